@@ -1,0 +1,1 @@
+#include "game/util/vector_extension_methods.h"
