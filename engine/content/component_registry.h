@@ -1,0 +1,179 @@
+#pragma once
+// Component types by name with their JSON fields, for scenes and templates.
+//
+//   static const auto reg = engine::ComponentType<Rigidbody>("Rigidbody")
+//       .Field("mass", &Rigidbody::mass)
+//       .Field("target", &Follow::target);   // Ref<T>: a path from the file's root objects
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/math/math_json.h"
+
+namespace engine {
+
+class GameObject;
+
+// Names a template resource ("Trucks/Truck1" for content/templates/Trucks/Truck1.json).
+struct TemplateRef {
+  std::string path;
+  bool valid() const { return !path.empty(); }
+  bool operator==(const TemplateRef&) const = default;
+};
+
+// Bad content: names the file, the object path and the field.
+class ContentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// State of one file being built: where we are (for errors) and the references to resolve once
+// every object exists.
+class LoadContext {
+ public:
+  std::string file;
+  std::string objectPath;
+  std::string field;
+  std::vector<GameObject*> roots;
+  std::vector<std::function<void()>> fixups;
+
+  // The object at a '/'-separated path whose first name is one of the roots.
+  GameObject* Resolve(const std::string& path) const;
+  [[noreturn]] void Fail(const std::string& what) const;
+  std::string Where() const;
+};
+
+using FieldSetter = std::function<void(Component&, const nlohmann::json&, LoadContext&)>;
+
+struct ComponentTypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::map<std::string, FieldSetter> fields;
+};
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Instance();
+  ComponentTypeInfo& Add(const std::string& name, std::function<std::unique_ptr<Component>()> create);
+  const ComponentTypeInfo* Find(const std::string& name) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::map<std::string, ComponentTypeInfo> types_;
+};
+
+namespace detail {
+template <typename X>
+struct IsRef : std::false_type {};
+template <typename U>
+struct IsRef<Ref<U>> : std::true_type {
+  using Target = U;
+};
+template <typename X>
+struct IsRefVector : std::false_type {};
+template <typename U>
+struct IsRefVector<std::vector<Ref<U>>> : std::true_type {
+  using Target = U;
+};
+
+template <typename U>
+U* ResolveAs(const std::string& path, LoadContext& ctx) {
+  GameObject* g = ctx.Resolve(path);
+  if constexpr (std::is_same_v<U, GameObject>) {
+    return g;
+  } else {
+    U* c = g->GetComponent<U>();
+    if (!c) ctx.Fail("the object '" + path + "' has no component of the referenced type");
+    return c;
+  }
+}
+}  // namespace detail
+
+void from_json(const nlohmann::json& j, TemplateRef& t);
+void to_json(nlohmann::json& j, const TemplateRef& t);
+
+// Reads one field value into `member`, deferring references until every object exists.
+template <typename F>
+void ReadField(F& member, const nlohmann::json& value, LoadContext& ctx) {
+  if constexpr (detail::IsRef<F>::value) {
+    using U = typename detail::IsRef<F>::Target;
+    if (value.is_null()) {
+      member.reset();
+      return;
+    }
+    if (!value.is_string()) ctx.Fail("expected an object path (string) or null");
+    std::string path = value.get<std::string>();
+    LoadContext* c = &ctx;
+    std::string where = ctx.objectPath, field = ctx.field;
+    F* target = &member;
+    ctx.fixups.push_back([c, path, where, field, target] {
+      c->objectPath = where;
+      c->field = field;
+      *target = detail::ResolveAs<U>(path, *c);
+    });
+  } else if constexpr (detail::IsRefVector<F>::value) {
+    using U = typename detail::IsRefVector<F>::Target;
+    if (!value.is_array()) ctx.Fail("expected an array of object paths");
+    member.assign(value.size(), Ref<U>{});
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i].is_null()) continue;
+      if (!value[i].is_string()) ctx.Fail("expected an object path (string) at index " + std::to_string(i));
+      std::string path = value[i].get<std::string>();
+      LoadContext* c = &ctx;
+      std::string where = ctx.objectPath, field = ctx.field;
+      F* target = &member;
+      ctx.fixups.push_back([c, path, where, field, target, i] {
+        c->objectPath = where;
+        c->field = field;
+        (*target)[i] = detail::ResolveAs<U>(path, *c);
+      });
+    }
+  } else {
+    try {
+      value.get_to(member);
+    } catch (const nlohmann::json::exception& e) {
+      ctx.Fail(e.what());
+    }
+  }
+}
+
+template <typename T>
+class ComponentType {
+ public:
+  explicit ComponentType(const char* name)
+      : info_(&ComponentRegistry::Instance().Add(name, [] { return std::make_unique<T>(); })) {}
+
+  // A data member of T or of one of its bases.
+  template <typename F, typename C>
+    requires std::is_base_of_v<C, T>
+  ComponentType& Field(const char* name, F C::*member) {
+    info_->fields[name] = [member](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
+      ReadField(static_cast<T&>(comp).*member, v, ctx);
+    };
+    return *this;
+  }
+  // A field with its own reader (a property setter, a nested record with references, ...).
+  ComponentType& Custom(const char* name, std::function<void(T&, const nlohmann::json&, LoadContext&)> fn) {
+    info_->fields[name] = [fn](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
+      fn(static_cast<T&>(comp), v, ctx);
+    };
+    return *this;
+  }
+
+ private:
+  ComponentTypeInfo* info_;
+};
+
+// The type name override every registered component declares.
+#define TORBAKK_COMPONENT(T) \
+  const char* TypeName() const override { return #T; }
+
+}  // namespace engine

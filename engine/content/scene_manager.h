@@ -1,0 +1,51 @@
+#pragma once
+// Loads scenes from content/scenes/<name>.json. Loads are queued and complete at the start of the
+// next frame; a load requested while loads complete (from an Awake) completes in the same pass.
+#include <deque>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/event.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+enum class LoadSceneMode { Single, Additive };
+
+class SceneManager : public Subsystem {
+ public:
+  explicit SceneManager(World& world) : world_(world) {}
+
+  static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+  static Scene* GetActiveScene();
+  static bool SetActiveScene(Scene* scene);
+  static int sceneCount();
+  static Scene* GetSceneAt(int index);
+  static Scene* GetSceneByName(const std::string& name);
+  // Scene JSON provided in code (tests, tools); takes precedence over files.
+  static void RegisterScene(const std::string& name, nlohmann::json scene);
+  static bool SceneExists(const std::string& name);
+
+  // Raised after a scene's objects are created and awake.
+  static inline Event<Scene*, LoadSceneMode> sceneLoaded;
+
+  void Queue(const std::string& name, LoadSceneMode mode);
+  // Completes every queued load now (also used to load the first scene outside a frame).
+  void CompletePending();
+  bool busy() const { return !queue_.empty(); }
+  const std::string& lastError() const { return lastError_; }
+
+  void OnCompleteLoads() override { CompletePending(); }
+
+ private:
+  bool LoadNow(const std::string& name, LoadSceneMode mode);
+  World& world_;
+  std::deque<std::pair<std::string, LoadSceneMode>> queue_;
+  std::map<std::string, nlohmann::json> registered_;
+  bool completing_ = false;
+  std::string lastError_;
+};
+
+}  // namespace engine

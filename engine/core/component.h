@@ -1,0 +1,104 @@
+#pragma once
+// Base of every behaviour. The World calls the virtuals in the order documented in world.h.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+#include "engine/core/task.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+class World;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Lower runs first; within one order, creation order. Override in a type to change it.
+  virtual int ExecutionOrder() const { return 0; }
+  // The registered type name (for scenes, traces and error messages).
+  virtual const char* TypeName() const { return "Component"; }
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnApplicationPause(bool) {}
+  virtual void OnApplicationQuit() {}
+
+  // Timed tasks. A task stops when stopped here, when the object is deactivated or when this
+  // component is removed.
+  Coroutine StartCoroutine(Task task);
+  void StopCoroutine(const Coroutine& c);
+  void StopAllCoroutines();
+
+  // Game-time callbacks. They keep running while the component is disabled.
+  void Invoke(std::function<void()> fn, float delay);
+  void InvokeRepeating(std::function<void()> fn, float delay, float rate);
+  void CancelInvoke();
+  bool IsInvoking() const;
+
+  template <typename T>
+  T* GetComponent() const;
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  T* GetComponentInParent() const;
+
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool onEnableCalled_ = false;  // between OnEnable and OnDisable
+  bool isTransform_ = false;
+  std::uint64_t creationSeq_ = 0;
+};
+
+}  // namespace engine
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+template <typename T>
+T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <typename T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+}  // namespace engine

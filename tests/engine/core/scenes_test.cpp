@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/component_registry.h"
+#include "engine/content/resources.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/component.h"
+#include "engine/core/world.h"
+#include "tests/support/recorder.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+struct LoaderProbe : Component {
+  TORBAKK_COMPONENT(LoaderProbe)
+  std::string loadBeside;
+  Ref<GameObject> target;
+  Ref<LoaderProbe> peer;
+  std::vector<Ref<GameObject>> list;
+  float speed = 1;
+  void Awake() override {
+    gLog->push_back("Awake " + name());
+    if (!loadBeside.empty()) SceneManager::LoadScene(loadBeside, LoadSceneMode::Additive);
+  }
+  void Start() override {
+    gLog->push_back("Start " + name() + " scenes=" + std::to_string(SceneManager::sceneCount()));
+  }
+};
+const auto kReg = ComponentType<LoaderProbe>("LoaderProbe")
+                      .Field("loadBeside", &LoaderProbe::loadBeside)
+                      .Field("target", &LoaderProbe::target)
+                      .Field("peer", &LoaderProbe::peer)
+                      .Field("list", &LoaderProbe::list)
+                      .Field("speed", &LoaderProbe::speed);
+
+json Obj(const std::string& name, json components = json::array(), json children = json::array()) {
+  return {{"name", name}, {"components", components}, {"children", children}};
+}
+
+class Scenes : public ::testing::Test {
+ protected:
+  void SetUp() override { gLog = &log; }
+  std::vector<std::string> log;
+  World w;
+};
+
+TEST_F(Scenes, AdditiveLoadFromAwakeIsPresentBeforeAnyStart) {
+  SceneManager::RegisterScene("Main", {{"objects", {Obj("main", {{{"type", "LoaderProbe"}, {"loadBeside", "Level"}}})}}});
+  SceneManager::RegisterScene("Level", {{"objects", {Obj("level", {{{"type", "LoaderProbe"}}})}}});
+  SceneManager::LoadScene("Main");
+  w.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake main", "Awake level", "Start main scenes=2", "Start level scenes=2"}));
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Main");
+}
+
+TEST_F(Scenes, SingleLoadKeepsOnlyDontDestroyOnLoadObjects) {
+  SceneManager::RegisterScene("A", {{"objects", {Obj("keeper"), Obj("temp")}}});
+  SceneManager::LoadScene("A");
+  w.Step(1.0 / 60);
+  GameObject* keeper = w.FindByPath("keeper");
+  ASSERT_NE(keeper, nullptr);
+  DontDestroyOnLoad(keeper);
+  Ref<GameObject> temp = w.FindByPath("temp");
+  SceneManager::LoadScene("A");
+  w.Step(1.0 / 60);
+  EXPECT_FALSE(temp);
+  EXPECT_EQ(keeper->scene(), w.dontDestroyOnLoadScene());
+  EXPECT_NE(w.FindByPath("temp"), nullptr);  // the fresh copy
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+}
+
+TEST_F(Scenes, ReferencesResolveByPathAndTemplatesRemapIntoTheCopy) {
+  json truck = Obj("Truck", {{{"type", "LoaderProbe"}, {"target", "Truck/Wheel"}, {"peer", "Truck/Wheel"},
+                              {"list", {"Truck", nullptr, "Truck/Wheel"}}}},
+                   {Obj("Wheel", {{{"type", "LoaderProbe"}, {"speed", 2.5}}})});
+  Resources::Register("Test/Truck", truck);
+  SceneManager::RegisterScene("S", {{"objects", {Obj("world")}}});
+  SceneManager::LoadScene("S");
+  w.Step(1.0 / 60);
+  GameObject* a = Instantiate(TemplateRef{"Test/Truck"});
+  GameObject* b = Instantiate(TemplateRef{"Test/Truck"});
+  ASSERT_TRUE(a && b);
+  auto* pa = a->GetComponent<LoaderProbe>();
+  auto* pb = b->GetComponent<LoaderProbe>();
+  EXPECT_EQ(pa->target.get(), &a->transform().GetChild(0)->gameObject());
+  EXPECT_EQ(pb->target.get(), &b->transform().GetChild(0)->gameObject());
+  EXPECT_EQ(pa->peer->speed, 2.5f);
+  ASSERT_EQ(pa->list.size(), 3u);
+  EXPECT_EQ(pa->list[0].get(), a);
+  EXPECT_FALSE(pa->list[1]);
+  auto all = Resources::LoadAll("Test/");
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].path, "Test/Truck");
+}
+
+TEST_F(Scenes, LoadErrorsNameFileObjectAndField) {
+  struct Case {
+    json scene;
+    std::string expect;
+  };
+  std::vector<Case> cases{
+      {{{"objects", {Obj("a", {{{"type", "NoSuchType"}}})}}}, "unknown component type 'NoSuchType'"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speedd", 1}}})}}}, "field 'LoaderProbe.speedd'"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speed", "fast"}}})}}}, "object 'a': field 'LoaderProbe.speed'"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"target", "a/missing"}}})}}}, "no object at path 'a/missing'"},
+      {{{"objects", {{{"name", "a"}, {"layer", "NoLayer"}}}}}, "unknown layer"},
+  };
+  for (auto& c : cases) {
+    SceneManager::RegisterScene("Bad", c.scene);
+    SceneManager::LoadScene("Bad");
+    w.Step(1.0 / 60);
+    EXPECT_NE(w.Get<SceneManager>().lastError().find(c.expect), std::string::npos)
+        << w.Get<SceneManager>().lastError();
+    EXPECT_EQ(w.FindByPath("a"), nullptr) << "a failed load leaves nothing behind";
+  }
+}
+
+}  // namespace
