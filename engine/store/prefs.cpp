@@ -1,0 +1,107 @@
+#include "engine/store/prefs.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/store/memory_prefs_backend.h"
+#include "engine/store/sqlite_prefs_backend.h"
+
+namespace engine {
+
+Prefs::Prefs(std::unique_ptr<PrefsBackend> backend, std::string path)
+    : backend_(std::move(backend)), path_(std::move(path)) {}
+
+Prefs::~Prefs() {
+  if (inFrame_) EndFrame();
+}
+
+std::unique_ptr<Prefs> Prefs::OpenMemory() {
+  return std::make_unique<Prefs>(std::make_unique<MemoryPrefsBackend>());
+}
+
+std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
+  std::string error;
+  if (auto backend = SqlitePrefsBackend::Open(path, error))
+    return std::make_unique<Prefs>(std::move(backend), path);
+  Log::Error("{}; keeping preferences in memory, nothing will be saved this session", error);
+  return OpenMemory();
+}
+
+std::string Prefs::DefaultDataDir() {
+  // The XDG rules ignore a relative XDG_DATA_HOME.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return (std::filesystem::path(xdg) / "torbakk").string();
+  std::string home;
+  if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
+    home = env;
+  } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    home = pw->pw_dir;
+  } else {
+    home = ".";
+  }
+  return (std::filesystem::path(home) / ".local" / "share" / "torbakk").string();
+}
+
+std::string Prefs::DefaultFileIn(const std::string& dir) {
+  return (std::filesystem::path(dir) / "prefs.sqlite3").string();
+}
+
+int Prefs::GetInt(const std::string& key, int def) const { return backend_->GetInt(key).value_or(def); }
+
+float Prefs::GetFloat(const std::string& key, float def) const {
+  return backend_->GetFloat(key).value_or(def);
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) const {
+  return backend_->GetString(key).value_or(def);
+}
+
+bool Prefs::HasKey(const std::string& key) const { return backend_->HasKey(key); }
+
+void Prefs::SetInt(const std::string& key, int value) {
+  backend_->SetInt(key, value);
+  Notify(key, value);
+}
+
+void Prefs::SetFloat(const std::string& key, float value) {
+  backend_->SetFloat(key, value);
+  Notify(key, value);
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  backend_->SetString(key, value);
+  Notify(key, value);
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+  backend_->DeleteKey(key);
+  Notify(key, PrefDeleted{});
+}
+
+void Prefs::DeleteAll() {
+  backend_->DeleteAll();
+  Notify(std::string(), PrefAllDeleted{});
+}
+
+void Prefs::BeginFrame() {
+  if (inFrame_) {
+    Log::Warn("Prefs::BeginFrame called twice; the open frame continues");
+    return;
+  }
+  inFrame_ = true;
+  backend_->BeginBatch();
+}
+
+void Prefs::EndFrame() {
+  if (!inFrame_) return;
+  inFrame_ = false;
+  backend_->CommitBatch();
+}
+
+void Prefs::Flush() { backend_->Flush(); }
+
+}  // namespace engine
