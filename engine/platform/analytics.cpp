@@ -1,0 +1,67 @@
+#include "engine/platform/analytics.h"
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace engine {
+
+void Analytics::LogEvent(const std::string& name, const AnalyticsParams& parameters) {
+  World::Current().Get<Analytics>().Log(name, parameters);
+}
+
+void Analytics::SetUserProperty(const std::string& name, const std::string& value) {
+  Analytics& a = World::Current().Get<Analytics>();
+  Trace::Emit("analytics", {{"user_property", name}, {"value", value}, {"withheld", !a.consent_}});
+  if (!a.consent_) return;
+  for (auto& b : a.backends_) b->WriteUserProperty(name, value);
+}
+
+void Analytics::SetConsent(bool granted) { World::Current().Get<Analytics>().consent_ = granted; }
+bool Analytics::consent() { return World::Current().Get<Analytics>().consent_; }
+
+void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) { backends_.push_back(std::move(backend)); }
+
+const char* Analytics::TypeName(const AnalyticsValue& v) {
+  switch (v.index()) {
+    case 0: return "double";
+    case 1: return "float";
+    case 2: return "int64";
+    case 3: return "int32";
+    case 4: return "bool";
+    default: return "string";
+  }
+}
+
+nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : parameters) std::visit([&](const auto& x) { j[k] = x; }, v);
+  return j;
+}
+
+void Analytics::Log(const std::string& name, const AnalyticsParams& parameters) {
+  AnalyticsEvent e{name, parameters, world_.time().time};
+  nlohmann::json types = nlohmann::json::object();
+  for (auto& [k, v] : parameters) types[k] = TypeName(v);
+  nlohmann::json line{{"name", name}, {"parameters", ToJson(parameters)}};
+  if (!parameters.empty()) line["types"] = types;
+  if (!consent_) line["withheld"] = true;
+  Trace::Emit("analytics", line);
+  Log::Debug("analytics {} {}", name, line["parameters"].dump());
+  if (!consent_) {
+    withheld_.push_back(std::move(e));
+    return;
+  }
+  for (auto& b : backends_) b->Write(e);
+  sent_.push_back(std::move(e));
+}
+
+void Analytics::OnApplicationPause(bool paused) {
+  if (paused)
+    for (auto& b : backends_) b->Flush();
+}
+
+void Analytics::OnApplicationQuit() {
+  for (auto& b : backends_) b->Flush();
+}
+
+}  // namespace engine
