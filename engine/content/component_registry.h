@@ -57,6 +57,8 @@ struct ComponentTypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   std::map<std::string, FieldSetter> fields;
+  // Reference fields read back as objects, so tools and scripts can name "Class.field".
+  std::map<std::string, std::function<GameObject*(Component&)>> refGetters;
 };
 
 class ComponentRegistry {
@@ -158,6 +160,17 @@ class ComponentType {
     info_->fields[name] = [member](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
       ReadField(static_cast<T&>(comp).*member, v, ctx);
     };
+    if constexpr (detail::IsRef<F>::value) {
+      info_->refGetters[name] = [member](Component& comp) -> GameObject* {
+        auto* p = (static_cast<T&>(comp).*member).get();
+        if (!p) return nullptr;
+        if constexpr (std::is_same_v<typename detail::IsRef<F>::Target, GameObject>) {
+          return p;
+        } else {
+          return &p->gameObject();
+        }
+      };
+    }
     return *this;
   }
   // A field with its own reader (a property setter, a nested record with references, ...).

@@ -1,0 +1,58 @@
+#pragma once
+// `torbakk sim`: the game's World with headless backends, a virtual clock at a fixed frame time,
+// scripted input and a JSON-lines trace.
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/sim/sim_options.h"
+#include "app/sim/sim_script.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+class SimRunner {
+ public:
+  SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out);
+  ~SimRunner();
+  // Runs to the end; returns the exit status.
+  int Run();
+
+  static constexpr int kHoldSource = 0x51A0;  // the script's finger on the screen
+
+ private:
+  void Emit(const std::string& kind, const nlohmann::json& fields);
+  bool Wanted(const std::string& kind) const;
+  void OnTrace(const std::string& kind, const nlohmann::json& fields);
+  void RunDueSteps();
+  bool ConditionHolds(const SimStep& s) const;
+  void Perform(const SimStep& s);
+  void Read(const std::string& path);
+  nlohmann::json Summary() const;
+
+  SimOptions options_;
+  std::vector<SimStep> steps_;
+  std::ostream& out_;
+  std::unique_ptr<engine::World> world_;
+  std::string dataDir_;
+  bool ownsDataDir_ = false;
+  std::string stopReason_;
+  std::map<std::string, nlohmann::json> flags_;
+  std::vector<std::string> openPanels_;
+  std::set<std::string> panelsShown_;
+  int traceToken_ = 0;
+  int logToken_ = 0;
+};
+
+// Entry point used by the command: parses, validates and runs. Exit 2 on bad input.
+int RunSimCommand(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace app

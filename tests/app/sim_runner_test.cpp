@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/sim/sim_options.h"
+#include "app/sim/sim_runner.h"
+#include "app/sim/sim_script.h"
+
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Result {
+  int code;
+  std::vector<json> lines;
+  std::string err;
+};
+
+Result Sim(std::vector<std::string> args) {
+  args.insert(args.begin(), "sim");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  Result r;
+  r.code = app::RunSimCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) r.lines.push_back(json::parse(line));
+  r.err = err.str();
+  return r;
+}
+
+fs::path TempDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("torbakk-test-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  return p;
+}
+
+TEST(SimRunner, ScriptedRunTracesReadsAndEndsWithSummary) {
+  fs::path dir = TempDir("sim");
+  fs::path script = dir.string() + ".json";
+  {
+    std::ofstream(script) << R"([{"at": 0.5, "read": "Box/Lid"}, {"at": 1, "pref": {"Prefs_Coins": 250}},
+                               {"at": 2, "read": "Box"}, {"at": 3, "stop": true}])";
+  }
+  Result r = Sim({"--scene", "SimTest", "--script", script.string(), "--data-dir", dir.string(), "--trace", "all"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_GE(r.lines.size(), 4u);
+  std::vector<json> reads;
+  for (auto& l : r.lines)
+    if (l["kind"] == "read") reads.push_back(l);
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[0]["active"], false);
+  EXPECT_NEAR(reads[0]["t"].get<double>(), 0.5, 1.0 / 60 + 1e-6);
+  EXPECT_EQ(reads[1]["position"], json({0, 1, 5}));
+  bool prefTraced = false;
+  for (auto& l : r.lines) prefTraced = prefTraced || (l["kind"] == "pref" && l["key"] == "Prefs_Coins");
+  EXPECT_TRUE(prefTraced);
+  const json& summary = r.lines.back();
+  EXPECT_EQ(summary["kind"], "summary");
+  EXPECT_EQ(summary["reason"], "script");
+  EXPECT_EQ(summary["wallet"], 250);
+  EXPECT_NEAR(summary["seconds"].get<double>(), 3.0, 0.02);
+  fs::remove_all(dir);
+  fs::remove(script);
+}
+
+TEST(SimRunner, BadArgumentsAndScriptsExit2AndWriteNothing) {
+  fs::path dir = TempDir("bad");
+  struct Case {
+    std::vector<std::string> args;
+    std::string script;
+    std::string expect;
+  };
+  std::vector<Case> cases{
+      {{"--fps", "0"}, "", "--fps"},
+      {{"--remote", "novalue"}, "", "--remote expects KEY=VALUE"},
+      {{"--trace", "analytics,nonsense"}, "", "unknown kind 'nonsense'"},
+      {{"--scene", "NoSuchScene"}, "", "--scene: no scene named 'NoSuchScene'"},
+      {{}, "{\"at\": 1}", "must be a JSON array"},
+      {{}, "[{\"at\": 1, \"hold\": true}, {\"at\": 2}]", "step 1: needs exactly one action"},
+      {{}, "[{\"when\": \"panel\", \"stop\": true}]", "step 0: \"when\" must be"},
+      {{}, "[{\"at\": 1, \"clock\": \"20x\"}]", "step 0: \"clock\" expects"},
+      {{}, "[{\"at\": 1, \"ad\": \"maybe\"}]", "step 0: \"ad\" expects"},
+      {{}, "[{\"at\": -1, \"stop\": true}]", "step 0: \"at\" must be"},
+      {{}, "[not json", "not valid JSON"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (std::find(args.begin(), args.end(), "--scene") == args.end()) {
+      args.push_back("--scene");
+      args.push_back("SimTest");
+    }
+    args.push_back("--data-dir");
+    args.push_back(dir.string());
+    fs::path script = dir.string() + ".json";
+    if (!c.script.empty()) {
+      std::ofstream(script) << c.script;
+      args.push_back("--script");
+      args.push_back(script.string());
+    }
+    Result r = Sim(args);
+    EXPECT_EQ(r.code, 2) << c.expect;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir)) << "nothing may be written for " << c.expect;
+    fs::remove(script);
+  }
+}
+
+TEST(SimOptions, PrefValuesAndClockOffsets) {
+  EXPECT_EQ(app::ParsePrefValue("12"), app::PrefSetting(12));
+  EXPECT_EQ(app::ParsePrefValue("1.5"), app::PrefSetting(1.5f));
+  EXPECT_EQ(app::ParsePrefValue("s:12"), app::PrefSetting(std::string("12")));
+  EXPECT_EQ(app::ParsePrefValue("abc"), app::PrefSetting(std::string("abc")));
+  EXPECT_EQ(app::ParsePrefValue("99999999999"), app::PrefSetting(std::string("99999999999")));
+  EXPECT_EQ(app::ParseClockOffset("+20h"), 72000.0);
+  EXPECT_EQ(app::ParseClockOffset("2d"), 172800.0);
+  EXPECT_EQ(app::ParseClockOffset("+h"), std::nullopt);
+}
+
+}  // namespace
