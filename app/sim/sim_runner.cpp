@@ -45,7 +45,7 @@ bool SimRunner::Wanted(const std::string& kind) const {
 
 void SimRunner::Emit(const std::string& kind, const json& fields) {
   if (!Wanted(kind)) return;
-  json line = json::object();
+  nlohmann::ordered_json line;
   line["t"] = world_ ? std::round(world_->time().time * 1000.0) / 1000.0 : 0.0;
   line["frame"] = world_ ? world_->time().frameCount : 0;
   line["kind"] = kind;
