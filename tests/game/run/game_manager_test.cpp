@@ -155,6 +155,20 @@ TEST(GameManagerResults, BestProgressIsKeptOnlyWhenBeaten) {
   EXPECT_FLOAT_EQ(w.prefs().GetFloat("LevelBestProgress_6", -1), 0);
 }
 
+TEST(GameManagerResults, WinLogsTheChallengeTimeAgainstTheRunTime) {
+  engine::World w;
+  runtest::LogCapture log;
+  json record = runtest::Record("A", 1);
+  record["bestTime"] = {60, 70};
+  runtest::RegisterGame({{"levels", json::array({record})}}, {"A"});
+  engine::SceneManager::LoadScene("Game");
+  w.Step(kFrame);
+  GameManager::Ins()->BeginGameplay();
+  GameManager::timeFromStart = 67.25f;
+  GameManager::Ins()->GameOver(true);
+  EXPECT_TRUE(log.Has("Best time: 01:05:00, your time: 01:07:25")) << ::testing::PrintToString(log.lines);
+}
+
 TEST(GameManagerResults, BestResultMarkerNeedsProgressStrictlyInsideTheRoad) {
   struct Case {
     float best;

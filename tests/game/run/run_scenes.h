@@ -21,7 +21,8 @@ inline json Catalogue(const std::vector<std::pair<std::string, float>>& records)
   return list;
 }
 
-// "Game" with Upgrades, LevelsManager (testLevel off, the given fields) and GameManager; every
+// "Game" with Upgrades, LevelsManager (testLevel off, the given fields), ChallengeModeManager and
+// GameManager; every
 // named level scene holds one empty object.
 inline void RegisterGame(const json& levelsManagerFields, const std::vector<std::string>& levelScenes) {
   json lm = {{"type", "LevelsManager"},
@@ -29,8 +30,11 @@ inline void RegisterGame(const json& levelsManagerFields, const std::vector<std:
              {"tutorialScene1", "Tutorial_1"},
              {"tutorialScene2", "Tutorial_2"}};
   lm.update(levelsManagerFields);
-  json managers = {{"name", "Managers"},
-                   {"components", json::array({{{"type", "Upgrades"}}, lm, {{"type", "GameManager"}}})}};
+  json managers = {
+      {"name", "Managers"},
+      {"components",
+       json::array(
+           {{{"type", "Upgrades"}}, lm, {{"type", "ChallengeModeManager"}}, {{"type", "GameManager"}}})}};
   engine::SceneManager::RegisterScene("Game", {{"objects", json::array({managers})}});
   for (const std::string& s : levelScenes)
     engine::SceneManager::RegisterScene(s, {{"objects", json::array({{{"name", s + " root"}}})}});
