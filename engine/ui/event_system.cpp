@@ -1,0 +1,235 @@
+#include "engine/ui/event_system.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+namespace {
+
+template <typename I>
+bool HasHandler(const GameObject& go) {
+  for (const auto& c : go.components())
+    if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled()) return true;
+  return false;
+}
+
+// The object itself or the nearest parent with a live handler of this kind.
+template <typename I>
+GameObject* HandlerInParents(GameObject* go) {
+  for (GameObject* g = go; g; g = g->parentObject())
+    if (HasHandler<I>(*g)) return g;
+  return nullptr;
+}
+
+// Calls every live handler of this kind on the object. Handlers may change the object, so the
+// list is re-read after each call and the walk stops if the object goes away.
+template <typename I, typename F>
+void Execute(GameObject& go, F&& call) {
+  Ref<GameObject> alive(&go);
+  for (std::size_t i = 0; alive && i < go.components().size(); ++i) {
+    Component* c = go.components()[i].get();
+    auto* h = dynamic_cast<I*>(c);
+    if (h && c->isActiveAndEnabled()) call(*h);
+  }
+}
+
+}  // namespace
+
+EventSystem::EventSystem(World& world) : world_(world) {
+  canvases_.reserve(8);
+  sorted_.reserve(8);
+  presses_.reserve(4);
+}
+
+EventSystem& EventSystem::current() { return World::Current().Get<EventSystem>(); }
+
+void EventSystem::Register(Canvas* canvas) {
+  for (const auto& e : canvases_)
+    if (e.canvas == canvas) return;
+  canvases_.push_back({Ref<Canvas>(canvas), nextSeq_++});
+}
+
+void EventSystem::Unregister(Canvas* canvas) {
+  std::erase_if(canvases_, [canvas](const CanvasEntry& e) { return !e.canvas || e.canvas == canvas; });
+}
+
+const std::vector<Canvas*>& EventSystem::SortedCanvases() {
+  sorted_.clear();
+  for (const auto& e : canvases_) {
+    Canvas* c = e.canvas.get();
+    if (!c || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    // Insertion keeps registration order among equal sorting orders (few canvases, no allocation).
+    std::size_t at = sorted_.size();
+    sorted_.push_back(c);
+    while (at > 0 && sorted_[at - 1]->sortingOrder > c->sortingOrder) {
+      sorted_[at] = sorted_[at - 1];
+      --at;
+    }
+    sorted_[at] = c;
+  }
+  return sorted_;
+}
+
+void EventSystem::OnFrameStart() {
+  std::erase_if(canvases_, [](const CanvasEntry& e) { return !e.canvas; });
+  const ScreenInfo& s = world_.screen();
+  for (const auto& e : canvases_) e.canvas->ApplyScreen(s.width, s.height);
+}
+
+void EventSystem::OnInputSampled() {
+  const auto& events = world_.input().pointerEvents();
+  if (events.empty()) return;
+  OnFrameStart();  // the window may have been resized since the frame began
+  for (const PointerEvent& e : events) {
+    GameObject* hit = Raycast(e.position);
+    if (e.down) {
+      Down(e.pointerId, e.position, hit);
+    } else {
+      Up(e.pointerId, e.position, hit);
+    }
+  }
+}
+
+GameObject* EventSystem::Raycast(Vector2 p) {
+  const float sw = static_cast<float>(world_.screen().width), sh = static_cast<float>(world_.screen().height);
+  const auto& order = SortedCanvases();
+  for (std::size_t i = order.size(); i-- > 0;) {
+    if (GameObject* hit = Visit(order[i]->gameObject(), UIMath::CanvasFrame(*order[i], sw, sh), p))
+      return hit;
+  }
+  return nullptr;
+}
+
+// Reverse draw order: later siblings first, children before their parent.
+GameObject* EventSystem::Visit(GameObject& go, const UIFrame& frame, Vector2 p) {
+  if (!go.activeInHierarchy()) return nullptr;
+  // A transparent or non-blocking group hides its whole subtree from the pointer.
+  if (const auto* cg = go.GetComponent<CanvasGroup>();
+      cg && cg->enabled() && (cg->alpha() <= 0 || !cg->blocksRaycasts()))
+    return nullptr;
+  const auto& kids = go.transform().children();
+  for (std::size_t i = kids.size(); i-- > 0;) {
+    const auto* crt = dynamic_cast<const RectTransform*>(kids[i]);
+    if (!crt) continue;
+    if (GameObject* hit = Visit(crt->gameObject(), UIMath::ChildFrame(frame, *crt), p)) return hit;
+  }
+  for (const auto& c : go.components()) {
+    const auto* g = dynamic_cast<const Graphic*>(c.get());
+    if (g && g->enabled() && g->raycastTarget()) return UIMath::Contains(frame, p) ? &go : nullptr;
+  }
+  return nullptr;
+}
+
+EventSystem::Press& EventSystem::PressFor(int pointerId) {
+  for (auto& s : presses_)
+    if (s.pointerId == pointerId) return s;
+  presses_.push_back({});
+  presses_.back().pointerId = pointerId;
+  return presses_.back();
+}
+
+void EventSystem::PointerDown(int pointerId, Vector2 p) { Down(pointerId, p, Raycast(p)); }
+
+void EventSystem::PointerUp(int pointerId, Vector2 p) { Up(pointerId, p, Raycast(p)); }
+
+void EventSystem::Down(int pointerId, Vector2 p, GameObject* hit) {
+  GameObject* downTarget = HandlerInParents<IPointerDownHandler>(hit);
+  GameObject* clickTarget = HandlerInParents<IPointerClickHandler>(hit);
+  Press& s = PressFor(pointerId);
+  s.active = true;
+  s.pressPosition = p;
+  s.press = downTarget ? downTarget : clickTarget;
+  s.click = clickTarget;
+  PointerEventData data;
+  data.position = p;
+  data.pressPosition = p;
+  data.pointerId = pointerId;
+  data.pointerPress = s.press.get();
+  data.pointerCurrentRaycast = hit;
+  // `s` may move if a handler presses another pointer; it is not used past this point.
+  if (downTarget)
+    Execute<IPointerDownHandler>(*downTarget, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+}
+
+void EventSystem::Up(int pointerId, Vector2 p, GameObject* hit) {
+  Press* s = nullptr;
+  for (auto& e : presses_)
+    if (e.pointerId == pointerId) s = &e;
+  if (!s || !s->active) return;
+  s->active = false;
+  const Ref<GameObject> press = s->press, click = s->click;
+  PointerEventData data;
+  data.position = p;
+  data.pressPosition = s->pressPosition;
+  data.pointerId = pointerId;
+  data.pointerPress = press.get();
+  data.pointerCurrentRaycast = hit;
+  // Decided before the up handlers run, which may rearrange the hierarchy.
+  const bool releasedOver = click && HandlerInParents<IPointerClickHandler>(hit) == click.get();
+  if (GameObject* g = press.get())
+    Execute<IPointerUpHandler>(*g, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+  if (GameObject* g = click.get(); g && releasedOver)
+    Execute<IPointerClickHandler>(*g, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+GameObject* EventSystem::Reachable(const std::string& path, const char* what) {
+  GameObject* go = world_.FindByPath(path);
+  if (!go) {
+    Log::Warn("{} '{}': no such object", what, path);
+    return nullptr;
+  }
+  if (!go->activeInHierarchy()) {
+    Log::Warn("{} '{}': the object is inactive", what, path);
+    return nullptr;
+  }
+  if (UIMath::GroupAlpha(*go) <= 0 || !UIMath::GroupsBlockRaycasts(*go)) {
+    Log::Warn("{} '{}': the object is hidden from the pointer by a canvas group", what, path);
+    return nullptr;
+  }
+  return go;
+}
+
+Vector2 EventSystem::CentreOf(GameObject& go) {
+  if (const auto* rt = dynamic_cast<const RectTransform*>(&go.transform()))
+    return UIMath::ScreenRect(*rt, static_cast<float>(world_.screen().width),
+                              static_cast<float>(world_.screen().height))
+        .center();
+  const Vector3 p = go.transform().position();
+  return {p.x, p.y};
+}
+
+bool EventSystem::ClickPath(const std::string& path, int pointerId) {
+  GameObject* go = Reachable(path, "click");
+  if (!go) return false;
+  const Ref<GameObject> target(go);
+  const Vector2 at = CentreOf(*go);
+  Down(pointerId, at, go);
+  Up(pointerId, at, target.get());
+  return true;
+}
+
+bool EventSystem::PointerDownPath(const std::string& path, int pointerId) {
+  GameObject* go = Reachable(path, "pointer down");
+  if (!go) return false;
+  Down(pointerId, CentreOf(*go), go);
+  return true;
+}
+
+bool EventSystem::PointerUpPath(const std::string& path, int pointerId) {
+  GameObject* go = Reachable(path, "pointer up");
+  if (!go) {
+    // Still release whatever this pointer pressed, without a click.
+    for (const auto& s : presses_)
+      if (s.pointerId == pointerId && s.active) Up(pointerId, s.pressPosition, nullptr);
+    return false;
+  }
+  Up(pointerId, CentreOf(*go), go);
+  return true;
+}
+
+}  // namespace engine
