@@ -15,7 +15,7 @@ const auto kReg =
                             LoadContext& ctx) { i.SetColor(uijson::Read<math::Color>(v, ctx)); })
         .Custom("raycastTarget", [](Image& i, const json& v,
                                     LoadContext& ctx) { i.SetRaycastTarget(uijson::Read<bool>(v, ctx)); })
-        .Custom("type",
+        .Custom("imageType",
                 [](Image& i, const json& v, LoadContext& ctx) {
                   i.SetType(uijson::ReadEnum<ImageType>(v, ctx,
                                                         {{"simple", ImageType::Simple},

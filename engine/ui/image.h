@@ -11,6 +11,7 @@ enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.
 enum class UIMaterial { Normal = 0, Grey = 1 };
 
+// Scene files call the type field "imageType": "type" already names the component.
 class Image : public Graphic {
  public:
   TORBAKK_COMPONENT(Image)

@@ -56,8 +56,10 @@ void ScrollRect::SetNormalizedPosition(float v, int axis) {
   v = v >= 1 ? 1 : (v > 0 ? v : 0);
   const Extent e = Measure(*view, *c, axis);
   const float hidden = e.contentSize - e.viewSize;
-  if (hidden <= 1e-4f) return;  // everything is in view; nothing to scroll
-  const float delta = (e.viewMin - v * hidden) - e.contentMin;
+  // Content that fits is pinned to the start of the view: its top, or its left edge.
+  const float delta = hidden > 1e-4f ? (e.viewMin - v * hidden) - e.contentMin
+                      : axis == 1    ? (e.viewMin + e.viewSize) - (e.contentMin + e.contentSize)
+                                     : e.viewMin - e.contentMin;
   const Vector3 inView = axis == 0 ? Vector3{delta, 0, 0} : Vector3{0, delta, 0};
   const Vector3 world = view->TransformVector(inView);
   const Vector3 inParent = c->parent() ? c->parent()->InverseTransformVector(world) : world;

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/pointer_events.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_math.h"
+
+using namespace engine;
+using math::Vector2;
+
+namespace {
+
+// Records the presses it receives (press feedback components look like this).
+struct PressProbe : Component, IPointerDownHandler, IPointerUpHandler {
+  int downs = 0, ups = 0;
+  GameObject* lastPress = nullptr;
+  void OnPointerDown(PointerEventData& e) override {
+    ++downs;
+    lastPress = e.pointerPress;
+  }
+  void OnPointerUp(PointerEventData&) override { ++ups; }
+};
+
+GameObject* UiObject(const char* name, Transform* parent, Vector2 pos, Vector2 size) {
+  auto* go = GameObject::Create(name, true);
+  go->transform().SetParent(parent, false);
+  auto* rt = dynamic_cast<RectTransform*>(&go->transform());
+  rt->SetAnchoredPosition(pos);
+  rt->SetSizeDelta(size);
+  return go;
+}
+
+// UI/panel/getCoinsButton: a button with its own image and a label over it, on a full-screen panel.
+class Pointer : public ::testing::Test {
+ public:
+  Pointer() {
+    ui = GameObject::Create("UI", true);
+    ui->AddComponent<Canvas>();
+    panel = UiObject("panel", &ui->transform(), {0, 0}, {1920, 1080});
+    panel->AddComponent<Image>();
+    button = UiObject("getCoinsButton", &panel->transform(), {300, -200}, {240, 120});
+    button->AddComponent<Image>();
+    button->AddComponent<Button>()->onClick.Add([this] { ++clicks; });
+    probe = button->AddComponent<PressProbe>();
+    UiObject("label", &button->transform(), {0, 0}, {240, 120})->AddComponent<Text>()->SetText("GET");
+    w.Step(1.0 / 60);
+  }
+  Vector2 ButtonCentre() const {
+    return UIMath::ScreenRect(dynamic_cast<RectTransform&>(button->transform()), 1920, 1080).center();
+  }
+  void Tap(Vector2 at, Vector2 releaseAt) {
+    w.input().SetMouseButton(0, true, at);
+    w.Step(1.0 / 60);
+    w.input().SetMouseButton(0, false, releaseAt);
+    w.Step(1.0 / 60);
+  }
+  void Tap(Vector2 at) { Tap(at, at); }
+
+  int clicks = 0;
+  World w;
+  GameObject* ui;
+  GameObject* panel;
+  GameObject* button;
+  PressProbe* probe;
+};
+
+TEST_F(Pointer, ClickByPathAndByScreenPointReachTheSameHandler) {
+  EXPECT_TRUE(w.Get<EventSystem>().ClickPath("UI/panel/getCoinsButton"));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(probe->downs, 1);
+  EXPECT_EQ(probe->lastPress, button);
+
+  EXPECT_EQ(ButtonCentre(), Vector2(960 + 300, 540 - 200));
+  Tap(ButtonCentre());
+  EXPECT_EQ(clicks, 2) << "the label over the button is not a raycast target";
+  EXPECT_EQ(probe->downs, 2);
+  EXPECT_EQ(probe->ups, 2);
+  EXPECT_EQ(probe->lastPress, button);
+}
+
+TEST_F(Pointer, ReleasingAwayFromTheButtonSendsTheUpButNoClick) {
+  Tap(ButtonCentre(), {50, 50});
+  EXPECT_EQ(probe->downs, 1);
+  EXPECT_EQ(probe->ups, 1) << "the up goes to the object that got the down";
+  EXPECT_EQ(clicks, 0);
+  // Pressing elsewhere and releasing over the button is no click either.
+  Tap({50, 50}, ButtonCentre());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(probe->downs, 1);
+}
+
+struct HiddenCase {
+  const char* what;
+  std::function<void(Pointer&)> arrange;
+  bool pathClickDelivered;  // a path click still reaches a covered button
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.what; }
+
+class HiddenElements : public Pointer, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenElements, GetNothingFromTheScreen) {
+  GetParam().arrange(*this);
+  w.Step(1.0 / 60);
+  Tap(ButtonCentre());
+  EXPECT_EQ(probe->downs, 0);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(w.Get<EventSystem>().ClickPath("UI/panel/getCoinsButton"), GetParam().pathClickDelivered);
+  EXPECT_EQ(clicks, GetParam().pathClickDelivered ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiddenElements,
+    ::testing::Values(
+        HiddenCase{"InactiveButton", [](Pointer& p) { p.button->SetActive(false); }, false},
+        HiddenCase{"InactivePanel", [](Pointer& p) { p.panel->SetActive(false); }, false},
+        HiddenCase{"TransparentGroup", [](Pointer& p) { p.panel->AddComponent<CanvasGroup>()->SetAlpha(0); },
+                   false},
+        HiddenCase{"GroupNotBlocking",
+                   [](Pointer& p) { p.panel->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, false},
+        HiddenCase{"CoveredByLaterSibling",
+                   [](Pointer& p) {
+                     UiObject("cover", &p.panel->transform(), {0, 0}, {1920, 1080})->AddComponent<Image>();
+                   },
+                   true},
+        HiddenCase{"CoveredByCanvasSortedAbove",
+                   [](Pointer&) {
+                     auto* top = GameObject::Create("Popup", true);
+                     top->AddComponent<Canvas>()->sortingOrder = 1;
+                     UiObject("blocker", &top->transform(), {0, 0}, {4000, 4000})->AddComponent<Image>();
+                   },
+                   true}),
+    [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.what); });
+
+TEST_F(Pointer, CanvasSortedBelowDoesNotCover) {
+  auto* back = GameObject::Create("Backdrop", true);
+  back->AddComponent<Canvas>()->sortingOrder = -1;
+  UiObject("blocker", &back->transform(), {0, 0}, {4000, 4000})->AddComponent<Image>();
+  w.Step(1.0 / 60);
+  Tap(ButtonCentre());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Pointer, NonInteractableButtonsSwallowThePressWithoutClicking) {
+  button->GetComponent<Button>()->SetInteractable(false);
+  Tap(ButtonCentre());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(probe->downs, 1) << "other handlers on the object still see the press";
+  button->GetComponent<Button>()->SetInteractable(true);
+  panel->AddComponent<CanvasGroup>()->SetInteractable(false);
+  EXPECT_TRUE(w.Get<EventSystem>().ClickPath("UI/panel/getCoinsButton"));
+  EXPECT_EQ(clicks, 0) << "a non-interactable group above disables the button";
+}
+
+TEST_F(Pointer, ZeroScaleElementIsNotHit) {
+  button->transform().SetLocalScale({0, 0, 0});  // hidden by a scale-out animation
+  EXPECT_EQ(w.Get<EventSystem>().Raycast(ButtonCentre()), panel);
+}
+
+TEST_F(Pointer, HeadlessDownAndUpByPath) {
+  auto& es = w.Get<EventSystem>();
+  EXPECT_TRUE(es.PointerDownPath("UI/panel/getCoinsButton"));
+  EXPECT_EQ(probe->downs, 1);
+  EXPECT_TRUE(button->GetComponent<Button>()->isPressed());
+  EXPECT_TRUE(es.PointerUpPath("UI/panel"));
+  EXPECT_EQ(probe->ups, 1);
+  EXPECT_EQ(clicks, 0) << "released over another object";
+  EXPECT_FALSE(es.ClickPath("UI/panel/missing"));
+}
+
+}  // namespace
