@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask_2d.h"
 
 namespace engine {
 
@@ -83,8 +84,8 @@ void EventSystem::OnFrameStart() {
 
 void EventSystem::OnInputSampled() {
   const auto& events = world_.input().pointerEvents();
-  if (events.empty()) return;
-  OnFrameStart();  // the window may have been resized since the frame began
+  if (!events.empty()) OnFrameStart();  // the window may have been resized since the frame began
+  TrackHeldPointers();
   for (const PointerEvent& e : events) {
     GameObject* hit = Raycast(e.position);
     if (e.down) {
@@ -93,6 +94,55 @@ void EventSystem::OnInputSampled() {
       Up(e.pointerId, e.position, hit);
     }
   }
+}
+
+// Moves of pressed pointers: the mouse position for buttons, the finger's touch otherwise.
+void EventSystem::TrackHeldPointers() {
+  const InputState& in = world_.input();
+  for (std::size_t i = 0; i < presses_.size(); ++i) {
+    if (!presses_[i].active) continue;
+    const int id = presses_[i].pointerId;
+    if (id >= 0 && id < 3) {
+      PointerMove(id, in.mousePosition());
+    } else if (id >= 100) {
+      for (const Touch& t : in.touches())
+        if (t.fingerId == id - 100) PointerMove(id, t.position);
+    }
+  }
+}
+
+void EventSystem::PointerMove(int pointerId, Vector2 p) {
+  Press* s = FindPress(pointerId);
+  if (!s || !s->active) return;
+  if (!s->dragging) {
+    if ((p - s->pressPosition).magnitude() < kDragThreshold) return;
+    GameObject* target = HandlerInParents<IDragHandler>(s->hit.get());
+    if (!target) return;
+    s->dragging = true;
+    s->drag = target;
+    s->lastPosition = s->pressPosition;
+    const Ref<GameObject> press = s->press;
+    s->press = nullptr;  // the press became a drag: no click, the pressed object lets go now
+    s->click = nullptr;
+    PointerEventData data;
+    data.position = p;
+    data.pressPosition = s->pressPosition;
+    data.pointerId = pointerId;
+    data.pointerPress = press.get();
+    if (GameObject* g = press.get(); g && g != target)
+      Execute<IPointerUpHandler>(*g, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    Execute<IBeginDragHandler>(*target, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+    s = FindPress(pointerId);  // handlers may have pressed other pointers
+    if (!s || !s->active) return;
+  }
+  if (p == s->lastPosition) return;
+  PointerEventData data;
+  data.position = p;
+  data.pressPosition = s->pressPosition;
+  data.delta = p - s->lastPosition;
+  data.pointerId = pointerId;
+  s->lastPosition = p;
+  if (GameObject* g = s->drag.get()) Execute<IDragHandler>(*g, [&](IDragHandler& h) { h.OnDrag(data); });
 }
 
 GameObject* EventSystem::Raycast(Vector2 p) {
@@ -112,6 +162,9 @@ GameObject* EventSystem::Visit(GameObject& go, const UIFrame& frame, Vector2 p) 
   if (const auto* cg = go.GetComponent<CanvasGroup>();
       cg && cg->enabled() && (cg->alpha() <= 0 || !cg->blocksRaycasts()))
     return nullptr;
+  if (const auto* mask = go.GetComponent<RectMask2D>();
+      mask && mask->enabled() && !UIMath::Contains(frame, p))
+    return nullptr;
   const auto& kids = go.transform().children();
   for (std::size_t i = kids.size(); i-- > 0;) {
     const auto* crt = dynamic_cast<const RectTransform*>(kids[i]);
@@ -122,6 +175,12 @@ GameObject* EventSystem::Visit(GameObject& go, const UIFrame& frame, Vector2 p) 
     const auto* g = dynamic_cast<const Graphic*>(c.get());
     if (g && g->enabled() && g->raycastTarget()) return UIMath::Contains(frame, p) ? &go : nullptr;
   }
+  return nullptr;
+}
+
+EventSystem::Press* EventSystem::FindPress(int pointerId) {
+  for (auto& s : presses_)
+    if (s.pointerId == pointerId) return &s;
   return nullptr;
 }
 
@@ -145,6 +204,10 @@ void EventSystem::Down(int pointerId, Vector2 p, GameObject* hit) {
   s.pressPosition = p;
   s.press = downTarget ? downTarget : clickTarget;
   s.click = clickTarget;
+  s.hit = hit;
+  s.drag = nullptr;
+  s.dragging = false;
+  s.lastPosition = p;
   PointerEventData data;
   data.position = p;
   data.pressPosition = p;
@@ -157,12 +220,11 @@ void EventSystem::Down(int pointerId, Vector2 p, GameObject* hit) {
 }
 
 void EventSystem::Up(int pointerId, Vector2 p, GameObject* hit) {
-  Press* s = nullptr;
-  for (auto& e : presses_)
-    if (e.pointerId == pointerId) s = &e;
+  Press* s = FindPress(pointerId);
   if (!s || !s->active) return;
   s->active = false;
-  const Ref<GameObject> press = s->press, click = s->click;
+  const Ref<GameObject> press = s->press, click = s->click, drag = s->drag;
+  const bool dragging = s->dragging;
   PointerEventData data;
   data.position = p;
   data.pressPosition = s->pressPosition;
@@ -175,6 +237,8 @@ void EventSystem::Up(int pointerId, Vector2 p, GameObject* hit) {
     Execute<IPointerUpHandler>(*g, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
   if (GameObject* g = click.get(); g && releasedOver)
     Execute<IPointerClickHandler>(*g, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+  if (GameObject* g = drag.get(); g && dragging)
+    Execute<IEndDragHandler>(*g, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
 }
 
 GameObject* EventSystem::Reachable(const std::string& path, const char* what) {
@@ -224,8 +288,7 @@ bool EventSystem::PointerUpPath(const std::string& path, int pointerId) {
   GameObject* go = Reachable(path, "pointer up");
   if (!go) {
     // Still release whatever this pointer pressed, without a click.
-    for (const auto& s : presses_)
-      if (s.pointerId == pointerId && s.active) Up(pointerId, s.pressPosition, nullptr);
+    if (Press* s = FindPress(pointerId); s && s->active) Up(pointerId, s->pressPosition, nullptr);
     return false;
   }
   Up(pointerId, CentreOf(*go), go);

@@ -1,10 +1,13 @@
 #pragma once
 // Routes pointer downs and ups to UI handlers. Each frame, after input is sampled, every pointer
 // event goes to the top-most raycast target under it: canvases by sorting order (higher first),
-// within a canvas the element drawn last (hierarchy order). Inactive objects, disabled graphics
-// and subtrees under a fully transparent or non-blocking canvas group are not hit. The hit object
-// or its nearest parent with a handler gets the down; the up goes to the object that got the
-// down, and a click follows when the pointer is released over the same click handler.
+// within a canvas the element drawn last (hierarchy order). Inactive objects, disabled graphics,
+// subtrees under a fully transparent or non-blocking canvas group and anything outside a
+// RectMask2D above it are not hit. The hit object or its nearest parent with a handler gets the
+// down; the up goes to the object that got the down, and a click follows when the pointer is
+// released over the same click handler. A held pointer that moves past the drag threshold starts
+// a drag on the nearest drag handler above what it pressed (a scroll view), which cancels the
+// click.
 //
 // Headless runs click by object path through the same handlers.
 #include <cstdint>
@@ -24,6 +27,7 @@ class Canvas;
 class EventSystem : public Subsystem {
  public:
   static constexpr int kHeadlessPointer = -1;
+  static constexpr float kDragThreshold = 10;  // px a press may wander and still click
 
   explicit EventSystem(World& world);
   // The current World's event system.
@@ -39,6 +43,8 @@ class EventSystem : public Subsystem {
   // Screen-point dispatch, as the frame does it for the input's pointer events.
   void PointerDown(int pointerId, Vector2 screenPoint);
   void PointerUp(int pointerId, Vector2 screenPoint);
+  // A held pointer is now here (the frame reports mouse and touch positions this way).
+  void PointerMove(int pointerId, Vector2 screenPoint);
 
   // Dispatch by object path from the scene root ("UI/game over panel/getCoinsButton"), pointing
   // at the centre of the object. False (with a log line) when the object is missing, inactive or
@@ -59,6 +65,10 @@ class EventSystem : public Subsystem {
     Vector2 pressPosition;
     Ref<GameObject> press;  // got the down (or, without a down handler, the click handler)
     Ref<GameObject> click;  // click handler under the pointer when it went down
+    Ref<GameObject> hit;    // raycast target under the pointer when it went down
+    Ref<GameObject> drag;   // the drag handler, once dragging
+    bool dragging = false;
+    Vector2 lastPosition;
   };
   struct CanvasEntry {
     Ref<Canvas> canvas;
@@ -69,6 +79,8 @@ class EventSystem : public Subsystem {
   void Down(int pointerId, Vector2 p, GameObject* hit);
   void Up(int pointerId, Vector2 p, GameObject* hit);
   Press& PressFor(int pointerId);
+  Press* FindPress(int pointerId);
+  void TrackHeldPointers();
   GameObject* Reachable(const std::string& path, const char* what);
   Vector2 CentreOf(GameObject& go);
 

@@ -10,6 +10,7 @@ class GameObject;
 struct PointerEventData {
   math::Vector2 position;                       // screen pixels, origin bottom left
   math::Vector2 pressPosition;                  // where this pointer went down
+  math::Vector2 delta;                          // movement since the last drag event
   int pointerId = 0;                            // mouse button, 100 + finger id, or a headless pointer
   GameObject* pointerPress = nullptr;           // the object that received the down
   GameObject* pointerCurrentRaycast = nullptr;  // the top-most raycast target under the pointer
@@ -32,6 +33,26 @@ class IPointerClickHandler {
  public:
   virtual ~IPointerClickHandler() = default;
   virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+
+// Drags start once a held pointer moves past the drag threshold; the pressed object then gets
+// its up at once and no click follows.
+class IBeginDragHandler {
+ public:
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+};
+
+class IDragHandler {
+ public:
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+
+class IEndDragHandler {
+ public:
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData& eventData) = 0;
 };
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 #include "engine/ui/scroll_rect.h"
 
+#include <cmath>
+
 #include "engine/content/component_registry.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -10,7 +13,9 @@ const auto kReg = ComponentType<ScrollRect>("ScrollRect")
                       .Field("content", &ScrollRect::content)
                       .Field("viewport", &ScrollRect::viewport)
                       .Field("horizontal", &ScrollRect::horizontal)
-                      .Field("vertical", &ScrollRect::vertical);
+                      .Field("vertical", &ScrollRect::vertical)
+                      .Field("inertia", &ScrollRect::inertia)
+                      .Field("decelerationRate", &ScrollRect::decelerationRate);
 
 struct Extent {
   float viewMin, viewSize, contentMin, contentSize;
@@ -64,6 +69,63 @@ void ScrollRect::SetNormalizedPosition(float v, int axis) {
   const Vector3 world = view->TransformVector(inView);
   const Vector3 inParent = c->parent() ? c->parent()->InverseTransformVector(world) : world;
   c->SetAnchoredPosition(c->anchoredPosition() + Vector2{inParent.x, inParent.y});
+}
+
+void ScrollRect::ScrollBy(Vector2 screenDelta) {
+  RectTransform* view = viewRect();
+  RectTransform* c = content.get();
+  if (!view || !c) return;
+  // UI world space is screen pixels.
+  Vector3 inView = view->InverseTransformVector({screenDelta.x, screenDelta.y, 0});
+  if (!horizontal) inView.x = 0;
+  if (!vertical) inView.y = 0;
+  inView.z = 0;
+  const Vector3 world = view->TransformVector(inView);
+  const Vector3 inParent = c->parent() ? c->parent()->InverseTransformVector(world) : world;
+  c->SetAnchoredPosition(c->anchoredPosition() + Vector2{inParent.x, inParent.y});
+  // Re-setting the position clamps the content back within its bounds.
+  if (horizontal) SetNormalizedPosition(NormalizedPosition(0), 0);
+  if (vertical) SetNormalizedPosition(NormalizedPosition(1), 1);
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData&) {
+  dragging_ = true;
+  velocity_ = {};
+}
+
+void ScrollRect::OnDrag(PointerEventData& e) {
+  ScrollBy(e.delta);
+  const float dt = world().time().unscaledDeltaTime;
+  if (dt > 0) {
+    // Smoothed so one jittery frame does not decide the glide.
+    const Vector2 now = e.delta / dt;
+    velocity_ = Vector2::Lerp(velocity_, now, dt * 10);
+  }
+}
+
+void ScrollRect::OnEndDrag(PointerEventData&) {
+  dragging_ = false;
+  if (!inertia) velocity_ = {};
+}
+
+void ScrollRect::LateUpdate() {
+  if (dragging_ || (velocity_.x == 0 && velocity_.y == 0)) return;
+  const float dt = world().time().unscaledDeltaTime;
+  velocity_ *= std::pow(decelerationRate, dt);
+  if (velocity_.magnitude() < 1) {
+    velocity_ = {};
+    return;
+  }
+  const Vector2 before{horizontalNormalizedPosition(), verticalNormalizedPosition()};
+  ScrollBy(velocity_ * dt);
+  // Stop at the ends instead of pushing against them.
+  if (horizontalNormalizedPosition() == before.x) velocity_.x = 0;
+  if (verticalNormalizedPosition() == before.y) velocity_.y = 0;
+}
+
+void ScrollRect::OnDisable() {
+  dragging_ = false;
+  velocity_ = {};
 }
 
 }  // namespace engine

@@ -13,8 +13,11 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_events.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_math.h"
+#include "tests/support/recorder.h"
 
 using namespace engine;
 using math::Vector2;
@@ -177,6 +180,94 @@ TEST_F(Pointer, HeadlessDownAndUpByPath) {
   EXPECT_EQ(probe->ups, 1);
   EXPECT_EQ(clicks, 0) << "released over another object";
   EXPECT_FALSE(es.ClickPath("UI/panel/missing"));
+}
+
+}  // namespace
+
+namespace {
+
+// A 300 x 400 list just above the middle of the screen over 800 units of content, with a button
+// at the top of the content and one at the very bottom, out of view.
+class ScrollList : public Pointer {
+ public:
+  ScrollList() {
+    list = UiObject("list", &panel->transform(), {0, 100}, {300, 400});
+    list->AddComponent<Image>();
+    list->AddComponent<RectMask2D>();
+    auto* content =
+        dynamic_cast<RectTransform*>(&UiObject("content", &list->transform(), {0, 0}, {0, 800})->transform());
+    content->SetAnchorMin({0, 1});
+    content->SetAnchorMax({1, 1});
+    content->SetPivot({0.5f, 1});
+    scroll = list->AddComponent<ScrollRect>();
+    scroll->content = content;
+    top = UiObject("top", content, {0, 350}, {280, 80});
+    top->AddComponent<Image>();
+    top->AddComponent<Button>()->onClick.Add([this] { ++topClicks; });
+    bottom = UiObject("bottom", content, {0, -350}, {280, 80});
+    bottom->AddComponent<Image>();
+    w.Step(1.0 / 60);
+  }
+  Vector2 Centre(GameObject* go) const {
+    return UIMath::ScreenRect(dynamic_cast<RectTransform&>(go->transform()), 1920, 1080).center();
+  }
+  // Press, move in steps of `step` per frame, release.
+  void Drag(Vector2 from, Vector2 step, int frames) {
+    w.input().SetMouseButton(0, true, from);
+    w.Step(1.0 / 60);
+    Vector2 at = from;
+    for (int i = 0; i < frames; ++i) {
+      at += step;
+      w.input().SetPointerPosition(at);
+      w.Step(1.0 / 60);
+    }
+    w.input().SetMouseButton(0, false, at);
+    w.Step(1.0 / 60);
+  }
+  int topClicks = 0;
+  GameObject* list;
+  ScrollRect* scroll;
+  GameObject* top;
+  GameObject* bottom;
+};
+
+TEST_F(ScrollList, ContentOutsideTheMaskIsNotHit) {
+  const Vector2 below = Centre(bottom);
+  EXPECT_LT(below.y, 640 - 200) << "the bottom button lies below the view";
+  EXPECT_EQ(w.Get<EventSystem>().Raycast(below), panel);
+  scroll->SetVerticalNormalizedPosition(0);
+  EXPECT_EQ(w.Get<EventSystem>().Raycast(Centre(bottom)), bottom);
+}
+
+TEST_F(ScrollList, DraggingScrollsAndCancelsTheClick) {
+  scroll->inertia = false;
+  Drag(Centre(top), {0, 10}, 10);  // 100 px up, starting on the top button
+  EXPECT_EQ(topClicks, 0);
+  EXPECT_FALSE(top->GetComponent<Button>()->isPressed()) << "the button let go when the drag began";
+  EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1 - 100.0f / 400, 1e-4);
+  Drag(Centre(list), {0, -200}, 10);  // far past the top
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
+}
+
+TEST_F(ScrollList, ReleasedListGlidesSlowsAndStaysInBounds) {
+  Drag(Centre(list), {0, 10}, 10);
+  const float released = scroll->verticalNormalizedPosition();
+  testsupport::Frames(w, 5, 1.0 / 60);
+  EXPECT_LT(scroll->verticalNormalizedPosition(), released);
+  testsupport::Frames(w, 600, 1.0 / 60);
+  EXPECT_EQ(scroll->velocity(), Vector2(0, 0));
+  EXPECT_GE(scroll->verticalNormalizedPosition(), 0.0f);
+  Drag(Centre(list), {0, 80}, 10);  // flung hard toward the bottom end
+  testsupport::Frames(w, 120, 1.0 / 60);
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.0f);
+  EXPECT_EQ(scroll->velocity(), Vector2(0, 0));
+}
+
+TEST_F(ScrollList, SmallWobbleStillClicks) {
+  scroll->inertia = false;
+  Drag(Centre(top), {0, 3}, 2);  // 6 px: under the drag threshold
+  EXPECT_EQ(topClicks, 1);
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1.0f);
 }
 
 }  // namespace
