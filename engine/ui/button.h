@@ -1,8 +1,12 @@
 #pragma once
 // A clickable control. Put it on an object whose own graphic (or a child's) is a raycast target.
+#include <string>
+#include <vector>
+
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 #include "engine/ui/pointer_events.h"
 
 namespace engine {
@@ -14,6 +18,12 @@ class Button : public Component,
  public:
   TORBAKK_COMPONENT(Button)
 
+  // Actions bound in the scene file (UIActions), run before the handlers added in code.
+  struct BoundAction {
+    Ref<GameObject> target;
+    std::string action;
+  };
+  std::vector<BoundAction> boundActions;
   Event<> onClick;
 
   bool interactable() const { return interactable_; }

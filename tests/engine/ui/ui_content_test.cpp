@@ -15,11 +15,20 @@
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_mesh.h"
+#include "engine/ui/ui_actions.h"
 
 using namespace engine;
 using nlohmann::json;
 
 namespace {
+
+struct SettingsProbe : Component {
+  TORBAKK_COMPONENT(SettingsProbe)
+  int audioPresses = 0;
+  void AudioButton() { ++audioPresses; }
+};
+const auto kProbeReg = ComponentType<SettingsProbe>("SettingsProbe");
+const bool kActions = UIActions::Method("SettingsProbe.AudioButton", &SettingsProbe::AudioButton);
 
 json UiScene() {
   return json::parse(R"({"objects": [
@@ -89,6 +98,30 @@ TEST(UiContent, BadEnumNameIsALoadErrorNamingTheField) {
   const std::string msg = w.Get<SceneManager>().lastError();
   EXPECT_NE(msg.find("material"), std::string::npos) << msg;
   EXPECT_NE(msg.find("grey"), std::string::npos) << msg;
+}
+
+TEST(UiContent, SceneBoundButtonActionsRunOnClick) {
+  World w;
+  SceneManager::RegisterScene("Settings", json::parse(R"({"objects": [
+    {"name": "UI", "rect": {}, "components": [{"type": "Canvas"}], "children": [
+      {"name": "settings panel", "rect": {}, "components": [{"type": "SettingsProbe"}], "children": [
+        {"name": "audio", "rect": {}, "components": [{"type": "Image"},
+          {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsProbe.AudioButton"}]}]}]}]}]})"));
+  SceneManager::LoadScene("Settings");
+  w.Step(1.0 / 60);
+  int codeHandlers = 0;
+  w.FindByPath("UI/settings panel/audio")->GetComponent<Button>()->onClick.Add([&] { ++codeHandlers; });
+  EXPECT_TRUE(w.Get<EventSystem>().ClickPath("UI/settings panel/audio"));
+  EXPECT_EQ(w.FindByPath("UI/settings panel")->GetComponent<SettingsProbe>()->audioPresses, 1);
+  EXPECT_EQ(codeHandlers, 1);
+
+  SceneManager::RegisterScene("Typo", json::parse(R"({"objects": [{"name": "b", "rect": {}, "components": [
+    {"type": "Button", "onClick": [{"target": "b", "action": "SettingsProbe.AudioButon"}]}]}]})"));
+  SceneManager::LoadScene("Typo");
+  w.Step(1.0 / 60);
+  EXPECT_NE(w.Get<SceneManager>().lastError().find("unknown action 'SettingsProbe.AudioButon'"),
+            std::string::npos)
+      << w.Get<SceneManager>().lastError();
 }
 
 }  // namespace
