@@ -147,6 +147,7 @@ void EventSystem::PointerMove(int pointerId, Vector2 p) {
 
 GameObject* EventSystem::Raycast(Vector2 p) {
   const float sw = static_cast<float>(world_.screen().width), sh = static_cast<float>(world_.screen().height);
+  if (!(p.x >= 0 && p.y >= 0 && p.x <= sw && p.y <= sh)) return nullptr;  // off the window
   const auto& order = SortedCanvases();
   for (std::size_t i = order.size(); i-- > 0;) {
     if (GameObject* hit = Visit(order[i]->gameObject(), UIMath::CanvasFrame(*order[i], sw, sh), p))
@@ -241,7 +242,7 @@ void EventSystem::Up(int pointerId, Vector2 p, GameObject* hit) {
     Execute<IEndDragHandler>(*g, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
 }
 
-GameObject* EventSystem::Reachable(const std::string& path, const char* what) {
+GameObject* EventSystem::Reachable(const std::string& path, const char* what, Vector2& at) {
   GameObject* go = world_.FindByPath(path);
   if (!go) {
     Log::Warn("{} '{}': no such object", what, path);
@@ -255,7 +256,17 @@ GameObject* EventSystem::Reachable(const std::string& path, const char* what) {
     Log::Warn("{} '{}': the object is hidden from the pointer by a canvas group", what, path);
     return nullptr;
   }
-  return go;
+  at = CentreOf(*go);
+  // A player could only press what the pointer would hit at the object's centre.
+  GameObject* hit = Raycast(at);
+  for (GameObject* g = hit; g; g = g->parentObject())
+    if (g == go) return go;
+  if (hit) {
+    Log::Warn("{} '{}': covered by '{}' at ({}, {})", what, path, hit->Path(), at.x, at.y);
+  } else {
+    Log::Warn("{} '{}': nothing the pointer can hit at its centre ({}, {})", what, path, at.x, at.y);
+  }
+  return nullptr;
 }
 
 Vector2 EventSystem::CentreOf(GameObject& go) {
@@ -268,31 +279,28 @@ Vector2 EventSystem::CentreOf(GameObject& go) {
 }
 
 bool EventSystem::ClickPath(const std::string& path, int pointerId) {
-  GameObject* go = Reachable(path, "click");
-  if (!go) return false;
-  const Ref<GameObject> target(go);
-  const Vector2 at = CentreOf(*go);
-  Down(pointerId, at, go);
-  Up(pointerId, at, target.get());
+  Vector2 at;
+  if (!Reachable(path, "click", at)) return false;
+  PointerDown(pointerId, at);
+  PointerUp(pointerId, at);
   return true;
 }
 
 bool EventSystem::PointerDownPath(const std::string& path, int pointerId) {
-  GameObject* go = Reachable(path, "pointer down");
-  if (!go) return false;
-  Down(pointerId, CentreOf(*go), go);
+  Vector2 at;
+  if (!Reachable(path, "pointer down", at)) return false;
+  PointerDown(pointerId, at);
   return true;
 }
 
 bool EventSystem::PointerUpPath(const std::string& path, int pointerId) {
-  GameObject* go = Reachable(path, "pointer up");
-  if (!go) {
-    // Still release whatever this pointer pressed, without a click.
-    if (Press* s = FindPress(pointerId); s && s->active) Up(pointerId, s->pressPosition, nullptr);
-    return false;
-  }
-  Up(pointerId, CentreOf(*go), go);
-  return true;
+  Vector2 at;
+  const bool over = Reachable(path, "pointer up", at) != nullptr;
+  Press* s = FindPress(pointerId);
+  if (!s || !s->active) return over;
+  // Released where the object is (or, when it cannot be hit, where the press began).
+  PointerUp(pointerId, over ? at : s->pressPosition);
+  return over;
 }
 
 }  // namespace engine

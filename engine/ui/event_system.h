@@ -46,9 +46,9 @@ class EventSystem : public Subsystem {
   // A held pointer is now here (the frame reports mouse and touch positions this way).
   void PointerMove(int pointerId, Vector2 screenPoint);
 
-  // Dispatch by object path from the scene root ("UI/game over panel/getCoinsButton"), pointing
-  // at the centre of the object. False (with a log line) when the object is missing, inactive or
-  // hidden from the pointer by a canvas group.
+  // Dispatch by object path from the scene root ("UI/game over panel/getCoinsButton"): the same
+  // as pointing at the centre of the object. False (with a log line, and nothing pressed) when
+  // the object is missing, inactive, hidden by a canvas group, or covered there by something else.
   bool ClickPath(const std::string& path, int pointerId = kHeadlessPointer);
   bool PointerDownPath(const std::string& path, int pointerId = kHeadlessPointer);
   bool PointerUpPath(const std::string& path, int pointerId = kHeadlessPointer);
@@ -81,7 +81,7 @@ class EventSystem : public Subsystem {
   Press& PressFor(int pointerId);
   Press* FindPress(int pointerId);
   void TrackHeldPointers();
-  GameObject* Reachable(const std::string& path, const char* what);
+  GameObject* Reachable(const std::string& path, const char* what, Vector2& centre);
   Vector2 CentreOf(GameObject& go);
 
   World& world_;

@@ -71,6 +71,7 @@ class Pointer : public ::testing::Test {
   void Tap(Vector2 at) { Tap(at, at); }
 
   int clicks = 0;
+  Vector2 tapAt;
   World w;
   GameObject* ui;
   GameObject* panel;
@@ -106,44 +107,52 @@ TEST_F(Pointer, ReleasingAwayFromTheButtonSendsTheUpButNoClick) {
 struct HiddenCase {
   const char* what;
   std::function<void(Pointer&)> arrange;
-  bool pathClickDelivered;  // a path click still reaches a covered button
 };
 
 void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.what; }
 
 class HiddenElements : public Pointer, public ::testing::WithParamInterface<HiddenCase> {};
 
-TEST_P(HiddenElements, GetNothingFromTheScreen) {
+TEST_P(HiddenElements, GetNothing) {
+  tapAt = ButtonCentre();
   GetParam().arrange(*this);
   w.Step(1.0 / 60);
-  Tap(ButtonCentre());
+  Tap(tapAt);
   EXPECT_EQ(probe->downs, 0);
   EXPECT_EQ(clicks, 0);
-  EXPECT_EQ(w.Get<EventSystem>().ClickPath("UI/panel/getCoinsButton"), GetParam().pathClickDelivered);
-  EXPECT_EQ(clicks, GetParam().pathClickDelivered ? 1 : 0);
+  EXPECT_FALSE(w.Get<EventSystem>().ClickPath("UI/panel/getCoinsButton")) << "nor from a click by path";
+  EXPECT_EQ(probe->downs, 0);
+  EXPECT_EQ(clicks, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HiddenElements,
     ::testing::Values(
-        HiddenCase{"InactiveButton", [](Pointer& p) { p.button->SetActive(false); }, false},
-        HiddenCase{"InactivePanel", [](Pointer& p) { p.panel->SetActive(false); }, false},
-        HiddenCase{"TransparentGroup", [](Pointer& p) { p.panel->AddComponent<CanvasGroup>()->SetAlpha(0); },
-                   false},
+        HiddenCase{"InactiveButton", [](Pointer& p) { p.button->SetActive(false); }},
+        HiddenCase{"InactivePanel", [](Pointer& p) { p.panel->SetActive(false); }},
+        HiddenCase{"TransparentGroup", [](Pointer& p) { p.panel->AddComponent<CanvasGroup>()->SetAlpha(0); }},
         HiddenCase{"GroupNotBlocking",
-                   [](Pointer& p) { p.panel->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, false},
+                   [](Pointer& p) { p.panel->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); }},
+        HiddenCase{"ScaledToZero",
+                   [](Pointer& p) {
+                     p.button->transform().SetLocalScale({0, 0, 0});
+                   }},
+        HiddenCase{"MovedOffScreen",
+                   [](Pointer& p) {
+                     auto c = p.ButtonCentre();
+                     p.button->transform().SetPosition({-2000, 540, 0});
+                     p.tapAt = c;  // where it used to be
+                   }},
         HiddenCase{"CoveredByLaterSibling",
                    [](Pointer& p) {
                      UiObject("cover", &p.panel->transform(), {0, 0}, {1920, 1080})->AddComponent<Image>();
-                   },
-                   true},
+                   }},
         HiddenCase{"CoveredByCanvasSortedAbove",
                    [](Pointer&) {
                      auto* top = GameObject::Create("Popup", true);
                      top->AddComponent<Canvas>()->sortingOrder = 1;
                      UiObject("blocker", &top->transform(), {0, 0}, {4000, 4000})->AddComponent<Image>();
-                   },
-                   true}),
+                   }}),
     [](const ::testing::TestParamInfo<HiddenCase>& info) { return std::string(info.param.what); });
 
 TEST_F(Pointer, CanvasSortedBelowDoesNotCover) {
@@ -164,11 +173,6 @@ TEST_F(Pointer, NonInteractableButtonsSwallowThePressWithoutClicking) {
   panel->AddComponent<CanvasGroup>()->SetInteractable(false);
   EXPECT_TRUE(w.Get<EventSystem>().ClickPath("UI/panel/getCoinsButton"));
   EXPECT_EQ(clicks, 0) << "a non-interactable group above disables the button";
-}
-
-TEST_F(Pointer, ZeroScaleElementIsNotHit) {
-  button->transform().SetLocalScale({0, 0, 0});  // hidden by a scale-out animation
-  EXPECT_EQ(w.Get<EventSystem>().Raycast(ButtonCentre()), panel);
 }
 
 TEST_F(Pointer, HeadlessDownAndUpByPath) {
