@@ -1,7 +1,13 @@
 #include "engine/platform/analytics.h"
 
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/platform/analytics_file_backend.h"
+#include "engine/platform/analytics_http_backend.h"
 
 namespace engine {
 
@@ -34,8 +40,32 @@ const char* Analytics::TypeName(const AnalyticsValue& v) {
 
 nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : parameters) std::visit([&](const auto& x) { j[k] = x; }, v);
+  for (auto& [k, v] : parameters)
+    std::visit(
+        [&](const auto& x) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>) {
+            // Shortest text that reads back as the same float: 0.1f is written 0.1, not
+            // 0.10000000149011612; it stays a JSON floating-point number.
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, x);
+            double d = 0;
+            if (std::isfinite(x)) std::from_chars(buf, r.ptr, d);
+            j[k] = d;
+          } else if constexpr (std::is_same_v<std::decay_t<decltype(x)>, double>) {
+            j[k] = std::isfinite(x) ? x : 0.0;  // JSON has no NaN or infinity
+          } else {
+            j[k] = x;
+          }
+        },
+        v);
   return j;
+}
+
+void Analytics::AddDefaultBackends(const std::string& dataDir, const std::string& collectorUrl) {
+  if (!dataDir.empty())
+    AddBackend(std::make_unique<AnalyticsFileBackend>(
+        (std::filesystem::path(dataDir) / AnalyticsFileBackend::kFileName).string()));
+  if (!collectorUrl.empty()) AddBackend(std::make_unique<AnalyticsHttpBackend>(world_, collectorUrl));
 }
 
 void Analytics::Log(const std::string& name, const AnalyticsParams& parameters) {
