@@ -79,7 +79,8 @@ void ParticleSystem::Spawn(float scale) {
   Particle& p = pool_[count_++];
   const float theta = random_.Range(0.0f, std::max(shapeAngle, 0.0f)) * std::numbers::pi_v<float> / 180;
   const float phi = random_.Range(0.0f, 2 * std::numbers::pi_v<float>);
-  const math::Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+  const math::Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            std::cos(theta)};
   p.position = transform().position();
   p.velocity = transform().TransformDirection(local) * (startSpeed * scale);
   p.baseSize = startSize;

@@ -25,16 +25,24 @@ void Analytics::SetUserProperty(const std::string& name, const std::string& valu
 void Analytics::SetConsent(bool granted) { World::Current().Get<Analytics>().consent_ = granted; }
 bool Analytics::consent() { return World::Current().Get<Analytics>().consent_; }
 
-void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) { backends_.push_back(std::move(backend)); }
+void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) {
+  backends_.push_back(std::move(backend));
+}
 
 const char* Analytics::TypeName(const AnalyticsValue& v) {
   switch (v.index()) {
-    case 0: return "double";
-    case 1: return "float";
-    case 2: return "int64";
-    case 3: return "int32";
-    case 4: return "bool";
-    default: return "string";
+    case 0:
+      return "double";
+    case 1:
+      return "float";
+    case 2:
+      return "int64";
+    case 3:
+      return "int32";
+    case 4:
+      return "bool";
+    default:
+      return "string";
   }
 }
 

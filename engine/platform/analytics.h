@@ -3,12 +3,11 @@
 // consent is not given nothing is written or sent; the trace still shows the event as withheld.
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
 

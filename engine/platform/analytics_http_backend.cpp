@@ -24,7 +24,8 @@ AnalyticsHttpBackend::AnalyticsHttpBackend(World& world, const std::string& url,
     : world_(world), options_(options) {
   valid_ = SplitUrl(url, &origin_, &path_);
   if (!valid_) {
-    Log::Error("analytics: collector URL '{}' is not http(s)://host[:port]/path; nothing will be posted", url);
+    Log::Error("analytics: collector URL '{}' is not http(s)://host[:port]/path; nothing will be posted",
+               url);
     return;
   }
   thread_ = std::thread([this] { Run(); });
@@ -98,7 +99,8 @@ void AnalyticsHttpBackend::Run() {
       }
       const std::string error = res ? "HTTP " + std::to_string(res->status) : httplib::to_string(res.error());
       // Client errors other than timeouts and rate limits will not get better by retrying.
-      const bool permanent = res && res->status >= 400 && res->status < 500 && res->status != 408 && res->status != 429;
+      const bool permanent =
+          res && res->status >= 400 && res->status < 500 && res->status != 408 && res->status != 429;
       const bool giveUp = permanent || attempt >= options_.maxAttempts || stopping;
       Report([n, error, giveUp, origin = origin_](Status& s) {
         ++s.failedAttempts;

@@ -19,8 +19,8 @@ class AnalyticsHttpBackend : public AnalyticsBackend {
     int maxAttempts = 5;             // per batch, then the batch is dropped
     double firstRetrySeconds = 0.5;  // doubled after each failure
     double maxRetrySeconds = 30;
-    std::size_t maxBatch = 50;        // lines per request
-    std::size_t maxQueued = 10000;    // oldest lines are dropped beyond this
+    std::size_t maxBatch = 50;      // lines per request
+    std::size_t maxQueued = 10000;  // oldest lines are dropped beyond this
     double timeoutSeconds = 5;
   };
   // What the main thread knows about delivery.

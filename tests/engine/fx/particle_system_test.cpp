@@ -1,7 +1,8 @@
+#include "engine/fx/particle_system.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/fx/particle_system.h"
 #include "tests/support/recorder.h"
 
 using namespace engine;

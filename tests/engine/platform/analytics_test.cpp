@@ -1,3 +1,5 @@
+#include "engine/platform/analytics.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -10,7 +12,6 @@
 
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
-#include "engine/platform/analytics.h"
 #include "engine/platform/analytics_file_backend.h"
 #include "engine/platform/analytics_http_backend.h"
 
