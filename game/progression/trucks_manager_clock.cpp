@@ -1,5 +1,7 @@
 #include "game/progression/trucks_manager_clock.h"
 
+#include "engine/platform/wall_clock.h"
+
 namespace game {
 
 using std::chrono::duration_cast;
@@ -7,17 +9,7 @@ using std::chrono::floor;
 using std::chrono::sys_days;
 using std::chrono::system_clock;
 
-TrucksManagerClock::TrucksManagerClock(engine::World&) : source_([] { return system_clock::now(); }) {}
-
-TrucksManagerClock::time_point TrucksManagerClock::now() {
-  return engine::World::Current().Get<TrucksManagerClock>().Now();
-}
-
-void TrucksManagerClock::SetSource(Source source) {
-  source_ = source ? std::move(source) : Source([] { return system_clock::now(); });
-}
-
-TrucksManagerClock::time_point TrucksManagerClock::Now() const { return FromSystem(source_()); }
+TrucksManagerClock::time_point TrucksManagerClock::now() { return FromSystem(engine::WallClock::NowUtc()); }
 
 TrucksManagerClock::time_point TrucksManagerClock::FromSystem(system_clock::time_point t) {
   // The system clock counts from the Unix epoch; floor keeps moments before it exact too.
@@ -25,8 +17,7 @@ TrucksManagerClock::time_point TrucksManagerClock::FromSystem(system_clock::time
 }
 
 sys_days TrucksManagerClock::Day(time_point t) {
-  auto sinceUnix = t.time_since_epoch() - kUnixEpoch;
-  return sys_days(floor<std::chrono::days>(sinceUnix));
+  return sys_days(floor<std::chrono::days>(t.time_since_epoch() - kUnixEpoch));
 }
 
 int TrucksManagerClock::Year(time_point t) { return int(std::chrono::year_month_day(Day(t)).year()); }

@@ -1,19 +1,17 @@
 #pragma once
-// The garage's wall clock: UTC moments as 100 ns ticks since 0001-01-01 00:00:00 UTC, the unit
-// the unlock moments are stored in. One per World, so the headless runner and tests can move it.
+// The garage's view of the wall clock: UTC moments as 100 ns ticks since 0001-01-01 00:00:00 UTC,
+// the unit the unlock moments are stored in. Now comes from engine::WallClock, which the headless
+// runner and tests move.
 //
 // It satisfies the standard Clock requirements, so moments subtract to spans and compare with the
 // usual <chrono> operators.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <ratio>
-
-#include "engine/core/world.h"
 
 namespace game {
 
-class TrucksManagerClock : public engine::Subsystem {
+class TrucksManagerClock {
  public:
   using rep = std::int64_t;
   using period = std::ratio<1, 10'000'000>;  // one tick = 100 ns
@@ -26,24 +24,12 @@ class TrucksManagerClock : public engine::Subsystem {
   // 9999-12-31 23:59:59.9999999 UTC, the last representable moment.
   static constexpr duration kMaxTicks{3'155'378'975'999'999'999};
 
-  using Source = std::function<std::chrono::system_clock::time_point()>;
-
-  explicit TrucksManagerClock(engine::World& world);
-
-  // Now in UTC, from the current World's source.
   static time_point now();
-
-  // Where "now" comes from; the default is the system's UTC clock.
-  void SetSource(Source source);
-  time_point Now() const;
 
   static time_point FromSystem(std::chrono::system_clock::time_point t);
   static std::chrono::sys_days Day(time_point t);
   static int Year(time_point t);
   static time_point FromCivil(int year, unsigned month, unsigned day);
-
- private:
-  Source source_;
 };
 
 }  // namespace game

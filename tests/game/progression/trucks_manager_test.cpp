@@ -10,6 +10,7 @@
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/wall_clock.h"
 #include "game/run/game_manager.h"
 
 using namespace game;
@@ -39,7 +40,7 @@ class Garage : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Analytics::SetConsent(true);
-    w.Get<Clock>().SetSource([this] { return now; });
+    engine::WallClock::Pin(now);
     engine::SceneManager::RegisterScene("Garage", GarageScene());
   }
 
@@ -48,6 +49,11 @@ class Garage : public ::testing::Test {
     engine::SceneManager::LoadScene("Garage");
     w.Step(0);
     return *TrucksManager::Ins();
+  }
+  // Wall-clock time passing (the game in the background or closed).
+  void Later(system_clock::duration d) {
+    now += d;
+    engine::WallClock::Pin(now);
   }
   // Game time passing outside a run; one timer check per 0.5 s.
   void Play(double seconds) {
@@ -93,7 +99,7 @@ TEST_F(Garage, FirstLaunchUnlocksTruckZeroAndFixesTimersAt16_32_48Hours) {
   EXPECT_EQ(tm.TimeToUnlockFirstCar(), 16h);
 
   // A later launch keeps the first launch's moments.
-  now += 5h;
+  Later(5h);
   Launch();
   EXPECT_EQ(Stored(1) - launch, 16h);
   EXPECT_EQ(Stored(3) - launch, 48h);
@@ -116,12 +122,11 @@ TEST_F(Garage, OfflineTimeUnlocksEveryDueTruckAtTheNextCheck) {
     SCOPED_TRACE(c.offline.count());
     engine::World fresh;
     engine::Analytics::SetConsent(true);
-    system_clock::time_point t = now;
-    fresh.Get<Clock>().SetSource([&t] { return t; });
+    engine::WallClock::Pin(now);
     engine::SceneManager::RegisterScene("Garage", GarageScene());
     engine::SceneManager::LoadScene("Garage");
     fresh.Step(0);
-    t += c.offline;
+    engine::WallClock::Advance(duration<double>(c.offline).count());
     engine::SceneManager::LoadScene("Garage");
     fresh.Step(0);
     TrucksManager& tm = *TrucksManager::Ins();
@@ -139,7 +144,7 @@ TEST_F(Garage, OfflineTimeUnlocksEveryDueTruckAtTheNextCheck) {
 
 TEST_F(Garage, TimerChecksActEveryHalfSecondAndWaitForTheRunToEnd) {
   TrucksManager& tm = Launch();
-  now += 16h + 1s;
+  Later(16h + 1s);
   GameManager::SetFlag(GameManager::GameStared, true);
   Play(2);
   EXPECT_FALSE(TrucksManager::IsUnlocked(1));
@@ -152,7 +157,7 @@ TEST_F(Garage, TimerChecksActEveryHalfSecondAndWaitForTheRunToEnd) {
   EXPECT_EQ(tm.UnlockedCarsAmount(), 2);
   EXPECT_EQ(tm.TimeToUnlockFirstCar(), 16h - 1s);  // truck 2 is next
 
-  now += 100h;
+  Later(100h);
   Play(1);
   EXPECT_EQ(tm.UnlockedCarsAmount(), 4);
   EXPECT_FALSE(tm.IsTimeLockedCar());
