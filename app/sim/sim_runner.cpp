@@ -213,7 +213,7 @@ int SimRunner::Run() {
   // that moves with the virtual clock and the script.
   engine::Platform::UseFakes();
   engine::WallClock::Pin(std::chrono::system_clock::now());
-  if (!options_.region.empty()) engine::Platform::Current().deviceInfo().SetRegionOverride(options_.region);
+  if (!options_.region.empty()) engine::Platform::Current().device().SetRegionOverride(options_.region);
 
   engine::SceneManager::LoadScene(options_.scene, engine::LoadSceneMode::Single);
   const double dt = 1.0 / options_.fps;
