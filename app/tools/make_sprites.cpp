@@ -522,7 +522,7 @@ std::vector<Picture> Pictures() {
   icon("icon_star", [](Canvas& c) { c.Fill(Star(64, 68, 26, 60), kWhite); });
   icon("icon_plus", [](Canvas& c) { c.Fill(Union(Line(64, 22, 64, 106, 22), Line(22, 64, 106, 64, 22)), kWhite); });
   icon("icon_check", [](Canvas& c) { c.Fill(Union(Line(26, 66, 52, 92, 20), Line(52, 92, 104, 36, 20)), kWhite); });
-  p.push_back({"button_rounded_rect", 128, 128, [](Canvas& c) { c.Fill(RoundRect(1, 1, 126, 126, 30), kWhite); },
+  p.push_back({"button_rounded_rect", 128, 128, [](Canvas& c) { c.Fill(RoundRect(0, 0, 128, 128, 30), kWhite); },
                {36, 36, 36, 36}});
   auto loc = [&](std::string n, std::function<void(Canvas&)> d) { p.push_back({std::move(n), 256, 160, std::move(d), {}}); };
   loc("location_country", DrawCountry);

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 
@@ -15,6 +16,8 @@ static const auto kReg = ComponentType<MeshRenderer>("MeshRenderer")
                                      })
                              .Field("castShadows", &MeshRenderer::castShadows)
                              .Field("receiveShadows", &MeshRenderer::receiveShadows);
+
+void MeshRenderer::Awake() { world().Get<Renderer>(); }
 
 bool MeshRenderer::WorldBounds(Bounds& out) const {
   auto* f = GetComponent<MeshFilter>();

@@ -26,6 +26,9 @@ class MeshRenderer : public Component {
   bool WorldBounds(Bounds& out) const;
   math::Color MaterialColor(std::size_t submesh) const;
 
+  // Makes sure the world has a Renderer, so visibility is kept also without a window.
+  void Awake() override;
+
  private:
   friend class Renderer;
   bool visible_ = false;
