@@ -580,11 +580,12 @@ int Run(const std::vector<std::string>& args) {
   }
 
   auto pictures = Pictures();
-  // Shelf packing, tallest first, 2 px apart so filtering never bleeds between pictures.
+  // Shelf packing, tallest first, 4 px apart; the gaps repeat each picture's edge pixels so
+  // filtering and mipmaps never pull in a neighbour or transparent gap.
   std::vector<std::size_t> order(pictures.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return pictures[a].h > pictures[b].h; });
-  const int atlasW = 1024, pad = 2;
+  const int atlasW = 1024, pad = 4;
   std::vector<std::pair<int, int>> at(pictures.size());
   int x = pad, y = pad, shelf = 0;
   for (auto i : order) {
@@ -618,6 +619,16 @@ int Run(const std::vector<std::string>& args) {
     for (int row = 0; row < pic.h; ++row)
       std::copy_n(&px[static_cast<std::size_t>(row) * static_cast<std::size_t>(pic.w) * 4], pic.w * 4,
                   &atlas[(static_cast<std::size_t>(ay + row) * atlasW + static_cast<std::size_t>(ax)) * 4]);
+    const int half = pad / 2;
+    for (int row = -half; row < pic.h + half; ++row) {
+      int sy = std::clamp(row, 0, pic.h - 1);
+      for (int col = -half; col < pic.w + half; ++col) {
+        if (row >= 0 && row < pic.h && col >= 0 && col < pic.w) continue;
+        int sx = std::clamp(col, 0, pic.w - 1);
+        std::copy_n(&px[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(pic.w) + static_cast<std::size_t>(sx)) * 4], 4,
+                    &atlas[(static_cast<std::size_t>(ay + row) * atlasW + static_cast<std::size_t>(ax + col)) * 4]);
+      }
+    }
     nlohmann::json s{{"x", ax}, {"y", ay}, {"w", pic.w}, {"h", pic.h}};
     if (!pic.border.empty()) s["border"] = pic.border;
     index["sprites"][pic.name] = s;
