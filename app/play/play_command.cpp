@@ -36,6 +36,7 @@ struct PlayOptions {
   int frames = 120;
   int benchFrames = 0;
   bool fullscreen = false;
+  bool overlay = false;
   int width = 1280;
   int height = 720;
 };
@@ -133,6 +134,7 @@ int Run(const PlayOptions& o) {
     gl->SetViewport(window.drawableWidth(), window.drawableHeight());
   };
   applySize();
+  renderer.overlay().visible = o.overlay;
 
   engine::SceneManager::LoadScene(o.scene);
   PlaySession session(world);
@@ -238,6 +240,7 @@ int Main(int argc, char** argv) {
   cli.add_option("--bench-frames", o.benchFrames, "time this many frames at 1280x720 at two quality levels and exit")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
+  cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();
   cli.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384))->capture_default_str();
   try {

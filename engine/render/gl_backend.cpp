@@ -262,7 +262,7 @@ int GlBackend::Program::U(const char* name) {
 }
 
 std::unique_ptr<GlBackend> GlBackend::Create(const std::string& contentDir, std::string& error) {
-  std::unique_ptr<GlBackend> b(new GlBackend());  // private constructor
+  auto b = std::make_unique<GlBackend>(Key{});
   if (!b->Init(contentDir, error)) return nullptr;
   return b;
 }

@@ -39,10 +39,6 @@ class CameraFixture : public ::testing::Test {
 
 TEST_F(CameraFixture, ViewportPointsFollowALeftHandedCameraLookingAlongZ) {
   camObj->transform().SetPosition({0, 1, -10});
-  struct Case {
-    Vector3 world;
-    float x, y, z;  // expected viewport coordinates; NAN = only the side matters
-  };
   auto v = cam->WorldToViewportPoint({0, 1, 0});
   EXPECT_NEAR(v.x, 0.5f, 1e-4);
   EXPECT_NEAR(v.y, 0.5f, 1e-4);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/render/font_atlas.h"
 #include "engine/render/sprite_atlas.h"
@@ -107,17 +108,14 @@ TEST(UiBatcher, SplitsBatchesAtClipChangesAndMarksGreyAndSprites) {
 class FontFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    fonts_ = new engine::FontAtlas();  // shared across the suite; rasterising takes a moment
+    fonts_ = std::make_unique<engine::FontAtlas>();  // shared by the suite; rasterising takes a moment
     loaded_ = fonts_->Load();
   }
-  static void TearDownTestSuite() {
-    delete fonts_;
-    fonts_ = nullptr;
-  }
+  static void TearDownTestSuite() { fonts_.reset(); }
   void SetUp() override {
     if (!loaded_) GTEST_SKIP() << "DejaVu fonts are not installed";
   }
-  static inline engine::FontAtlas* fonts_ = nullptr;
+  static inline std::unique_ptr<engine::FontAtlas> fonts_;
   static inline bool loaded_ = false;
 };
 
