@@ -291,13 +291,11 @@ void SteepDown(Canvas& c) {
   c.Fill(Poly({{76, 62}, {84, 74}, {92, 62}}), kInk);
 }
 void JumpSymbol(Canvas& c) {
-  c.Fill(Poly({{28, 92}, {62, 92}, {62, 74}}), kInk);
-  for (int i = 0; i < 5; ++i) {
-    float t = static_cast<float>(i) / 4.0f;
-    float x = 66 + t * 34, y = 66 - 24 * std::sin(t * kPi) + t * 22;
-    c.Fill(Circle(x, y, 5.5f), kInk);
-  }
-  c.Fill(Rect(70, 90, 30, 4), kInk);
+  c.Fill(Poly({{22, 96}, {60, 96}, {60, 74}}), kInk);  // ramp
+  c.Fill(Arc(84, 80, 24, 8, 195, 325), kInk);           // flight
+  const float a = 325 * kPi / 180, px = 84 + 24 * std::cos(a), py = 80 + 24 * std::sin(a);
+  const float dx = -std::sin(a), dy = std::cos(a);  // along the turn
+  c.Fill(Poly({{px + dx * 14, py + dy * 14}, {px - dy * 10, py + dx * 10}, {px + dy * 10, py - dx * 10}}), kInk);
 }
 void BumpSymbol(Canvas& c) {
   c.Fill(Intersect(Ellipse(64, 92, 26, 22), Rect(0, 0, 128, 92)), kInk);
