@@ -432,8 +432,9 @@ void GlBackend::EnsureShadowMap(int size) {
 void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam) {
   glUseProgram(sky_.id);
   glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
-  glUniform3f(sky_.U("uSkyTop"), cam.skyTopColor.r, cam.skyTopColor.g, cam.skyTopColor.b);
-  glUniform3f(sky_.U("uSkyHorizon"), cam.skyHorizonColor.r, cam.skyHorizonColor.g, cam.skyHorizonColor.b);
+  const Color top = cam.SkyTop(), horizon = cam.SkyHorizon();
+  glUniform3f(sky_.U("uSkyTop"), top.r, top.g, top.b);
+  glUniform3f(sky_.U("uSkyHorizon"), horizon.r, horizon.g, horizon.b);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -572,8 +573,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     float fogEnd = std::min(RenderSettings::fogEndDistance, cam->farClipPlane);
     float fogStart = std::min(RenderSettings::fogStartDistance, fogEnd * 0.9f);
     glUniform2f(mesh_.U("uFogRange"), fogStart, fogEnd);
-    glUniform3f(mesh_.U("uSkyTop"), cam->skyTopColor.r, cam->skyTopColor.g, cam->skyTopColor.b);
-    glUniform3f(mesh_.U("uSkyHorizon"), cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
+    const Color skyTop = cam->SkyTop(), skyHorizon = cam->SkyHorizon();
+    glUniform3f(mesh_.U("uSkyTop"), skyTop.r, skyTop.g, skyTop.b);
+    glUniform3f(mesh_.U("uSkyHorizon"), skyHorizon.r, skyHorizon.g, skyHorizon.b);
     glUniform1i(mesh_.U("uShadowMap"), 2);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);

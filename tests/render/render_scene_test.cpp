@@ -20,6 +20,12 @@ TEST(RenderScene, TestSceneLoadsHeadlessWithRoadLightAndVisibleRenderers) {
   auto* cam = engine::Camera::main();
   ASSERT_NE(cam, nullptr);
   EXPECT_EQ(cam->farClipPlane, 600);
+  // The sky comes from the scene's environment unless the camera names its own.
+  EXPECT_FALSE(cam->customSky);
+  EXPECT_NEAR(cam->SkyTop().b, 0xD6 / 255.0f, 1e-4);
+  cam->customSky = true;
+  cam->skyTopColor = {1, 0, 0, 1};
+  EXPECT_EQ(cam->SkyTop().r, 1);
   auto* sun = engine::Light::sun();
   ASSERT_NE(sun, nullptr);
   EXPECT_TRUE(sun->shadows);
