@@ -52,7 +52,9 @@ Camera* Camera::main() {
 }
 
 math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::skyTopColor; }
-math::Color Camera::SkyHorizon() const { return customSky ? skyHorizonColor : RenderSettings::skyHorizonColor; }
+math::Color Camera::SkyHorizon() const {
+  return customSky ? skyHorizonColor : RenderSettings::skyHorizonColor;
+}
 
 int Camera::pixelWidth() const { return std::max(1, world().screen().width); }
 int Camera::pixelHeight() const { return std::max(1, world().screen().height); }
@@ -94,7 +96,8 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {
 }
 
 void Camera::ScreenPointToRay(const Vector3& screen, Vector3& origin, Vector3& direction) const {
-  Vector3 vp{screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()), nearClipPlane};
+  Vector3 vp{screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()),
+             nearClipPlane};
   origin = ViewportToWorldPoint(vp);
   direction = (origin - transform().position()).normalized();
 }

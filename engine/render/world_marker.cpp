@@ -22,7 +22,8 @@ void WorldMarker::LateUpdate() {
   math::Vector3 p = transform().position();
   if (bob) p.y += std::sin(Time::time() * 2.5f) * 0.15f * size;
   list.AddBillboard(p, {size, size}, color, sprite);
-  if (!text.empty()) list.AddWorldText(p + textOffset, text, textHeight, textColor, TextAlign::MiddleCenter, true);
+  if (!text.empty())
+    list.AddWorldText(p + textOffset, text, textHeight, textColor, TextAlign::MiddleCenter, true);
 }
 
 }  // namespace engine

@@ -16,7 +16,8 @@ TEST(RenderScene, TestSceneLoadsHeadlessWithRoadLightAndVisibleRenderers) {
   engine::World world;
   engine::SceneManager::LoadScene("RenderTest");
   world.Step(1.0 / 60);
-  ASSERT_TRUE(world.Get<engine::SceneManager>().lastError().empty()) << world.Get<engine::SceneManager>().lastError();
+  ASSERT_TRUE(world.Get<engine::SceneManager>().lastError().empty())
+      << world.Get<engine::SceneManager>().lastError();
   auto* cam = engine::Camera::main();
   ASSERT_NE(cam, nullptr);
   EXPECT_EQ(cam->farClipPlane, 600);
@@ -36,7 +37,8 @@ TEST(RenderScene, TestSceneLoadsHeadlessWithRoadLightAndVisibleRenderers) {
   auto* mesh = road->GetComponent<engine::MeshFilter>()->sharedMesh().get();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->subMeshCount(), 3u);
-  EXPECT_EQ(road->GetComponent<engine::MeshRenderer>()->materials.size(), 3u);  // from the scene, not defaults
+  EXPECT_EQ(road->GetComponent<engine::MeshRenderer>()->materials.size(),
+            3u);  // from the scene, not defaults
   ASSERT_NE(world.FindByPath("Road/Terrain"), nullptr);
   EXPECT_TRUE(world.FindByPath("Road")->GetComponent<engine::MeshRenderer>()->isVisible());
 
@@ -59,8 +61,8 @@ TEST(RenderScene, SettingsStartFreshInEveryWorld) {
 
 TEST(RenderScene, BadMeshKindIsReportedWithItsPlace) {
   engine::World world;
-  engine::SceneManager::RegisterScene(
-      "BadMesh", nlohmann::json::parse(R"({"objects": [{"name": "Thing", "components": [
+  engine::SceneManager::RegisterScene("BadMesh",
+                                      nlohmann::json::parse(R"({"objects": [{"name": "Thing", "components": [
         {"type": "MeshFilter", "mesh": "teapot"}]}]})"));
   engine::SceneManager::LoadScene("BadMesh");
   world.Step(1.0 / 60);
