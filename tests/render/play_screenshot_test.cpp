@@ -36,9 +36,21 @@ int RunCommand(const std::vector<std::string>& args, const std::vector<std::stri
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Our environment with the extra entries replacing same-named ones. System libraries under
+  // the window (D-Bus through SDL) keep small allocations to exit, so a sanitizer build of the
+  // player must not fail on leaks it does not own.
+  std::vector<std::string> overrides = extraEnv;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  overrides.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+  auto key = [](const std::string& kv) { return kv.substr(0, kv.find('=')); };
   std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  for (auto& e : extraEnv) envStore.push_back(e);
+  for (char** e = environ; *e; ++e) {
+    std::string kv = *e;
+    bool replaced = false;
+    for (auto& o : overrides) replaced = replaced || key(o) == key(kv);
+    if (!replaced) envStore.push_back(kv);
+  }
+  envStore.insert(envStore.end(), overrides.begin(), overrides.end());
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
