@@ -255,6 +255,24 @@ Mesh Mesh::Terrain(const std::vector<Vector3>& line, float width, float flatWidt
           line[i] + r * off + Vector3{0, y, 0};
     }
   }
+  // On the inside of a bend tighter than the strip is wide, rows would cross and fold the ground
+  // over itself; a point that would step backwards along the line stays where the last row was.
+  const auto stride = static_cast<std::size_t>(cols + 1);
+  for (std::size_t i = 1; i < n; ++i) {
+    Vector3 t = line[std::min(i + 1, n - 1)] - line[i - 1];
+    t.y = 0;
+    t = t.normalized();
+    for (std::size_t c = 0; c < stride; ++c) {
+      Vector3& p = grid[i * stride + c];
+      const Vector3& prev = grid[(i - 1) * stride + c];
+      Vector3 step = p - prev;
+      step.y = 0;
+      if (Vector3::Dot(step, t) < 0.01f) {
+        p.x = prev.x;
+        p.z = prev.z;
+      }
+    }
+  }
   m.BeginSubMesh();
   for (std::size_t i = 0; i + 1 < n; ++i) {
     for (int c = 0; c < cols; ++c) {
