@@ -142,6 +142,27 @@ TEST_F(PlayUnderXvfb, ScreenshotsShowTheLitSceneTextAndMotion) {
   EXPECT_GT(changed, 2000);
 }
 
+TEST_F(PlayUnderXvfb, ShadowsFollowTheQualityLevel) {
+  const fs::path high = dir_ / "high.png", low = dir_ / "low.png";
+  ASSERT_EQ(
+      Play({"--scene", "RenderTest", "--screenshot", high.string(), "--frames", "10", "--quality", "2"}), 0);
+  ASSERT_EQ(Play({"--scene", "RenderTest", "--screenshot", low.string(), "--frames", "10", "--quality", "0"}),
+            0);
+  Image a, b;
+  ASSERT_TRUE(Load(high, a));
+  ASSERT_TRUE(Load(low, b));
+  ASSERT_EQ(a.rgb.size(), b.rgb.size());
+  // Same frame, same scene: only the shadows differ, and they only darken.
+  long darker = 0, lighter = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
+    int d = (a.rgb[i] + a.rgb[i + 1] + a.rgb[i + 2]) - (b.rgb[i] + b.rgb[i + 1] + b.rgb[i + 2]);
+    darker += d < -45;
+    lighter += d > 45;
+  }
+  EXPECT_GT(darker, 3000);
+  EXPECT_LT(lighter, darker / 20);
+}
+
 TEST_F(PlayUnderXvfb, MissingOpenGlBaselineExitsWithStatus3) {
   // Mesa can be told to offer less than the game needs.
   EXPECT_EQ(Play({"--scene", "RenderTest", "--screenshot", (dir_ / "x.png").string(), "--frames", "1"},
