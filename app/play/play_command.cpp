@@ -243,7 +243,8 @@ int Main(int argc, char** argv) {
   PlayOptions o;
   cli.add_option("--data-dir", o.dataDir, "folder for the store and the log (default: the user data folder)");
   cli.add_option("--scene", o.scene, "scene to start from")->capture_default_str();
-  cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)");
+  cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)")
+      ->allow_extra_args(false);
   auto* shot =
       cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
   cli.add_option("--frames", o.frames, "frames to run before the screenshot")
