@@ -8,7 +8,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-#include "engine/render/bounds.h"
+#include "engine/render/aabb.h"
 
 namespace engine {
 
@@ -29,7 +29,7 @@ class Mesh {
   std::uint64_t revision() const { return revision_; }
   void MarkChanged();
 
-  const Bounds& bounds() const { return bounds_; }
+  const Aabb& bounds() const { return bounds_; }
   void RecalculateBounds();
   // Area-weighted vertex normals from the triangles.
   void RecalculateNormals();
@@ -62,7 +62,7 @@ class Mesh {
                       float drop = 3, int sideSteps = 4, std::uint32_t seed = 1);
 
  private:
-  Bounds bounds_;
+  Aabb bounds_;
   std::uint64_t revision_ = 0;
 };
 

@@ -5,14 +5,14 @@
 
 namespace engine {
 
-struct Bounds {
+struct Aabb {
   math::Vector3 min{0, 0, 0};
   math::Vector3 max{0, 0, 0};
   math::Vector3 center() const { return (min + max) * 0.5f; }
   math::Vector3 extents() const { return (max - min) * 0.5f; }
   void Encapsulate(const math::Vector3& p);
   // The axis-aligned box around this box after an affine transform.
-  Bounds Transformed(const math::Matrix4x4& m) const;
+  Aabb Transformed(const math::Matrix4x4& m) const;
 };
 
 }  // namespace engine

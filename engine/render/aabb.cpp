@@ -1,4 +1,4 @@
-#include "engine/render/bounds.h"
+#include "engine/render/aabb.h"
 
 #include <cmath>
 
@@ -6,12 +6,12 @@ namespace engine {
 
 using math::Vector3;
 
-void Bounds::Encapsulate(const Vector3& p) {
+void Aabb::Encapsulate(const Vector3& p) {
   min = Vector3::Min(min, p);
   max = Vector3::Max(max, p);
 }
 
-Bounds Bounds::Transformed(const math::Matrix4x4& m) const {
+Aabb Aabb::Transformed(const math::Matrix4x4& m) const {
   Vector3 c = m.MultiplyPoint3x4(center());
   Vector3 e = extents();
   Vector3 r;
