@@ -3,6 +3,16 @@
 #include <fstream>
 #include <sstream>
 
+// The packaged HTTP library is built with these; its header must see the same switches.
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#ifndef CPPHTTPLIB_ZLIB_SUPPORT
+#define CPPHTTPLIB_ZLIB_SUPPORT
+#endif
+#ifndef CPPHTTPLIB_BROTLI_SUPPORT
+#define CPPHTTPLIB_BROTLI_SUPPORT
+#endif
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -86,15 +96,14 @@ FirebaseRemoteConfig::FetchResult FirebaseRemoteConfig::ReadSource(const std::st
     ss << in.rdbuf();
     return ParseValues(ss.str(), source);
   }
-  if (source.rfind("https://", 0) == 0)
-    return {false, {}, source + ": https is not supported by this build; use http:// or a file"};
-  // http://host[:port][/path]
-  std::string rest = source.substr(7);
+  // scheme://host[:port][/path]
+  const std::size_t schemeEnd = source.find("://") + 3;
+  std::string rest = source.substr(schemeEnd);
   auto slash = rest.find('/');
   std::string hostPort = slash == std::string::npos ? rest : rest.substr(0, slash);
   std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
   if (hostPort.empty()) return {false, {}, source + ": no host in the URL"};
-  httplib::Client cli("http://" + hostPort);
+  httplib::Client cli(source.substr(0, schemeEnd) + hostPort);
   cli.set_connection_timeout(kConnectTimeoutSeconds, 0);
   cli.set_read_timeout(kReadTimeoutSeconds, 0);
   cli.set_write_timeout(kReadTimeoutSeconds, 0);

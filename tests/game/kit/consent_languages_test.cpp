@@ -1,0 +1,79 @@
+#include "game/kit/consent_languages.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "game/kit/consent_manager.h"
+#include "game/kit/kit_platform.h"
+#include "game/kit/kordex.h"
+#include "kit_test_support.h"
+
+using namespace game;
+
+namespace {
+
+TEST(ConsentLanguages, TenRowsInOrderWithExactMessages) {
+  ConsentLanguages t;
+  ASSERT_EQ(t.languages.size(), 10u);
+  const std::vector<std::string> order{"US", "PL", "DK", "NL", "FI", "FR", "DE", "IT", "NO", "PT"};
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(t.languages[i].lang, order[i]);
+
+  struct Case {
+    std::string region, title, accept, message;
+  };
+  const std::vector<Case> cases{
+      {"US", "Notice", "Accept",
+       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy policy"},
+      {"DK", "Meddelelse", "Acceptér",
+       "Ved at trykke \"Acceptér\" bekræfter jeg, at jeg har læst og accepteret brugsbetingelserne og politikken "
+       "for privatlivsbeskyttelse"},
+      {"FI", "Huomautus", "Hyväksy",
+       "Vahvistan napsauttamalla \"Hyväksy\", että olen lukenut ja hyväksynyt palveluehdot ja tietosuojan."},
+      {"FR", "Notification", "Accepter",
+       "En appuyant sur \"Accepter\", je confirme avoir lu et accepté les conditions d'utilisation et la "
+       "politique de confidentialité."},
+      {"NO", "Varsel", "Godta",
+       "Ved å klikke på \"Godta\" bekrefter jeg at jeg har lest og godtar tjenestevilkårene og "
+       "personvernerklæringen"},
+      // Regions without a row fall back to the first; the comparison is exact.
+      {"ES", "Notice", "Accept",
+       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy policy"},
+      {"dk", "Notice", "Accept",
+       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy policy"},
+  };
+  for (const auto& c : cases) {
+    const LangData& row = t.ForRegion(c.region);
+    EXPECT_EQ(row.title, c.title) << c.region;
+    EXPECT_EQ(row.accept, c.accept) << c.region;
+    EXPECT_EQ(row.message, c.message) << c.region;
+    // Every message quotes its own accept label.
+    EXPECT_NE(row.message.find("\"" + row.accept + "\""), std::string::npos) << c.region;
+  }
+  EXPECT_EQ(t.ForRegion("PL").tos, "Warunki korzystania z usługi");
+  EXPECT_EQ(t.ForRegion("PT").tos, "TDS");
+}
+
+TEST(ConsentLanguages, RegionNotLanguageChoosesTheNotice) {
+  EXPECT_EQ(KitPlatform::RegionFromLocale("da_DK.UTF-8"), "DK");
+  EXPECT_EQ(KitPlatform::RegionFromLocale("da_ES.UTF-8"), "ES");  // Danish speaker set to Spain
+  EXPECT_EQ(KitPlatform::RegionFromLocale("C"), "");
+
+  struct Case {
+    std::string region, title;
+  };
+  for (const Case& c : std::vector<Case>{{"DK", "Meddelelse"}, {"ES", "Notice"}, {"DE", "Hinweis"}}) {
+    kittest::TempDir dir;
+    engine::World w;
+    kittest::UseConfig(dir, kittest::BaseConfig());
+    KitPlatform::SetDeviceRegion(c.region);
+    Kordex::StartKordex();
+    ConsentManager* cm = ConsentManager::Instance();
+    ASSERT_NE(cm, nullptr);
+    const ConsentDialog& d = cm->dialog();
+    EXPECT_TRUE(d.open) << c.region;
+    EXPECT_EQ(d.title, c.title) << c.region;
+    EXPECT_EQ(d.privacyURL, "https://kordex.example/privacy");
+  }
+}
+
+}  // namespace
