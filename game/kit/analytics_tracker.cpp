@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/platform/device_info.h"
+#include "engine/platform/platform.h"
 #include "game/kit/firebase_binding.h"
 
 namespace game {
@@ -51,12 +53,12 @@ double AnalyticsTracker::DiagonalInches(int width, int height, float xdpi, float
 }
 
 bool AnalyticsTracker::_IsTablet() {
-  engine::World* world = engine::World::CurrentOrNull();
-  if (!world) return false;
-  // TODO(engine::DeviceInfo): separate horizontal and vertical densities once the platform reports them.
-  const engine::ScreenInfo& s = world->screen();
-  if (!(s.dpi > 0) || s.width <= 0 || s.height <= 0) return false;
-  return DiagonalInches(s.width, s.height, s.dpi, s.dpi) >= kTabletInches;
+  if (!engine::World::CurrentOrNull()) return false;
+  // The platform reports one density for both directions.
+  const engine::DeviceInfo& d = engine::Platform::Current().device();
+  const float dpi = d.dpi();
+  if (!(dpi > 0) || d.screenWidth() <= 0 || d.screenHeight() <= 0) return false;
+  return DiagonalInches(d.screenWidth(), d.screenHeight(), dpi, dpi) >= kTabletInches;
 }
 
 void AnalyticsTracker::TrackNoTablet() {

@@ -1,6 +1,6 @@
 #pragma once
-// The few platform answers the kit needs, in one place so the wiring to the engine's platform
-// services is a single edit.
+// The few platform answers the kit needs, in one place: the engine's platform services and
+// audio listener, with a region override for tests.
 #include <optional>
 #include <string>
 
@@ -8,13 +8,12 @@ namespace game {
 
 class KitPlatform {
  public:
-  // Two upper-case letters. An override wins; otherwise the region part of the locale
-  // (LC_ALL, LC_MESSAGES, LANG: "da_DK.UTF-8" -> "DK"); "US" when none gives one.
+  // Two upper-case letters (or "" when unknown): the override when set, else the device's.
   static std::string DeviceRegion();
   static void SetDeviceRegion(std::optional<std::string> region);
   static std::string RegionFromLocale(const std::string& locale);
 
-  // The global audio pause flag.
+  // The engine's global audio pause flag.
   static bool AudioPaused();
   static void SetAudioPaused(bool paused);
 

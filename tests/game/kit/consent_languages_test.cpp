@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
+#include "engine/platform/fake_device_info.h"
+#include "engine/platform/fake_url_opener.h"
+#include "engine/platform/platform.h"
 #include "game/kit/consent_manager.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/kordex.h"
@@ -56,24 +59,49 @@ TEST(ConsentLanguages, TenRowsInOrderWithExactMessages) {
 TEST(ConsentLanguages, RegionNotLanguageChoosesTheNotice) {
   EXPECT_EQ(KitPlatform::RegionFromLocale("da_DK.UTF-8"), "DK");
   EXPECT_EQ(KitPlatform::RegionFromLocale("da_ES.UTF-8"), "ES");  // Danish speaker set to Spain
-  EXPECT_EQ(KitPlatform::RegionFromLocale("C"), "");
 
   struct Case {
     std::string region, title;
   };
-  for (const Case& c : std::vector<Case>{{"DK", "Meddelelse"}, {"ES", "Notice"}, {"DE", "Hinweis"}}) {
+  for (const Case& c : std::vector<Case>{{"DK", "Meddelelse"}, {"ES", "Notice"}, {"DE", "Hinweis"}, {"", "Notice"}}) {
     kittest::TempDir dir;
     engine::World w;
     kittest::UseConfig(dir, kittest::BaseConfig());
-    KitPlatform::SetDeviceRegion(c.region);
+    engine::Platform::UseFakes();
+    engine::Platform::Current().device().SetRegionOverride(c.region);
+    engine::Platform::Current().fakeDevice()->region = "";
     Kordex::StartKordex();
     ConsentManager* cm = ConsentManager::Instance();
     ASSERT_NE(cm, nullptr);
     const ConsentDialog& d = cm->dialog();
     EXPECT_TRUE(d.open) << c.region;
+    EXPECT_FALSE(d.changeConsents);
     EXPECT_EQ(d.title, c.title) << c.region;
     EXPECT_EQ(d.privacyURL, "https://kordex.example/privacy");
   }
+}
+
+TEST(ConsentManager, SettingsReopenTheNoticeAndTheAnswerSwitchesAnalytics) {
+  kittest::TempDir dir;
+  engine::World w;
+  auto config = kittest::BaseConfig();
+  config["Consent_tosURL"] = "https://example.org/tos";
+  kittest::UseConfig(dir, config);
+  engine::Platform::UseFakes();
+  kittest::StoreConsent(w, false);
+  Kordex::StartKordex();
+  ConsentManager* cm = ConsentManager::Instance();
+  EXPECT_FALSE(cm->dialog().open) << "settled in an earlier run";
+  EXPECT_FALSE(engine::Analytics::consent());
+
+  Kordex::ShowConsent();
+  ASSERT_TRUE(cm->dialog().open);
+  cm->OpenLink(false);
+  EXPECT_EQ(engine::Platform::Current().fakeUrlOpener()->opened, (std::vector<std::string>{"https://example.org/tos"}));
+  cm->Answer(true);
+  EXPECT_FALSE(cm->dialog().open);
+  EXPECT_TRUE(cm->HasConsent(ConsentType::analytics));
+  EXPECT_TRUE(engine::Analytics::consent());
 }
 
 }  // namespace
