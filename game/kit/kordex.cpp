@@ -16,6 +16,7 @@
 #include "game/kit/i_firebase_in_app_messaging_service.h"
 #include "game/kit/i_firebase_messaging_service.h"
 #include "game/kit/iron_source_provider.h"
+#include "game/kit/kit_overlay.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/plovo_video_ad.h"
 #include "game/kit/tenjin_provider.h"
@@ -93,6 +94,9 @@ void Kordex::Boot() {
   engine::GameObject* consentObject = engine::GameObject::Create("ConsentMaanger");
   consentObject->AddComponent<ConsentManager>()->Initialize(&gameObject());
   CreateChild("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
+  engine::GameObject* overlay = engine::GameObject::Create("KitOverlay", true);
+  overlay->transform().SetParent(&transform(), false);
+  overlay->AddComponent<KitOverlay>();
 
   ConsentStart();
 
