@@ -8,7 +8,8 @@
 namespace game {
 namespace {
 const auto kReg = engine::ComponentType<CrosspromoController>("CrosspromoController");
-const bool kReset = engine::StaticState::Register([] { CrosspromoController::goldenFrameIsMoreCoins = nullptr; });
+const bool kReset =
+    engine::StaticState::Register([] { CrosspromoController::goldenFrameIsMoreCoins = nullptr; });
 
 constexpr float kFirstCheckRealSeconds = 0.4f;
 constexpr float kPollSeconds = 0.5f;
@@ -30,7 +31,8 @@ engine::Task CrosspromoController::ShowCrosspromoCoro() {
   co_await engine::WaitForSecondsRealtime{kFirstCheckRealSeconds};
   for (;;) {
     PlovoVideoAd* tile = PlovoVideoAd::Instance();
-    if (cpIsShown || !tile || !tile->IsVideoReady() || !PM::GetRemoteParameterBool("show_crosspromo", false)) {
+    if (cpIsShown || !tile || !tile->IsVideoReady() ||
+        !PM::GetRemoteParameterBool("show_crosspromo", false)) {
       co_await engine::WaitForSeconds{kPollSeconds};
       continue;
     }

@@ -106,15 +106,24 @@ float PM::CostFactor() {
 
 std::string PM::VideoVariants(VIDEO type) {
   switch (type) {
-    case VIDEO::ENGINE: return "UPGRADE_POWERUP_ENGINE";
-    case VIDEO::FUEL: return "UPGRADE_POWERUP_FUEL";
-    case VIDEO::MORECOINS: return "UPGRADE_POWERUP_MORECOINS";
-    case VIDEO::GAME_OVER_WIN_COINSx3: return "GAME_OVER_WIN_COINSx3";
-    case VIDEO::GAME_GAME_OVER_LOSE_COINSx3: return "GAME_OVER_LOSE_COINSx3";
-    case VIDEO::OPEN_WORLD_UNLOCK_LEVEL: return "OPEN_WORLD_UNLOCK_LEVEL";
-    case VIDEO::REFILL: return "REFILL";
-    case VIDEO::GOLDEN_FRAME: return "GOLDEN_FRAME";
-    default: return "GAME";
+    case VIDEO::ENGINE:
+      return "UPGRADE_POWERUP_ENGINE";
+    case VIDEO::FUEL:
+      return "UPGRADE_POWERUP_FUEL";
+    case VIDEO::MORECOINS:
+      return "UPGRADE_POWERUP_MORECOINS";
+    case VIDEO::GAME_OVER_WIN_COINSx3:
+      return "GAME_OVER_WIN_COINSx3";
+    case VIDEO::GAME_GAME_OVER_LOSE_COINSx3:
+      return "GAME_OVER_LOSE_COINSx3";
+    case VIDEO::OPEN_WORLD_UNLOCK_LEVEL:
+      return "OPEN_WORLD_UNLOCK_LEVEL";
+    case VIDEO::REFILL:
+      return "REFILL";
+    case VIDEO::GOLDEN_FRAME:
+      return "GOLDEN_FRAME";
+    default:
+      return "GAME";
   }
 }
 
@@ -135,7 +144,9 @@ bool PM::TryShowVideo(VIDEO type) {
   return false;
 }
 
-bool PM::IsRefillVideo() { return Kordex::IsRewardedReady("REFILL") && GetRemoteParameterBool(kEnableRewards); }
+bool PM::IsRefillVideo() {
+  return Kordex::IsRewardedReady("REFILL") && GetRemoteParameterBool(kEnableRewards);
+}
 
 void PM::TryShowInterstitial() {
   engine::Prefs& prefs = world().prefs();

@@ -15,9 +15,12 @@ constexpr double kTabletInches = 7.0;
 
 const char* AdTypeName(AdType t) {
   switch (t) {
-    case AdType::interstitial: return "interstitial";
-    case AdType::rewarded: return "rewarded";
-    default: return "banner";
+    case AdType::interstitial:
+      return "interstitial";
+    case AdType::rewarded:
+      return "rewarded";
+    default:
+      return "banner";
   }
 }
 
@@ -27,7 +30,8 @@ std::string AnalyticsTracker::NoTabletKey() { return std::string("event_") + kNo
 
 void AnalyticsTracker::TrackDisplay(AdType adType, const std::string& placement) {
   if (adType == AdType::banner) return;
-  FirebaseBinding::SendEvent("ad", {{"ad_type", std::string(AdTypeName(adType))}, {"ad_location", placement}});
+  FirebaseBinding::SendEvent("ad",
+                             {{"ad_type", std::string(AdTypeName(adType))}, {"ad_location", placement}});
   if (adType == AdType::rewarded) FirebaseBinding::SendEvent("ad_video", {{"ad_location", placement}});
   engine::Prefs& p = engine::World::Current().prefs();
   int count = p.GetInt(kDisplayedAdsCountKey, 0) + 1;
@@ -42,7 +46,8 @@ void AnalyticsTracker::TrackFill(AdType adType) {
 
 void AnalyticsTracker::TrackAdFail(AdType adType, const std::string& placement) {
   if (adType == AdType::banner) return;
-  FirebaseBinding::SendEvent("ad_fail", {{"ad_type", std::string(AdTypeName(adType))}, {"ad_location", placement}});
+  FirebaseBinding::SendEvent("ad_fail",
+                             {{"ad_type", std::string(AdTypeName(adType))}, {"ad_location", placement}});
 }
 
 double AnalyticsTracker::DiagonalInches(int width, int height, float xdpi, float ydpi) {

@@ -26,7 +26,8 @@ bool ParseWhole(const std::string& s, T& out) {
 void BannerMechanism::Awake() { instance_ = this; }
 
 void BannerMechanism::Initialize(const std::string& appId) {
-  if (appId.empty()) engine::Log::Error("kit: appId is missing from the kit configuration; house ads have no app");
+  if (appId.empty())
+    engine::Log::Error("kit: appId is missing from the kit configuration; house ads have no app");
   // The advertising id as known now; the platform answers at once here.
   PlovoPlugin::getInstance().downloadQueue(appId, KitPlatform::AdvertisingId(), KitPlatform::DeviceId());
 }
@@ -41,8 +42,10 @@ void BannerMechanism::ShowBanner() {
     refreshTimer = kDefaultRefreshSeconds;
   } else {
     float v = 0;
-    if (ParseWhole(refresh, v)) refreshTimer = v;
-    else engine::Log::Warn("plovo banner time refresh parse error");
+    if (ParseWhole(refresh, v))
+      refreshTimer = v;
+    else
+      engine::Log::Warn("plovo banner time refresh parse error");
   }
   if (refreshTimer == 0) refreshTimer = kDefaultRefreshSeconds;
   timerRunning = true;
@@ -72,8 +75,10 @@ void BannerMechanism::HideBanner() {
   PlovoPlugin::getInstance().hideBanner();
   IronSourceProvider* p = ironsourceProvider.get();
   if (!p) return;
-  if (p->isBannerCaching) p->bannerShowed = false;
-  else if (p->isBannerCached) p->hideBanner();
+  if (p->isBannerCaching)
+    p->bannerShowed = false;
+  else if (p->isBannerCached)
+    p->hideBanner();
 }
 
 void BannerMechanism::ReloadBanners() {

@@ -17,10 +17,10 @@ class BannerMechanism : public engine::Component {
 
   static BannerMechanism* Instance() { return instance_.get(); }
 
-  int count = 0;             // banner showings so far in this process
-  int interval = 0;          // every interval-th showing is a house banner; <= 0: never
-  float timer = 0;           // real s since start at the last showing
-  float refreshTimer = 0;    // s after which a shown banner is replaced
+  int count = 0;           // banner showings so far in this process
+  int interval = 0;        // every interval-th showing is a house banner; <= 0: never
+  float timer = 0;         // real s since start at the last showing
+  float refreshTimer = 0;  // s after which a shown banner is replaced
   bool timerRunning = false;
   engine::Ref<IronSourceProvider> ironsourceProvider;
 

@@ -12,7 +12,8 @@ ConsentLanguages::ConsentLanguages() {
        "Politykę prywatności",
        "Akceptuję", "Prywatność", "Warunki korzystania z usługi"},
       {"DK", "Meddelelse",
-       "Ved at trykke \"Acceptér\" bekræfter jeg, at jeg har læst og accepteret brugsbetingelserne og politikken "
+       "Ved at trykke \"Acceptér\" bekræfter jeg, at jeg har læst og accepteret brugsbetingelserne og "
+       "politikken "
        "for privatlivsbeskyttelse",
        "Acceptér", "privatlivsbeskyttelse", "brugsbetingelser"},
       {"NL", "Kennisgeving",
@@ -31,7 +32,8 @@ ConsentLanguages::ConsentLanguages() {
        "Datenschutzrichtlinie gelesen und akzeptiert habe.",
        "Akzeptieren", "Datenschutz", "Nutzungsbedingungen"},
       {"IT", "Avviso",
-       "Facendo clic su \"Accetto\", confermi di aver letto e accettato i Termini di servizio e l'Informativa "
+       "Facendo clic su \"Accetto\", confermi di aver letto e accettato i Termini di servizio e "
+       "l'Informativa "
        "sulla privacy",
        "Accetto", "Privacy", "TDS"},
       {"NO", "Varsel",

@@ -55,10 +55,11 @@ void ConsentManager::ShowConsent(bool changeConsents) {
   if (auto* m = DeviceRegionMechanism::Instance()) region = m->GetDeviceLocalization();
   ConsentLanguages table;  // built afresh for every showing
   const LangData& row = table.ForRegion(region);
-  dialog_ = {true, changeConsents, region, row.title, row.message, row.accept, row.privacy, row.tos,
-             privacyURL_, tosURL_};
-  engine::Trace::Emit("kit", {{"consent_dialog", "shown"}, {"region", region}, {"lang", row.lang},
-                              {"change", changeConsents}});
+  dialog_ = {true,       changeConsents, region,  row.title,   row.message,
+             row.accept, row.privacy,    row.tos, privacyURL_, tosURL_};
+  engine::Trace::Emit(
+      "kit",
+      {{"consent_dialog", "shown"}, {"region", region}, {"lang", row.lang}, {"change", changeConsents}});
 }
 
 void ConsentManager::Answer(bool accept) {
@@ -77,7 +78,9 @@ void ConsentManager::Answer(bool accept) {
   ConsentsReadyEvent.Invoke();
 }
 
-void ConsentManager::OpenLink(bool privacy) { KitPlatform::OpenUrl(privacy ? dialog_.privacyURL : dialog_.tosURL); }
+void ConsentManager::OpenLink(bool privacy) {
+  KitPlatform::OpenUrl(privacy ? dialog_.privacyURL : dialog_.tosURL);
+}
 
 void ConsentManager::Update() {
   if (dialog_.open && gHeadlessAnswer) Answer(*gHeadlessAnswer);

@@ -20,6 +20,8 @@ void FirebaseBinding::SetConsent(bool granted) {
   engine::Trace::Emit("kit", {{"analytics_consent", granted}});
 }
 
-void FirebaseBinding::ManualRegisterNotification() { engine::Log::Debug("kit: notification registration (no effect here)"); }
+void FirebaseBinding::ManualRegisterNotification() {
+  engine::Log::Debug("kit: notification registration (no effect here)");
+}
 
 }  // namespace game

@@ -5,8 +5,8 @@
 
 namespace game {
 namespace {
-const bool kReg =
-    KitServiceRegistry::Register<IFirebaseMessagingService, FirebaseMessagingService>("FirebaseMessagingService");
+const bool kReg = KitServiceRegistry::Register<IFirebaseMessagingService, FirebaseMessagingService>(
+    "FirebaseMessagingService");
 }
 
 void FirebaseMessagingService::Initialize() {

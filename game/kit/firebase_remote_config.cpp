@@ -14,6 +14,7 @@
 #define CPPHTTPLIB_BROTLI_SUPPORT
 #endif
 #include <httplib.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -52,8 +53,12 @@ FirebaseRemoteConfig* FirebaseRemoteConfig::Instance() { return instance_.get();
 
 void FirebaseRemoteConfig::SetSource(const std::string& fileOrUrl) { gSource = fileOrUrl; }
 const std::string& FirebaseRemoteConfig::Source() { return gSource; }
-void FirebaseRemoteConfig::SetOverride(const std::string& key, const std::string& value) { gOverrides[key] = value; }
-void FirebaseRemoteConfig::SetDefaultsPath(std::optional<std::string> path) { gDefaultsPath = std::move(path); }
+void FirebaseRemoteConfig::SetOverride(const std::string& key, const std::string& value) {
+  gOverrides[key] = value;
+}
+void FirebaseRemoteConfig::SetDefaultsPath(std::optional<std::string> path) {
+  gDefaultsPath = std::move(path);
+}
 
 void FirebaseRemoteConfig::Awake() { instance_ = this; }
 
@@ -67,7 +72,7 @@ std::string FirebaseRemoteConfig::GetValueForKey(const std::string& key) {
 }
 
 FirebaseRemoteConfig::FetchResult FirebaseRemoteConfig::ParseValues(const std::string& text,
-                                                                     const std::string& source) {
+                                                                    const std::string& source) {
   FetchResult r;
   nlohmann::json j;
   try {
@@ -118,13 +123,16 @@ void FirebaseRemoteConfig::Initialize() {
   const std::string path = DefaultsPath();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    engine::Log::Error("remote config defaults {}: cannot open the file; callers use their own defaults", path);
+    engine::Log::Error("remote config defaults {}: cannot open the file; callers use their own defaults",
+                       path);
   } else {
     std::stringstream ss;
     ss << in.rdbuf();
     FetchResult r = ParseValues(ss.str(), path);
-    if (r.ok) defaults_ = std::move(r.values);
-    else engine::Log::Error("remote config defaults {}; callers use their own defaults", r.error);
+    if (r.ok)
+      defaults_ = std::move(r.values);
+    else
+      engine::Log::Error("remote config defaults {}; callers use their own defaults", r.error);
   }
   initialized_ = true;
   engine::Trace::Emit("remote", {{"initialized", true}, {"defaults", defaults_.size()}});

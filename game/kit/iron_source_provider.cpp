@@ -37,8 +37,10 @@ IronSourceProvider::Settings IronSourceProvider::SettingsFrom(const std::map<std
   auto seconds = [&](const std::string& key, float& out) {
     auto it = c.find(key);
     if (it == c.end()) return;
-    if (auto v = ParseSeconds(it->second)) out = *v;
-    else engine::Log::Error("kit configuration {}: expected seconds, got '{}'", key, it->second);
+    if (auto v = ParseSeconds(it->second))
+      out = *v;
+    else
+      engine::Log::Error("kit configuration {}: expected seconds, got '{}'", key, it->second);
   };
   seconds("IronSource_fill_delay", s.fillDelay);
   seconds("IronSource_banner_fill_delay", s.bannerFillDelay);
@@ -104,7 +106,8 @@ void IronSourceProvider::Initialize(const std::string& appKey, bool autoIntersti
   rewardedLoadStart_ = Now();
   rewardedFillReported_ = false;
   interstitialLoadStart_ = autoInterstitialCaching ? Now() : -1;
-  engine::Trace::Emit("kit", {{"step", "ad_network"}, {"consent", consent}, {"auto_interstitials", autoInterstitialCaching}});
+  engine::Trace::Emit(
+      "kit", {{"step", "ad_network"}, {"consent", consent}, {"auto_interstitials", autoInterstitialCaching}});
 }
 
 bool IronSourceProvider::IsVideoAvailable(const std::string& placement) const {
@@ -121,7 +124,8 @@ bool IronSourceProvider::IsInterstitialReady(const std::string& placement) const
 
 void IronSourceProvider::ShowVideo(const std::string& placement) {
   bool ready = IsVideoAvailable(placement);
-  engine::Trace::Emit("ad", {{"event", "request"}, {"ad_type", "rewarded"}, {"placement", placement}, {"ready", ready}});
+  engine::Trace::Emit(
+      "ad", {{"event", "request"}, {"ad_type", "rewarded"}, {"placement", placement}, {"ready", ready}});
   if (!ready) {
     TraceAd("fail", "rewarded", placement);
     VideoFailEvent.Invoke(placement);
@@ -133,8 +137,8 @@ void IronSourceProvider::ShowVideo(const std::string& placement) {
 
 void IronSourceProvider::ShowAdWithLocation(const std::string& placement) {
   bool ready = IsInterstitialReady(placement);
-  engine::Trace::Emit("ad",
-                      {{"event", "request"}, {"ad_type", "interstitial"}, {"placement", placement}, {"ready", ready}});
+  engine::Trace::Emit(
+      "ad", {{"event", "request"}, {"ad_type", "interstitial"}, {"placement", placement}, {"ready", ready}});
   if (!ready) {
     TraceAd("fail", "interstitial", placement);
     AdFailEvent.Invoke();
@@ -209,8 +213,10 @@ void IronSourceProvider::Close() {
 void IronSourceProvider::Click() {
   if (state_ != State::Showing) return;
   TraceAd("click", overlay_.rewarded ? "rewarded" : "interstitial", overlay_.placement);
-  if (overlay_.rewarded) VideoClickEvent.Invoke();
-  else InterstitialClickedEvent.Invoke();
+  if (overlay_.rewarded)
+    VideoClickEvent.Invoke();
+  else
+    InterstitialClickedEvent.Invoke();
 }
 
 void IronSourceProvider::ShowBanner() {
@@ -261,8 +267,9 @@ void IronSourceProvider::Update() {
   }
   if (state_ != State::Showing) return;
   const double shown = now - shownAt_;
-  overlay_.remaining = std::max(0.0f, (overlay_.rewarded ? settings_.videoSeconds : settings_.interstitialSeconds) -
-                                          static_cast<float>(shown));
+  overlay_.remaining =
+      std::max(0.0f, (overlay_.rewarded ? settings_.videoSeconds : settings_.interstitialSeconds) -
+                         static_cast<float>(shown));
   if (gInteractive) {
     // A video that ran to its end pays out; an interstitial waits for its close control.
     if (overlay_.rewarded && overlay_.remaining <= 0) Resolve(Outcome::Success);

@@ -20,7 +20,7 @@ struct AdOverlay {
   bool visible = false;
   bool rewarded = false;  // rewarded video (closing early cancels) or interstitial
   std::string placement;
-  float remaining = 0;    // s of countdown left
+  float remaining = 0;  // s of countdown left
   bool closable() const { return visible && (rewarded || remaining <= 0); }
 };
 
@@ -30,9 +30,9 @@ class IronSourceProvider : public engine::Component {
 
   // Simulation settings, from the kit configuration ("IronSource_*" keys).
   struct Settings {
-    float fillDelay = 2;          // s from a load start until a video or interstitial is ready
-    float bannerFillDelay = 1;    // s
-    float videoSeconds = 15;      // countdown of a rewarded video in the window
+    float fillDelay = 2;        // s from a load start until a video or interstitial is ready
+    float bannerFillDelay = 1;  // s
+    float videoSeconds = 15;    // countdown of a rewarded video in the window
     float interstitialSeconds = 5;
     std::map<std::string, float> placementFillDelay;  // per placement, instead of fillDelay
     std::set<std::string> noFill;                     // placements that never have an ad
@@ -73,14 +73,14 @@ class IronSourceProvider : public engine::Component {
   void Click();
 
   // Events in the order a real network raises them.
-  engine::Event<> EndOfAdEvent;                          // interstitial closed
+  engine::Event<> EndOfAdEvent;  // interstitial closed
   engine::Event<const std::string&> InterstitialDisplayEvent;
   engine::Event<> InterstitialClickedEvent;
-  engine::Event<> AdFailEvent;                           // interstitial failed to show
-  engine::Event<> VideoCachedSuccessfulEvent;            // a rewarded video loaded
-  engine::Event<> VideoCaneceledEvent;                   // closed before the end
+  engine::Event<> AdFailEvent;                 // interstitial failed to show
+  engine::Event<> VideoCachedSuccessfulEvent;  // a rewarded video loaded
+  engine::Event<> VideoCaneceledEvent;         // closed before the end
   engine::Event<> VideoClickEvent;
-  engine::Event<> VideoSuccessEvent;                     // watched to the end: reward
+  engine::Event<> VideoSuccessEvent;  // watched to the end: reward
   engine::Event<const std::string&> VideoFailEvent;
   engine::Event<const std::string&> VideoDisplayEvent;
   engine::Event<> BannerShowEvent;
@@ -101,7 +101,7 @@ class IronSourceProvider : public engine::Component {
   Settings settings_;
   bool initialized_ = false;
   bool autoInterstitialCaching_ = true;
-  double rewardedLoadStart_ = -1;      // real s; <0: not loading
+  double rewardedLoadStart_ = -1;  // real s; <0: not loading
   bool rewardedFillReported_ = false;
   double interstitialLoadStart_ = -1;
   double bannerLoadStart_ = -1;

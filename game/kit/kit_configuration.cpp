@@ -1,11 +1,11 @@
 #include "game/kit/kit_configuration.h"
 
+#include <plist/plist.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
-
-#include <plist/plist.h>
 
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"

@@ -63,12 +63,14 @@ void KitOverlay::Awake() {
   // Consent notice: a dimmed screen with a box in the middle.
   engine::GameObject* consent = Stretch("Consent", root);
   consent->AddComponent<engine::Image>()->SetColor(Color(0, 0, 0, 0.6f));
-  engine::GameObject* box = Rect("Box", consent->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1100, 620});
+  engine::GameObject* box =
+      Rect("Box", consent->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1100, 620});
   box->AddComponent<engine::Image>()->SetColor(Color(0.12f, 0.13f, 0.16f, 1));
   engine::GameObject* titleRow = Rect("Title", box->transform(), {0, 1}, {1, 1}, {0, -70}, {-80, 90});
   title_ = Label(*titleRow, 56, engine::TextAnchor::MiddleCenter);
   title_->SetBold(true);
-  engine::GameObject* messageRow = Rect("Message", box->transform(), {0, 0.5f}, {1, 0.5f}, {0, 60}, {-120, 240});
+  engine::GameObject* messageRow =
+      Rect("Message", box->transform(), {0, 0.5f}, {1, 0.5f}, {0, 60}, {-120, 240});
   message_ = Label(*messageRow, 34, engine::TextAnchor::MiddleCenter);
   engine::Text* label = nullptr;
   ButtonAt("Accept", box->transform(), {0, -170}, {420, 110}, Color(0.2f, 0.65f, 0.3f, 1), &label)
@@ -94,7 +96,8 @@ void KitOverlay::Awake() {
     if (auto* p = IronSourceProvider::Current()) p->Click();
   });
   adLabel_ = Label(*ad, 64, engine::TextAnchor::MiddleCenter);
-  engine::GameObject* countdownRow = Rect("Countdown", ad->transform(), {0, 1}, {0, 1}, {120, -70}, {200, 100});
+  engine::GameObject* countdownRow =
+      Rect("Countdown", ad->transform(), {0, 1}, {0, 1}, {120, -70}, {200, 100});
   countdown_ = Label(*countdownRow, 48, engine::TextAnchor::MiddleLeft);
   engine::GameObject* close = Rect("Close", ad->transform(), {1, 1}, {1, 1}, {-80, -80}, {110, 110});
   close->AddComponent<engine::Image>()->SetColor(Color(1, 1, 1, 0.25f));

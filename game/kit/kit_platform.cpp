@@ -13,7 +13,9 @@ std::optional<std::string> gRegion;
 const bool kReset = engine::StaticState::Register([] { gRegion.reset(); });
 }  // namespace
 
-std::string KitPlatform::RegionFromLocale(const std::string& locale) { return engine::DeviceInfo::RegionFromLocale(locale); }
+std::string KitPlatform::RegionFromLocale(const std::string& locale) {
+  return engine::DeviceInfo::RegionFromLocale(locale);
+}
 
 std::string KitPlatform::DeviceRegion() {
   if (gRegion) return *gRegion;
@@ -29,7 +31,9 @@ void KitPlatform::SetAudioPaused(bool paused) {
   engine::AudioListener::SetPause(paused);
 }
 
-std::string KitPlatform::AdvertisingId() { return engine::Platform::Current().device().advertisingIdentifier(); }
+std::string KitPlatform::AdvertisingId() {
+  return engine::Platform::Current().device().advertisingIdentifier();
+}
 std::string KitPlatform::DeviceId() { return engine::Platform::Current().device().deviceUniqueIdentifier(); }
 
 void KitPlatform::OpenUrl(const std::string& url) {

@@ -24,9 +24,8 @@ class KitServiceRegistry {
 
   // Returns a dummy value so it can initialise a namespace-scope constant in the type's .cpp.
   template <typename Interface, typename Impl>
-    requires std::is_base_of_v<Interface, Impl> && std::is_base_of_v<KitService, Interface> &&
-             (!std::is_abstract_v<Impl>)
-  static bool Register(const char* name) {
+  requires std::is_base_of_v<Interface, Impl> && std::is_base_of_v<KitService, Interface> &&
+      (!std::is_abstract_v<Impl>)static bool Register(const char* name) {
     Entries().push_back({std::type_index(typeid(Interface)), name, [] { return std::make_unique<Impl>(); }});
     return true;
   }

@@ -28,10 +28,11 @@ const bool kReset = engine::StaticState::Register([] {
   Kordex::instance.reset();
   Kordex::wasDestroyed = false;
   Kordex::initializationComplete = false;
-  for (auto* e : {&Kordex::VideoSuccessEvent, &Kordex::VideoFailEvent, &Kordex::VideoCancelEvent,
-                  &Kordex::VideoDisplayEvent, &Kordex::VideoClickEvent, &Kordex::InterstitialCloseEvent,
-                  &Kordex::InterstitialDisplayEvent, &Kordex::InterstitialClickEvent, &Kordex::InterstitialFailEvent,
-                  &Kordex::BannerDisplayEvent, &Kordex::InitializationStartEvent, &Kordex::BackFromBackgroundEvent})
+  for (auto* e :
+       {&Kordex::VideoSuccessEvent, &Kordex::VideoFailEvent, &Kordex::VideoCancelEvent,
+        &Kordex::VideoDisplayEvent, &Kordex::VideoClickEvent, &Kordex::InterstitialCloseEvent,
+        &Kordex::InterstitialDisplayEvent, &Kordex::InterstitialClickEvent, &Kordex::InterstitialFailEvent,
+        &Kordex::BannerDisplayEvent, &Kordex::InitializationStartEvent, &Kordex::BackFromBackgroundEvent})
     e->Clear();
 });
 
@@ -193,7 +194,8 @@ std::optional<float> Kordex::DeeplinkWait() const {
   std::string text = KitConfiguration::Get(configuration, kDeeplinkWaitTime);
   float v = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return kDefaultDeeplinkWaitSeconds;
+  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+    return kDefaultDeeplinkWaitSeconds;
   return v;
 }
 
@@ -319,7 +321,8 @@ bool Kordex::HasApp(const std::string& appId) {
 
 std::string Kordex::GetDeviceRegion() {
   Kordex* k = wasDestroyed ? nullptr : instance.get();
-  if (DeviceRegionMechanism* d = k ? k->deviceRegionMechanism.get() : nullptr) return d->GetDeviceLocalization();
+  if (DeviceRegionMechanism* d = k ? k->deviceRegionMechanism.get() : nullptr)
+    return d->GetDeviceLocalization();
   return KitPlatform::DeviceRegion();
 }
 

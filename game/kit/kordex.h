@@ -4,8 +4,8 @@
 // network's events. Analytics goes through the kit's analytics binding, which hands events with
 // their typed parameters to the platform's analytics sink.
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 

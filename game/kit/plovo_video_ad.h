@@ -16,7 +16,7 @@ class PlovoVideoAd : public engine::Component {
   static void Initialize();
   static PlovoVideoAd* Instance() { return instance_.get(); }
 
-  float downloadSeconds = 1;                 // real s until the tile's video is ready
+  float downloadSeconds = 1;                  // real s until the tile's video is ready
   engine::Ref<engine::GameObject> container;  // the tile's container on the game panel, if any
 
   bool IsVideoReady() const;

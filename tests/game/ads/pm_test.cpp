@@ -40,14 +40,17 @@ TEST(PMRemoteReaders, ParseExactlyAndFallBackToTheDefault) {
     bool def, expected;
   };
   const std::vector<BoolCase> bools{
-      {"true", false, true}, {"TRUE", false, true},  {" True\t", false, true}, {"false", true, false},
+      {"true", false, true},  {"TRUE", false, true}, {" True\t", false, true}, {"false", true, false},
       {"FaLsE", true, false}, {"1", false, false},   {"1", true, true},        {"0", true, true},
-      {"yes", false, false}, {"", true, true},       {nullptr, true, true},    {"true!", false, false},
+      {"yes", false, false},  {"", true, true},      {nullptr, true, true},    {"true!", false, false},
   };
   for (const BoolCase& c : bools) {
-    if (c.text) FirebaseRemoteConfig::SetOverride("B", c.text);
-    else FirebaseRemoteConfig::SetOverride("B", "");
-    EXPECT_EQ(PM::GetRemoteParameterBool("B", c.def), c.expected) << (c.text ? c.text : "absent") << " def " << c.def;
+    if (c.text)
+      FirebaseRemoteConfig::SetOverride("B", c.text);
+    else
+      FirebaseRemoteConfig::SetOverride("B", "");
+    EXPECT_EQ(PM::GetRemoteParameterBool("B", c.def), c.expected)
+        << (c.text ? c.text : "absent") << " def " << c.def;
   }
   FirebaseRemoteConfig::SetOverride("B", "1");
   EXPECT_FALSE(PM::GetRemoteParameterBool("B"));
@@ -56,9 +59,9 @@ TEST(PMRemoteReaders, ParseExactlyAndFallBackToTheDefault) {
     const char* text;
     float expected;
   };
-  for (FloatCase c : {FloatCase{"0.5", 0.5f}, FloatCase{" 2 ", 2.f}, FloatCase{"-1.25", -1.25f},
-                      FloatCase{"+3", 3.f}, FloatCase{"1e2", 100.f}, FloatCase{"0,5", 9.f}, FloatCase{"abc", 9.f},
-                      FloatCase{"", 9.f}}) {
+  for (FloatCase c :
+       {FloatCase{"0.5", 0.5f}, FloatCase{" 2 ", 2.f}, FloatCase{"-1.25", -1.25f}, FloatCase{"+3", 3.f},
+        FloatCase{"1e2", 100.f}, FloatCase{"0,5", 9.f}, FloatCase{"abc", 9.f}, FloatCase{"", 9.f}}) {
     FirebaseRemoteConfig::SetOverride("F", c.text);
     EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("F", 9.f), c.expected) << c.text;
   }
@@ -67,9 +70,9 @@ TEST(PMRemoteReaders, ParseExactlyAndFallBackToTheDefault) {
     const char* text;
     int expected;
   };
-  for (IntCase c : {IntCase{"15", 15}, IntCase{"+3", 3}, IntCase{"-2", -2}, IntCase{" 7 ", 7}, IntCase{"1.5", 9},
-                    IntCase{"2147483648", 9}, IntCase{"-2147483648", -2147483647 - 1}, IntCase{"", 9},
-                    IntCase{"++1", 9}}) {
+  for (IntCase c : {IntCase{"15", 15}, IntCase{"+3", 3}, IntCase{"-2", -2}, IntCase{" 7 ", 7},
+                    IntCase{"1.5", 9}, IntCase{"2147483648", 9}, IntCase{"-2147483648", -2147483647 - 1},
+                    IntCase{"", 9}, IntCase{"++1", 9}}) {
     FirebaseRemoteConfig::SetOverride("I", c.text);
     EXPECT_EQ(PM::GetRemoteParameterInt("I", 9), c.expected) << c.text;
   }
@@ -162,11 +165,11 @@ TEST(PM, InterstitialPacingFirstEverFromProcessStartLaterFromTheLastRequest) {
   const std::vector<Case> cases{
       {false, 10, 99, "20", "0", "true", false},  // first ever: measured from process start
       {false, 25, 0, "20", "99", "true", true},
-      {true, 99, 10, "0", "20", "true", false},   // later: from the last request
+      {true, 99, 10, "0", "20", "true", false},  // later: from the last request
       {true, 0, 25, "99", "20", "true", true},
       {true, 0, 0, "99", nullptr, "true", true},  // no frequency: every eligible collect
       {false, 0, 0, nullptr, nullptr, "true", true},
-      {false, 99, 99, "0", "0", "1", false},      // "1" does not switch interstitials on
+      {false, 99, 99, "0", "0", "1", false},  // "1" does not switch interstitials on
   };
   for (const Case& c : cases) {
     engine::World w;
@@ -229,8 +232,8 @@ TEST(PMWithKit, OutcomesCarryTheLatestRequestAndPauseAudioWhileOnScreen) {
     std::string event;
     bool watched;
   };
-  for (Case c : {Case{nullptr, "watched", true}, Case{"success", "watched", true}, Case{"fail", "fail", false},
-                 Case{"cancel", "fail", false}}) {
+  for (Case c : {Case{nullptr, "watched", true}, Case{"success", "watched", true},
+                 Case{"fail", "fail", false}, Case{"cancel", "fail", false}}) {
     engine::World w;
     KitRun run(w);
     kittest::TraceLog trace;

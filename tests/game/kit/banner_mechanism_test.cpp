@@ -52,8 +52,11 @@ TEST(BannerMechanism, RotationByInterval) {
     std::string rotation;
     int storedInterval;
   };
-  const std::vector<Case> cases{
-      {"3", "hnnhnnh", 3}, {nullptr, "nnnnnnn", 0}, {"-2", "nnnnnnn", -2}, {"1", "hhhhhhh", 1}, {"x", "nnnnnnn", 0}};
+  const std::vector<Case> cases{{"3", "hnnhnnh", 3},
+                                {nullptr, "nnnnnnn", 0},
+                                {"-2", "nnnnnnn", -2},
+                                {"1", "hhhhhhh", 1},
+                                {"x", "nnnnnnn", 0}};
   for (const Case& c : cases) {
     engine::World w;
     Slot slot(c.interval, nullptr);

@@ -26,9 +26,11 @@ TEST(ConsentLanguages, TenRowsInOrderWithExactMessages) {
   };
   const std::vector<Case> cases{
       {"US", "Notice", "Accept",
-       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy policy"},
+       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy "
+       "policy"},
       {"DK", "Meddelelse", "Acceptér",
-       "Ved at trykke \"Acceptér\" bekræfter jeg, at jeg har læst og accepteret brugsbetingelserne og politikken "
+       "Ved at trykke \"Acceptér\" bekræfter jeg, at jeg har læst og accepteret brugsbetingelserne og "
+       "politikken "
        "for privatlivsbeskyttelse"},
       {"FI", "Huomautus", "Hyväksy",
        "Vahvistan napsauttamalla \"Hyväksy\", että olen lukenut ja hyväksynyt palveluehdot ja tietosuojan."},
@@ -40,9 +42,11 @@ TEST(ConsentLanguages, TenRowsInOrderWithExactMessages) {
        "personvernerklæringen"},
       // Regions without a row fall back to the first; the comparison is exact.
       {"ES", "Notice", "Accept",
-       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy policy"},
+       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy "
+       "policy"},
       {"dk", "Notice", "Accept",
-       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy policy"},
+       "By clicking \"Accept\" I confirm that I have read and accept the Terms of Service and Privacy "
+       "policy"},
   };
   for (const auto& c : cases) {
     const LangData& row = t.ForRegion(c.region);
@@ -63,7 +67,8 @@ TEST(ConsentLanguages, RegionNotLanguageChoosesTheNotice) {
   struct Case {
     std::string region, title;
   };
-  for (const Case& c : std::vector<Case>{{"DK", "Meddelelse"}, {"ES", "Notice"}, {"DE", "Hinweis"}, {"", "Notice"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"DK", "Meddelelse"}, {"ES", "Notice"}, {"DE", "Hinweis"}, {"", "Notice"}}) {
     kittest::TempDir dir;
     engine::World w;
     kittest::UseConfig(dir, kittest::BaseConfig());
@@ -97,7 +102,8 @@ TEST(ConsentManager, SettingsReopenTheNoticeAndTheAnswerSwitchesAnalytics) {
   Kordex::ShowConsent();
   ASSERT_TRUE(cm->dialog().open);
   cm->OpenLink(false);
-  EXPECT_EQ(engine::Platform::Current().fakeUrlOpener()->opened, (std::vector<std::string>{"https://example.org/tos"}));
+  EXPECT_EQ(engine::Platform::Current().fakeUrlOpener()->opened,
+            (std::vector<std::string>{"https://example.org/tos"}));
   cm->Answer(true);
   EXPECT_FALSE(cm->dialog().open);
   EXPECT_TRUE(cm->HasConsent(ConsentType::analytics));

@@ -1,17 +1,16 @@
 #include "game/kit/firebase_remote_config.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <httplib.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/world.h"
 #include "game/ads/pm.h"
@@ -61,8 +60,8 @@ TEST(FirebaseRemoteConfig, DefaultsThenFetchedValuesThenOverrides) {
   EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("refill_threshold"), "0.7");
   EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("no_such_key"), "");
 
-  FirebaseRemoteConfig::SetSource(
-      dir.Write("remote.json", R"({"refill_threshold": "0.5", "golden_frame_1": 3, "ENABLE_BANNERS": true})"));
+  FirebaseRemoteConfig::SetSource(dir.Write(
+      "remote.json", R"({"refill_threshold": "0.5", "golden_frame_1": 3, "ENABLE_BANNERS": true})"));
   f.rc->FetchFirebaseRemoteConfig();
   ASSERT_TRUE(kittest::StepUntil(w, [&] { return f.Done(); }));
   EXPECT_EQ(f.success, 1);
@@ -144,8 +143,7 @@ TEST(FirebaseRemoteConfig, ServerDownOrBadStatusGivesTheFailEventAndDefaults) {
   LoopbackServer notFound([](const httplib::Request&, httplib::Response& res) { res.status = 404; });
 
   for (const std::string& url : {"http://127.0.0.1:" + std::to_string(closedPort) + "/config.json",
-                                 notFound.Url(),
-                                 std::string("https://127.0.0.1/config.json")}) {
+                                 notFound.Url(), std::string("https://127.0.0.1/config.json")}) {
     Fixture f;
     engine::World w;
     f.Create();

@@ -21,7 +21,8 @@ struct Network {
     p->Initialize("key", autoInterstitials);
     auto say = [this](const char* what) { return [this, what] { log.push_back(what); }; };
     auto sayAt = [this](const char* what) {
-      return [this, what](const std::string& placement) { log.push_back(std::string(what) + ":" + placement); };
+      return
+          [this, what](const std::string& placement) { log.push_back(std::string(what) + ":" + placement); };
     };
     p->VideoDisplayEvent.Add(sayAt("display"));
     p->VideoSuccessEvent.Add(say("success"));

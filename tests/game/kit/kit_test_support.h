@@ -1,17 +1,17 @@
 #pragma once
 // Helpers for the kit tests: a kit configuration written to a temporary property list, a trace
 // recorder, stored consent, and stepping until a background fetch has been applied.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
@@ -24,17 +24,13 @@ using Config = std::map<std::string, std::string>;
 
 // The ids every working configuration has.
 inline Config BaseConfig() {
-  return {{"appId", "com.test.app"},
-          {"IronSource_id", "is-key"},
-          {"TENJIN_API_KEY", "tenjin-key"},
-          {"Facebook_appId", "fb-id"},
-          {"IronSource_fill_delay", "0.5"},
-          {"IronSource_banner_fill_delay", "0"}};
+  return {{"appId", "com.test.app"},        {"IronSource_id", "is-key"},
+          {"TENJIN_API_KEY", "tenjin-key"}, {"Facebook_appId", "fb-id"},
+          {"IronSource_fill_delay", "0.5"}, {"IronSource_banner_fill_delay", "0"}};
 }
 
 inline std::string PlistXml(const Config& c) {
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
   for (auto& [k, v] : c) xml += "  <key>" + k + "</key>\n  <string>" + v + "</string>\n";
   return xml + "</dict>\n</plist>\n";
 }
@@ -75,7 +71,9 @@ struct TraceLog {
   std::vector<std::pair<std::string, nlohmann::json>> lines;
   int token = 0;
   TraceLog() {
-    token = engine::Trace::sink.Add([this](const std::string& k, const nlohmann::json& f) { lines.push_back({k, f}); });
+    token = engine::Trace::sink.Add([this](const std::string& k, const nlohmann::json& f) {
+      lines.push_back({k, f});
+    });
   }
   ~TraceLog() { engine::Trace::sink.Remove(token); }
   // The "step" values of the kit's start-up lines, in order.

@@ -1,5 +1,3 @@
-#include "game/kit/kordex.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
@@ -11,6 +9,7 @@
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/i_firebase_messaging_service.h"
 #include "game/kit/iron_source_provider.h"
+#include "game/kit/kordex.h"
 #include "game/kit/kordex_version.h"
 #include "game/kit/tenjin_provider.h"
 #include "kit_test_support.h"
@@ -108,14 +107,15 @@ TEST(KordexStartup, DeeplinkWaitOnlyInTheFirstSessionWithExactTRUE) {
   };
   const std::vector<Case> cases{
       {true, "TRUE", "2.5", 2.5f},  {true, "true", "2.5", std::nullopt}, {false, "TRUE", "2.5", std::nullopt},
-      {true, "TRUE", nullptr, 6.f}, {true, "TRUE", "soon", 6.f},        {true, nullptr, "2.5", std::nullopt},
+      {true, "TRUE", nullptr, 6.f}, {true, "TRUE", "soon", 6.f},         {true, nullptr, "2.5", std::nullopt},
   };
   for (const Case& c : cases) {
     Kordex k;
     k.isFirstSession = c.firstSession;
     if (c.wait) k.configuration["wait_for_deeplink"] = c.wait;
     if (c.time) k.configuration["deepling_wait_time"] = c.time;
-    EXPECT_EQ(k.DeeplinkWait(), c.expected) << c.wait << " " << (c.time ? c.time : "-") << " " << c.firstSession;
+    EXPECT_EQ(k.DeeplinkWait(), c.expected)
+        << c.wait << " " << (c.time ? c.time : "-") << " " << c.firstSession;
   }
 }
 
@@ -130,7 +130,7 @@ TEST(KordexStartup, FirstSessionDeeplinkWaitDelaysTheAdNetworkInRealTime) {
   w.time().timeScale = 0;  // real seconds count, not game seconds
 
   Kordex::StartKordex();
-  w.Step(kFrame);  // end of the consent frame: the wait begins
+  w.Step(kFrame);                                // end of the consent frame: the wait begins
   for (int i = 0; i < 140; ++i) w.Step(kFrame);  // 2.33 s
   EXPECT_FALSE(Kordex::InitializationComplete());
   for (int i = 0; i < 12; ++i) w.Step(kFrame);  // 2.53 s
@@ -240,7 +240,8 @@ TEST(KordexStartup, BrokenConfigurationIsReportedAndTheAdNetworkStaysOff) {
     });
     {
       engine::World w;
-      game::KitConfiguration::SetPath(c.text ? dir.Write("cfg.plist", c.text) : (dir.path / "none.plist").string());
+      game::KitConfiguration::SetPath(c.text ? dir.Write("cfg.plist", c.text)
+                                             : (dir.path / "none.plist").string());
       kittest::StoreConsent(w, true);
       Kordex::StartKordex();
       for (int i = 0; i < 120; ++i) w.Step(kFrame);
