@@ -3,16 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-// The packaged HTTP library is built with these; its header must see the same switches.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
+// The HTTP library's build switches come with its pkg-config target (linked publicly by the engine).
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
