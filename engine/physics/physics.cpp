@@ -21,6 +21,9 @@ namespace engine {
 
 namespace {
 
+// Manifold points closer than this count as touching; a resting contact hovers around zero.
+constexpr float kTouchDistance = 0.02f;
+
 PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
   return o ? static_cast<PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
 }
@@ -965,7 +968,7 @@ void Physics::GatherContacts() {
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       float dist = static_cast<float>(p.getDistance());
-      if (dist > (trigger ? 0.0f : 0.01f)) continue;
+      if (dist > (trigger ? 0.0f : kTouchDistance)) continue;
       Collider* c0 = ChildCollider(*i0, p.m_index0);
       Collider* c1 = ChildCollider(*i1, p.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
