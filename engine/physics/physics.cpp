@@ -121,13 +121,14 @@ struct Physics::Impl {
     int firstContact, contactCount;
   };
 
+  // Declared before the world so they outlive it.
+  Filter filter;
+  Drawer drawer;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  Filter filter;
-  Drawer drawer;
 
   std::vector<RawContact> raw;
   std::vector<ContactPoint> contacts;  // grouped contacts of this step's events
