@@ -727,6 +727,7 @@ void Physics::OnPhysicsStep(float dt) {
   stepping_ = true;
   for (int i = 0; i < n; ++i) {
     impl_->substepIndex = i;
+    lastSubstep_ = i == n - 1;
     Substep(h, static_cast<float>(i + 1) / static_cast<float>(n));
   }
   stepping_ = false;
