@@ -116,6 +116,7 @@ class Physics : public Subsystem {
   void DestroyJoint(Joint* j);
   void BuildLoose(Collider* c);  // static or trigger object
   void DropLoose(Collider* c);
+  void Reinsert(btCollisionObject* obj);
   Rigidbody* DesiredOwner(Collider* c) const;
   void DetectChanges();
   void PullTransforms();

@@ -99,6 +99,24 @@ TEST(TriggerScenario, LayerMatrixExclusionSilencesThePair) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+TEST(TriggerScenario, MovingABodyToAnIgnoredLayerEndsItsPairs) {
+  engine::World w;
+  Physics::IgnoreLayerCollision(engine::layers::Props, engine::layers::Road, true);
+  MakeRoad(engine::RoadMesh::Straight(10, 10, 0, 1), {0, 0, -5});
+  Rigidbody* box = MakeBox("Box", {0, 0.6f, 0});
+  StepFor(w, 1);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+  box->gameObject().SetLayer(engine::layers::Props);
+  StepFor(w, 0.5f);
+  EXPECT_LT(box->transform().position().y, -0.5f);  // falls through the road it no longer meets
+  // Meeting again once the matrix allows it.
+  box->transform().SetPosition({0, 2, 0});
+  box->SetVelocity({});
+  Physics::IgnoreLayerCollision(engine::layers::Props, engine::layers::Road, false);
+  StepFor(w, 2);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST(TriggerScenario, MatrixResetsWithEachWorld) {
   {
     engine::World w;
