@@ -926,6 +926,12 @@ void Physics::Substep(float h, float fraction) {
   }
   for (Rigidbody* rb : bodies_) {
     if (!rb->body_) continue;
+    if (rb->appliedConstraints_ > 0) {
+      // Frozen axes also ignore velocities written directly.
+      btRigidBody& b = *rb->body_;
+      b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+      b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+    }
     rb->ApplyPendingForces();
     rb->stepStartVelocity_ = bt::FromBt(rb->body_->getLinearVelocity());
     rb->stepStartAngular_ = bt::FromBt(rb->body_->getAngularVelocity());

@@ -96,4 +96,56 @@ TEST(BodyLifecycle, SleepHoldsABodyUntilWokenAndDisablingRemovesIt) {
   EXPECT_EQ(hit.rigidbody, box);
 }
 
+TEST(BodyLifecycle, RemovingTheBodyLeavesItsCollidersStaticWhereTheyAre) {
+  engine::World w;
+  Rigidbody* box = MakeBox("Box", {0, 10, 0});
+  StepFor(w, 0.5f);
+  float y = box->transform().position().y;
+  EXPECT_LT(y, 9.5f);
+  auto* collider = box->gameObject().GetComponent<engine::BoxCollider>();
+  engine::DestroyImmediate(box);
+  StepFor(w, 0.5f);
+  EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30, engine::LayerMask::Everything, hit));
+  EXPECT_EQ(hit.collider, collider);
+  EXPECT_NEAR(hit.point.y, y + 0.5f, 1e-3f);
+}
+
+TEST(BodyLifecycle, ForcesAtAPointTorquesAndConstraintsActOnTheRightAxes) {
+  engine::World w;
+  Rigidbody* a = MakeBox("A", {0, 10, 0});
+  a->useGravity = false;
+  Rigidbody* b = MakeBox("B", {5, 10, 0});
+  b->useGravity = false;
+  b->constraints =
+      engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY;
+  w.Step(0.02);
+  // A push on the +x face's top edge, toward +z: moves it along z and spins it about -y... and x.
+  for (Rigidbody* r : {a, b}) {
+    r->AddForceAtPosition({0, 0, 10}, r->position() + Vector3(0.5f, 0.5f, 0), engine::ForceMode::Impulse);
+    r->AddForce({0, 5, 0}, engine::ForceMode::VelocityChange);
+  }
+  w.Step(0.02);
+  EXPECT_NEAR(a->velocity().z, 1, 0.02f);
+  EXPECT_LT(a->angularVelocity().y, -0.5f);  // the push on the right side turns the front to the left
+  EXPECT_NEAR(a->velocity().y, 5, 0.01f);
+  EXPECT_NEAR(b->velocity().z, 1, 0.02f);
+  EXPECT_EQ(b->angularVelocity(), Vector3::zero());
+  EXPECT_NEAR(b->velocity().y, 0, 1e-4f);
+
+  a->SetAngularVelocity({});
+  a->AddTorque({0, 0, 2}, engine::ForceMode::VelocityChange);
+  w.Step(0.02);
+  EXPECT_NEAR(a->angularVelocity().z, 2, 0.02f);
+  Rigidbody* c = MakeBox("C", {-5, 10, 0});
+  c->useGravity = false;
+  c->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // its forward is world +x
+  w.Step(0.02);
+  c->AddRelativeForce({0, 0, 3}, engine::ForceMode::VelocityChange);
+  w.Step(0.02);
+  EXPECT_NEAR(c->velocity().x, 3, 1e-3f);
+  EXPECT_NEAR(c->velocity().z, 0, 1e-3f);
+}
+
 }  // namespace
