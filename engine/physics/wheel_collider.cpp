@@ -216,7 +216,6 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   // Longitudinal: the tyre couples the wheel's spin to the ground stiffly, so the spin and the
   // grip force are solved together (implicitly) with the curve's initial slope, then limited by
   // the curve. Treats the body as much heavier than the wheel.
-  const float peak = forwardFriction.Evaluate(std::max(forwardFriction.extremumSlip, 1e-4f)) * load;
   const float k = 2 * forwardFriction.extremumValue * std::max(forwardFriction.stiffness, 0.0f) /
                   std::max(forwardFriction.extremumSlip, 1e-4f) * load / denom;  // N per m/s of slip
   auto solve = [&](float torque, float& omegaOut) {
@@ -234,7 +233,9 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   float fLong;
   if (brake > 0) {
     // Can the brake hold the wheel still? Torque needed for omega = 0 with the ground's grip.
-    float lockedForce = std::clamp(-k * vLong, -peak, peak);
+    // A locked tyre slides at the curve's value for full slip.
+    float lockedForce =
+        -std::copysign(std::min(k * std::fabs(vLong), forwardFriction.Evaluate(vLong / denom) * load), vLong);
     float needed = drive - lockedForce * r + inertia * omega / h;
     if (std::fabs(needed) <= brake) {
       newOmega = 0;
