@@ -571,7 +571,8 @@ void Physics::Flush() {
   // Colliders: find where each belongs now.
   for (Collider* c : colliders_) {
     Rigidbody* want = DesiredOwner(c);
-    bool changedShape = c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_;
+    bool changedShape = c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_ ||
+                        (c->object_ && c->transform().lossyScale() != c->builtScale_);
     if (!c->isTrigger && want) {
       if (c->object_) DropLoose(c);
       if (c->owner_.get() != want || !c->inCompound_ || changedShape) {
@@ -807,6 +808,7 @@ void Physics::PullTransforms() {
     }
     std::uint64_t v = t.version();
     if (v == c->syncedVersion_) continue;
+    if (t.lossyScale() != c->builtScale_) dirty_ = true;  // reshaped at the next flush
     c->object_->setWorldTransform(ObjectPose(t) * Translation(c->offset_));
     impl_->world.updateSingleAabb(c->object_.get());
     c->syncedVersion_ = v;

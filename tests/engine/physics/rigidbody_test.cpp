@@ -78,6 +78,20 @@ TEST(RigidbodyScenario, RayReportsTheChildColliderOfACompoundAndSkipsTriggers) {
   EXPECT_FALSE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::GetMask({"Default"}), hit));
 }
 
+TEST(RigidbodyScenario, StaticColliderFollowsItsTransformAndScale) {
+  engine::World w;
+  auto* go = engine::GameObject::Create("Crate");
+  go->AddComponent<engine::BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::Everything, hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  go->transform().SetPosition({0, 2, 0});
+  go->transform().SetLocalScale({1, 3, 1});
+  w.Step(0.02);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::Everything, hit));
+  EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f);
+}
+
 TEST(RigidbodyScenario, VelocityRoundTripsAndTransformMovesTeleport) {
   engine::World w;
   Rigidbody* box = MakeBox("Box", {0, 10, 0});
