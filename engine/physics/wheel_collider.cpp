@@ -150,7 +150,8 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   worldMountRot_ = bt::FromBt(bt.getRotation()) * mountRot_;
   const Vector3 up = worldMountRot_ * Vector3::up();
   const Vector3 down = -up;
-  const Quaternion steer = worldMountRot_ * Quaternion::AngleAxis(steerAngle, Vector3::up());
+  const float steerDeg = std::isfinite(steerAngle) ? steerAngle : 0;
+  const Quaternion steer = worldMountRot_ * Quaternion::AngleAxis(steerDeg, Vector3::up());
   const Vector3 wheelForward = steer * Vector3::forward();
 
   // Cast from one radius above the mount so a wheel pushed past full compression still finds the
@@ -195,7 +196,7 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   const Vector3 g = physics.gravityVector();
   const float gUp = std::max(0.0f, Vector3::Dot(-g, up));
   float load = sprungMass_ * gUp + suspensionSpring.spring * (x - restX) + suspensionSpring.damper * xdot;
-  load = std::max(load, 0.0f);
+  load = std::isfinite(load) ? std::max(load, 0.0f) : 0.0f;
   float push = load;
   if (extension < 0) {
     // Bottomed out: the tyre meets the ground hard; stop the closing speed and push out the overlap.

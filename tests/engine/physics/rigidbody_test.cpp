@@ -172,6 +172,9 @@ TEST(RigidbodyScenario, BodyWithAbsurdSpeedIsResetAndReported) {
   w.Step(0.02);
   EXPECT_LT(std::fabs(box->transform().position().x), 1);
   EXPECT_EQ(box->velocity().x, 0);
+  box->transform().SetPosition({NAN, 0, 0});
+  w.Step(0.02);
+  EXPECT_TRUE(std::isfinite(box->transform().position().x));
 }
 
 TEST(RigidbodyScenario, MeshWithDegenerateTrianglesKeepsTheGoodOnes) {
