@@ -144,6 +144,13 @@ TEST(RigidbodyScenario, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   EXPECT_NEAR(pusher->transform().position().z, 2.0f, 1e-3f);
   EXPECT_GT(box->transform().position().z, 2.9f);
   EXPECT_GT(box->velocity().z, 0.5f);
+  // Driving the transform directly works the same way.
+  for (int i = 0; i < 50; ++i) {
+    pusher->transform().SetPosition(pusher->transform().position() + Vector3(0, 0, 0.06f));
+    w.Step(0.02);
+  }
+  EXPECT_NEAR(pusher->position().z, 5.0f, 1e-3f);
+  EXPECT_GT(box->transform().position().z, 5.9f);
 }
 
 TEST(RigidbodyScenario, BadMassIsClampedAndReported) {
