@@ -1,0 +1,26 @@
+#include "game/run/levels_container.h"
+
+#include "engine/content/scene_manager.h"
+#include "engine/core/log.h"
+
+namespace game {
+namespace {
+const auto kReg =
+    engine::ComponentType<LevelsContainer>("LevelsContainer").Field("sceneName", &LevelsContainer::sceneName);
+}  // namespace
+
+void LevelsContainer::Awake() { ins_ = this; }
+
+void LevelsContainer::Start() {
+  if (engine::Scene* s = engine::SceneManager::GetSceneByName(sceneName)) {
+    engine::SceneManager::SetActiveScene(s);
+  } else {
+    engine::Log::Error("LevelsContainer on '{}': scene '{}' is not loaded", gameObject().Path(), sceneName);
+  }
+}
+
+void LevelsContainer::LoadLevels() {
+  // TODO(Level): levels = the Level components of gameObject().GetComponentsInChildren<Level>(true).
+}
+
+}  // namespace game

@@ -1,0 +1,206 @@
+#include "game/run/levels_manager.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/content/resources.h"
+#include "engine/content/scene_builder.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/static_state.h"
+#include "game/progression/upgrades.h"
+#include "game/run/tutorial.h"
+
+namespace game {
+
+struct LevelsManagerStatics {
+  static void Reset() {
+    LevelsManager::sceneToLoadName.clear();
+    LevelsManager::loadFromGame = false;
+    LevelsManager::loadFromLevel = false;
+    LevelsManager::LevelsAmount = 0;
+    LevelsManager::lvlToLoadApplied = false;
+  }
+};
+
+namespace {
+
+const bool kReset = engine::StaticState::Register([] { LevelsManagerStatics::Reset(); });
+
+bool SafeName(const std::string& n) {
+  return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." &&
+         n != "..";
+}
+
+std::vector<LevesParameters> ParseRecords(const nlohmann::json& list, const std::string& file) {
+  if (!list.is_array()) throw engine::ContentError(file + ": \"levels\" must be an array of level records");
+  std::vector<LevesParameters> out;
+  out.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    try {
+      out.push_back(list[i].get<LevesParameters>());
+    } catch (const std::exception& e) {
+      throw engine::ContentError(file + ": levels[" + std::to_string(i) + "]: " + e.what());
+    }
+  }
+  if (out.empty()) throw engine::ContentError(file + ": the level catalogue has no records");
+  return out;
+}
+
+const auto kReg = engine::ComponentType<LevelsManager>("LevelsManager")
+                      .Custom("levels",
+                              [](LevelsManager& m, const nlohmann::json& v, engine::LoadContext& ctx) {
+                                try {
+                                  m.levels = ParseRecords(v, ctx.Where());
+                                } catch (const engine::ContentError& e) {
+                                  ctx.Fail(e.what());
+                                }
+                              })
+                      .Custom("catalogue",
+                              [](LevelsManager& m, const nlohmann::json& v, engine::LoadContext& ctx) {
+                                if (!v.is_string())
+                                  ctx.Fail("expected the name of a catalogue in content/levels/");
+                                try {
+                                  m.levels = LevelsManager::LoadCatalogue(v.get<std::string>());
+                                } catch (const engine::ContentError& e) {
+                                  ctx.Fail(e.what());
+                                }
+                              })
+                      .Field("tutorialScene1", &LevelsManager::tutorialScene1)
+                      .Field("tutorialScene2", &LevelsManager::tutorialScene2)
+                      .Field("bestResultPrefs", &LevelsManager::bestResultPrefs)
+                      .Field("lvlToLoad", &LevelsManager::lvlToLoad)
+                      .Field("testLevel", &LevelsManager::testLevel)
+                      .Field("levelToLoad", &LevelsManager::levelToLoad);
+
+std::string Key(const char* prefix, int lvl) { return prefix + std::to_string(lvl); }
+
+}  // namespace
+
+std::vector<LevesParameters> LevelsManager::ParseCatalogue(const nlohmann::json& j, const std::string& file) {
+  if (!j.is_object() || !j.contains("levels"))
+    throw engine::ContentError(file + ": expected an object with a \"levels\" array");
+  return ParseRecords(j["levels"], file);
+}
+
+std::vector<LevesParameters> LevelsManager::LoadCatalogue(const std::string& name) {
+  if (!SafeName(name)) throw engine::ContentError("'" + name + "' is not a catalogue name");
+  const std::string file = engine::World::Current().contentDir() + "/levels/" + name + ".json";
+  return ParseCatalogue(engine::SceneBuilder::ReadFile(file), file);
+}
+
+void LevelsManager::LevelCompleted(int lvl) {
+  engine::World::Current().prefs().SetInt(Key(kPrefsLevelCompleted, lvl), 5);
+}
+
+bool LevelsManager::IsLevelCompleted(int lvl) {
+  return engine::World::Current().prefs().GetInt(Key(kPrefsLevelCompleted, lvl), 0) != 0;
+}
+
+int LevelsManager::LevelAttemptsToWin(int lvl, int add) {
+  engine::Prefs& prefs = engine::World::Current().prefs();
+  const std::string key = Key(kPrefsLevelAttemptsToWin, lvl);
+  const int count = prefs.GetInt(key, 0) + add;
+  prefs.SetInt(key, count);
+  return count;
+}
+
+float LevelsManager::CurrentBestProgress() {
+  return engine::World::Current().prefs().GetFloat(Key(kPrefsLevelBestProgress, Upgrades::Level()), 0);
+}
+
+void LevelsManager::SetCurrentBestProgress(float value) {
+  engine::World::Current().prefs().SetFloat(Key(kPrefsLevelBestProgress, Upgrades::Level()), value);
+}
+
+LevesParameters LevelsManager::GetCurrLevel() const {
+  if (levels.empty()) {
+    engine::Log::Error("LevelsManager on '{}': the level catalogue has no records", gameObject().Path());
+    return {};
+  }
+  const int count = static_cast<int>(levels.size());
+  const int index = ((Upgrades::Level() % count) + count) % count;
+  return levels[static_cast<std::size_t>(index)];
+}
+
+std::string LevelsManager::ChooseScene() const {
+  if (Tutorial::IsTutorial()) {
+    return Tutorial::CurrStep() == TutorialSteps::TwoMountains ? tutorialScene2 : tutorialScene1;
+  }
+  if (levels.empty()) {
+    engine::Log::Error("LevelsManager on '{}': the level catalogue has no records; no level scene is loaded",
+                       gameObject().Path());
+    return {};
+  }
+  return GetCurrLevel().name;
+}
+
+void LevelsManager::Awake() {
+  ins_ = this;
+  if (!loadFromLevel) loadFromGame = true;
+  if (loadFromGame) {
+    // The override applies once per process, so later restarts continue from the level it set.
+    if (lvlToLoad >= 0 && !lvlToLoadApplied) {
+      Upgrades::SetLevel(lvlToLoad);
+      lvlToLoadApplied = true;
+    }
+    lvlToLoad = -1;
+    std::stable_sort(levels.begin(), levels.end(),
+                     [](const LevesParameters& a, const LevesParameters& b) { return a.order < b.order; });
+    sceneToLoadName = ChooseScene();
+    if (testLevel) {
+      Upgrades::SetCoinsMultiplierLevel(95);
+      Upgrades::SetFuelLevel(95);
+      Upgrades::SetEngineLevel(95);
+      sceneToLoadName = levelToLoad;
+    }
+    if (sceneToLoadName.empty()) {
+      engine::Log::Error("LevelsManager: no level scene chosen; the run has no level");
+    } else if (!engine::SceneManager::SceneExists(sceneToLoadName)) {
+      engine::Log::Error(
+          "LevelsManager: level scene '{}' does not exist (content/scenes/{}.json); carrying on "
+          "without a level",
+          sceneToLoadName, sceneToLoadName);
+    } else {
+      engine::SceneManager::LoadScene(sceneToLoadName, engine::LoadSceneMode::Additive);
+    }
+  }
+  Upgrades::LevelCoins = 0;
+  LevelsAmount = static_cast<int>(levels.size());
+}
+
+void LevelsManager::Start() {
+  LoadVehicle();
+  if (engine::Scene* level = engine::SceneManager::GetSceneByName(sceneToLoadName)) {
+    engine::SceneManager::SetActiveScene(level);
+  } else {
+    engine::Log::Error(
+        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", sceneToLoadName,
+        engine::SceneManager::GetActiveScene() ? engine::SceneManager::GetActiveScene()->name() : "");
+  }
+  SetBestResultMarker(false);
+}
+
+void LevelsManager::LoadVehicle() {
+  // TODO(TrucksManager): LoadVehicle(TrucksManager::Ins()->GetCurrVehiclePref());
+}
+
+void LevelsManager::LoadVehicle(const engine::TemplateRef& truck) {
+  if (engine::GameObject* old = currentVehicleIns.get()) engine::Destroy(old);
+  currentVehicleIns = engine::Instantiate(truck);
+  if (!currentVehicleIns) engine::Log::Error("LevelsManager: cannot create the truck '{}'", truck.path);
+}
+
+void LevelsManager::SetBestResultMarker([[maybe_unused]] bool orange) {
+  const float best = CurrentBestProgress();
+  if (!MarkerProgressInRange(best)) return;
+  // TODO(Level): point = Level::Ins()->spline.GetPoint(best, 0.001f),
+  //   forward = Level::Ins()->spline.GetForward(best, 0.001f).
+  // TODO(Physics): Physics::Raycast(point + up * 500, down, 1000, LayerMask::GetMask({kRoadLayer}), hit);
+  //   return when nothing is hit; position = (point.x, hit.point.y, point.z).
+  // TODO(BestResultMarker): Instantiate(bestResultPrefs, position, LookRotation(forward, hit.normal))
+  //   ->GetComponent<BestResultMarker>()->SetMarker(position, rotation, orange).
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#include "game/run/tutorial.h"
+
+#include "engine/core/log.h"
+#include "engine/core/static_state.h"
+#include "engine/core/world.h"
+
+namespace game {
+
+struct TutorialStatics {
+  static void Reset() { Tutorial::end = false; }
+};
+
+namespace {
+const bool kReset = engine::StaticState::Register([] { TutorialStatics::Reset(); });
+}  // namespace
+
+TutorialSteps Tutorial::CurrStep() {
+  const int def = static_cast<int>(TutorialSteps::End);
+  const int v = engine::World::Current().prefs().GetInt(kPrefsTutorialSteps, def);
+  if (v < static_cast<int>(TutorialSteps::FirstDrive) || v > def) {
+    engine::Log::Error("Tutorial: stored step {} under \"{}\" is not a step (0..4); reading it as End", v,
+                       kPrefsTutorialSteps);
+    return TutorialSteps::End;
+  }
+  return static_cast<TutorialSteps>(v);
+}
+
+void Tutorial::SetCurrStep(TutorialSteps step) {
+  engine::World::Current().prefs().SetInt(kPrefsTutorialSteps, static_cast<int>(step));
+}
+
+bool Tutorial::IsTutorial() {
+  if (end) return false;
+  const bool running = CurrStep() != TutorialSteps::End;
+  if (!running) end = true;
+  return running;
+}
+
+}  // namespace game

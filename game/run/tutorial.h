@@ -1,0 +1,22 @@
+#pragma once
+// The tutorial's current step lives in the store; IsTutorial latches off for the process once the
+// stored step has been seen as End, so a step stored later does not restart it.
+#include "game/run/tutorial_steps.h"
+
+namespace game {
+
+class Tutorial {
+ public:
+  static constexpr const char* kPrefsTutorialSteps = "TutorialSteps";
+
+  // A stored value outside the enumeration (or of another type) reads as End.
+  static TutorialSteps CurrStep();
+  static void SetCurrStep(TutorialSteps step);
+  static bool IsTutorial();
+
+ private:
+  static inline bool end = false;
+  friend struct TutorialStatics;
+};
+
+}  // namespace game
