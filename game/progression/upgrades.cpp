@@ -6,6 +6,9 @@
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "game/run/game_manager.h"
+#include "game/run/levels_manager.h"
+#include "game/run/tutorial.h"
 
 namespace game {
 namespace {
@@ -18,8 +21,8 @@ engine::Prefs& Store() { return engine::World::Current().prefs(); }
 
 // Number of records in the level catalogue; 0 when there is no catalogue.
 int CatalogueSize() {
-  // TODO(LevelsManager): LevelsManager::Ins() ? LevelsManager::Ins()->levels.size() : 0
-  return 0;
+  LevelsManager* lm = LevelsManager::Ins();
+  return lm ? static_cast<int>(lm->levels.size()) : 0;
 }
 
 // Extra fuel of the loaded level scene.
@@ -28,17 +31,22 @@ float LevelSceneMoreFuel() {
   return 0;
 }
 
-bool OpenWorld() {
-  // TODO(GameManager): GameManager::openWorldChallengeLocal
-  return false;
-}
+bool OpenWorld() { return GameManager::openWorldChallengeLocal; }
 
 // Fuel capacity while the tutorial runs, or a negative value when it does not decide it.
 float TutorialFuelMax(float moreFuel) {
-  // TODO(Tutorial): when Tutorial::IsTutorial(): FirstDrive 7; BuyFuel and SecondDrive 12;
-  // TwoMountains moreFuel + 12 + 3; any other step falls through to the normal capacity.
-  (void)moreFuel;
-  return -1;
+  if (!Tutorial::IsTutorial()) return -1;
+  switch (Tutorial::CurrStep()) {
+    case TutorialSteps::FirstDrive:
+      return 7;
+    case TutorialSteps::BuyFuel:
+    case TutorialSteps::SecondDrive:
+      return 12;
+    case TutorialSteps::TwoMountains:
+      return moreFuel + 12 + 3;
+    default:
+      return -1;
+  }
 }
 
 // Factors of the selected truck's record.

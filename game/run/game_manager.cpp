@@ -11,9 +11,11 @@
 #include "engine/core/trace.h"
 #include "engine/math/mathf.h"
 #include "game/kit/kordex.h"
+#include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/util/time_format.h"
 
 namespace game {
 namespace {
@@ -159,8 +161,7 @@ void GameManager::GameOver(bool win) {
       LevelsManager::LevelCompleted(level);
       LevelsManager::SetCurrentBestProgress(0);
     }
-    // TODO(ChallengeModeManager): Log::Error("Best time: {}, your time: {}",
-    //   mm:ss:ff of ChallengeModeManager::GetTimeSec(current record), mm:ss:ff of timeFromStart).
+    LogBestTime();
     SetFlag(GameWin, true);
     // TODO(AudioCar): AudioCar::Ins()->stopEngine->Play();
     SendLevelEvent(kEventLevelCompleted, level);
@@ -181,6 +182,15 @@ void GameManager::GameOver(bool win) {
   if (!tutorial) {
     // TODO(RearWheelDrive): RecordBestProgress(RearWheelDrive::Ins()->progress);
   }
+}
+
+void GameManager::LogBestTime() const {
+  const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
+  const LevelsManager* levels = LevelsManager::Ins();
+  if (!challenge || !levels) return;
+  engine::Log::Error("Best time: {}, your time: {}",
+                     TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
+                     TimeFormat::Format(timeFromStart));
 }
 
 void GameManager::RecordBestProgress(float progress) {

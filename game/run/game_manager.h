@@ -98,6 +98,8 @@ class GameManager : public engine::Component {
 
  private:
   void SendLevelEvent(const char* name, int level);
+  // Diagnostic: the challenge time of the level against this run's time.
+  void LogBestTime() const;
   void BankCoinsAndReload();
   static void RefreshUpgradeCache();
 

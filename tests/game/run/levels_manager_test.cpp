@@ -1,0 +1,260 @@
+#include "game/run/levels_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/content/resources.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/world.h"
+#include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
+#include "game/run/levels_container.h"
+#include "game/run/tutorial.h"
+#include "tests/game/run/run_scenes.h"
+#include "tests/support/recorder.h"
+
+using namespace game;
+using runtest::json;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+void Boot(engine::World& w) {
+  engine::SceneManager::LoadScene("Game");
+  w.Step(kFrame);
+}
+
+TEST(LevelsManagerSceneChoice, IndexModuloCountAfterSortingByOrder) {
+  engine::World w;
+  // 30 records listed in reverse order: sorted, order k sits at index k.
+  std::vector<std::pair<std::string, float>> records;
+  std::vector<std::string> scenes;
+  for (int k = 29; k >= 0; --k) {
+    records.emplace_back("L" + std::to_string(k), static_cast<float>(k));
+    scenes.push_back("L" + std::to_string(k));
+  }
+  runtest::RegisterGame({{"levels", runtest::Catalogue(records)}}, scenes);
+  Upgrades::SetLevel(47);
+  Boot(w);
+  EXPECT_EQ(LevelsManager::sceneToLoadName, "L17");
+  EXPECT_EQ(runtest::ActiveScene(), "L17") << "the level scene becomes active before the first frame";
+  EXPECT_EQ(engine::SceneManager::sceneCount(), 2);
+  EXPECT_EQ(LevelsManager::LevelsAmount, 30);
+  EXPECT_TRUE(LevelsManager::loadFromGame);
+  EXPECT_EQ(LevelsManager::Ins()->GetCurrLevel().name, "L17");
+}
+
+TEST(LevelsManagerSceneChoice, EqualOrdersKeepTheirListedOrder) {
+  struct Case {
+    int level;
+    std::string scene;
+  };
+  for (const Case& c : std::vector<Case>{{0, "B"}, {1, "C"}, {2, "D"}, {3, "A"}, {4, "B"}}) {
+    engine::World w;
+    runtest::RegisterGame({{"levels", runtest::Catalogue({{"A", 2}, {"B", 1}, {"C", 1}, {"D", 1}})}},
+                          {"A", "B", "C", "D"});
+    Upgrades::SetLevel(c.level);
+    Boot(w);
+    EXPECT_EQ(runtest::ActiveScene(), c.scene) << "level " << c.level;
+  }
+}
+
+TEST(LevelsManagerSceneChoice, TutorialStepsPickTheTutorialScenes) {
+  struct Case {
+    TutorialSteps step;
+    std::string scene;
+  };
+  for (const Case& c : std::vector<Case>{{TutorialSteps::FirstDrive, "Tutorial_1"},
+                                         {TutorialSteps::BuyFuel, "Tutorial_1"},
+                                         {TutorialSteps::SecondDrive, "Tutorial_1"},
+                                         {TutorialSteps::TwoMountains, "Tutorial_2"},
+                                         {TutorialSteps::End, "B"}}) {
+    engine::World w;
+    runtest::RegisterGame({{"levels", runtest::Catalogue({{"A", 1}, {"B", 2}})}},
+                          {"A", "B", "Tutorial_1", "Tutorial_2"});
+    Tutorial::SetCurrStep(c.step);
+    Upgrades::SetLevel(7);
+    Boot(w);
+    EXPECT_EQ(runtest::ActiveScene(), c.scene) << static_cast<int>(c.step);
+  }
+}
+
+TEST(LevelsManagerSceneChoice, LvlToLoadSetsTheIndexOnceAndRestartsContinue) {
+  engine::World w;
+  runtest::RegisterGame({{"lvlToLoad", 3}, {"levels", runtest::Catalogue({{"A", 1}, {"B", 2}, {"C", 3}})}},
+                        {"A", "B", "C"});
+  Upgrades::SetLevel(7);
+  Boot(w);
+  EXPECT_EQ(Upgrades::Level(), 3);
+  EXPECT_EQ(runtest::ActiveScene(), "A");
+  EXPECT_EQ(LevelsManager::Ins()->lvlToLoad, -1);
+
+  GameManager::Ins()->BeginGameplay();
+  GameManager::Ins()->GameOver(true);
+  GameManager::Ins()->RestartGame(0);
+  testsupport::Frames(w, 2, kFrame);
+  EXPECT_EQ(Upgrades::Level(), 4) << "the reloaded scene's override is not applied again";
+  EXPECT_EQ(runtest::ActiveScene(), "B");
+}
+
+TEST(LevelsManagerSceneChoice, TestLevelForcesUpgradesAndItsScene) {
+  engine::World w;
+  runtest::RegisterGame(
+      {{"testLevel", true}, {"levelToLoad", "C"}, {"levels", runtest::Catalogue({{"A", 1}})}}, {"A", "C"});
+  Boot(w);
+  EXPECT_EQ(runtest::ActiveScene(), "C");
+  EXPECT_EQ(Upgrades::EngineLevel(), 95);
+  EXPECT_EQ(Upgrades::FuelLevel(), 95);
+  EXPECT_EQ(Upgrades::CoinsMultiplierLevel(), 95);
+}
+
+TEST(LevelsManagerSceneChoice, DeveloperStartNeitherSortsNorLoads) {
+  engine::World w;
+  runtest::RegisterGame({{"levels", runtest::Catalogue({{"B", 2}, {"A", 1}})}}, {"A", "B"});
+  LevelsManager::loadFromLevel = true;
+  LevelsManager::sceneToLoadName = "B";
+  Upgrades::LevelCoins = 40;
+  Boot(w);
+  EXPECT_FALSE(LevelsManager::loadFromGame);
+  EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
+  EXPECT_EQ(LevelsManager::Ins()->levels.front().name, "B");
+  EXPECT_EQ(Upgrades::LevelCoins, 0);
+  EXPECT_EQ(LevelsManager::LevelsAmount, 2);
+}
+
+TEST(LevelsManagerSceneChoice, MissingLevelSceneIsLoggedAndTheRunCarriesOn) {
+  engine::World w;
+  runtest::LogCapture log;
+  runtest::RegisterGame({{"levels", runtest::Catalogue({{"Level_999", 1}})}}, {});
+  Boot(w);
+  EXPECT_TRUE(log.Has("level scene 'Level_999' does not exist"));
+  EXPECT_EQ(runtest::ActiveScene(), "Game");
+  ASSERT_NE(GameManager::Ins(), nullptr);
+  EXPECT_TRUE(GameManager::Ins()->started());
+}
+
+TEST(LevelsManagerCatalogue, EmptyCatalogueIsALoadErrorOfTheMainScene) {
+  engine::World w;
+  runtest::LogCapture log;
+  runtest::RegisterGame({{"levels", json::array()}}, {});
+  Boot(w);
+  EXPECT_NE(w.Get<engine::SceneManager>().lastError().find("the level catalogue has no records"),
+            std::string::npos)
+      << w.Get<engine::SceneManager>().lastError();
+  EXPECT_EQ(LevelsManager::Ins(), nullptr);
+}
+
+TEST(LevelsManagerCatalogue, ManagerWithoutRecordsLogsInsteadOfDividing) {
+  engine::World w;
+  runtest::LogCapture log;
+  runtest::RegisterGame(json::object(), {});
+  Upgrades::SetLevel(5);
+  Boot(w);
+  EXPECT_TRUE(log.Has("the level catalogue has no records"));
+  EXPECT_EQ(LevelsManager::Ins()->GetCurrLevel().name, "");
+  EXPECT_EQ(LevelsManager::LevelsAmount, 0);
+}
+
+TEST(LevelsManagerCatalogue, BadRecordsNameTheRecordAndKey) {
+  struct Case {
+    json file;
+    std::string expect;
+  };
+  const std::vector<Case> cases{
+      {{{"levels", {{{"name", "A"}, {"oder", 1}}}}}, "levels[0]: unknown level record key \"oder\""},
+      {{{"levels", {{{"name", "A"}}, {{"name", "B"}, {"type", "jungle"}}}}},
+       "levels[1]: \"type\": \"jungle\""},
+      {{{"levels", {{{"attention", 8}}}}}, "\"attention\": 8"},
+      {{{"levels", {{{"order", "first"}}}}}, "levels[0]"},
+      {{{"records", json::array()}}, "expected an object with a \"levels\" array"},
+      {{{"levels", json::array()}}, "no records"},
+  };
+  for (const Case& c : cases) {
+    try {
+      LevelsManager::ParseCatalogue(c.file, "cat.json");
+      ADD_FAILURE() << "accepted " << c.file.dump();
+    } catch (const engine::ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cat.json"), std::string::npos) << e.what();
+    }
+  }
+  auto ok = LevelsManager::ParseCatalogue(
+      {{"levels",
+        {{{"name", "A"}, {"type", 3}, {"attention", "uphill"}, {"bestTime", {40, 50}}, {"id", 7}}}}},
+      "x");
+  ASSERT_EQ(ok.size(), 1u);
+  EXPECT_EQ(ok[0].type, LevelType::mountain);
+  EXPECT_EQ(ok[0].attention, AttentionEnum::uphill);
+  EXPECT_EQ(ok[0].bestTime, (std::vector<float>{40, 50}));
+}
+
+TEST(LevelsManagerCatalogue, ShippedCatalogueLoads) {
+  engine::World w;
+  auto levels = LevelsManager::LoadCatalogue("catalogue");
+  ASSERT_GE(levels.size(), 10u);
+  std::set<std::string> names;
+  std::set<int> ids;
+  for (auto& l : levels) {
+    names.insert(l.name);
+    ids.insert(l.id);
+    EXPECT_FALSE(l.bestTime.empty()) << l.name;
+  }
+  EXPECT_EQ(names.size(), levels.size()) << "every record has its own scene";
+  EXPECT_EQ(ids.size(), levels.size()) << "challenge identifiers are unique";
+  EXPECT_THROW(LevelsManager::LoadCatalogue("../scenes/Game"), engine::ContentError);
+}
+
+TEST(LevelsManagerProgress, StoredFlagsCountersAndBestProgress) {
+  engine::World w;
+  EXPECT_EQ(LevelsManager::LevelAttemptsToWin(5, 0), 0);
+  EXPECT_TRUE(w.prefs().HasKey("Level_AttemptsToWin_5")) << "a read also stores the count";
+  EXPECT_EQ(LevelsManager::LevelAttemptsToWin(5, 1), 1);
+  EXPECT_EQ(LevelsManager::LevelAttemptsToWin(5, 1), 2);
+
+  EXPECT_FALSE(LevelsManager::IsLevelCompleted(12));
+  LevelsManager::LevelCompleted(12);
+  EXPECT_EQ(w.prefs().GetInt("Level_Completed_12", 0), 5);
+  w.prefs().SetInt("Level_Completed_13", 1);
+  EXPECT_TRUE(LevelsManager::IsLevelCompleted(13)) << "any value but 0 reads as completed";
+  w.prefs().SetFloat("Level_Completed_14", 5);
+  EXPECT_FALSE(LevelsManager::IsLevelCompleted(14)) << "a value of another type reads as the default";
+
+  Upgrades::SetLevel(8);
+  LevelsManager::SetCurrentBestProgress(0.3f);
+  EXPECT_FLOAT_EQ(w.prefs().GetFloat("LevelBestProgress_8", 0), 0.3f);
+  Upgrades::SetLevel(9);
+  EXPECT_EQ(LevelsManager::CurrentBestProgress(), 0) << "keyed by the stored level index at each access";
+}
+
+TEST(LevelsManagerVehicle, LoadVehicleReplacesTheTruck) {
+  engine::World w;
+  engine::Resources::Register("Test/Truck", {{"name", "Truck"}});
+  runtest::RegisterGame({{"levels", runtest::Catalogue({{"A", 1}})}}, {"A"});
+  Boot(w);
+  LevelsManager& lm = *LevelsManager::Ins();
+  lm.LoadVehicle(engine::TemplateRef{"Test/Truck"});
+  engine::Ref<engine::GameObject> first = lm.currentVehicle();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->scene()->name(), "A") << "the truck belongs to the level scene";
+  lm.LoadVehicle(engine::TemplateRef{"Test/Truck"});
+  w.Step(kFrame);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(w.FindObjectsOfType<engine::Transform>().size(), 3u) << "managers, level root and one truck";
+}
+
+TEST(LevelsContainer, MakesItsSceneActiveBeforeTheFirstFrame) {
+  engine::World w;
+  engine::SceneManager::RegisterScene(
+      "Pack", {{"objects",
+                {{{"name", "c"}, {"components", {{{"type", "LevelsContainer"}, {"sceneName", "Pack"}}}}}}}});
+  engine::SceneManager::RegisterScene("Base", {{"objects", {{{"name", "b"}}}}});
+  engine::SceneManager::LoadScene("Base");
+  engine::SceneManager::LoadScene("Pack", engine::LoadSceneMode::Additive);
+  w.Step(kFrame);
+  EXPECT_EQ(runtest::ActiveScene(), "Pack");
+  EXPECT_NE(LevelsContainer::Ins(), nullptr);
+}
+
+}  // namespace
