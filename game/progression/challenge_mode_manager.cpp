@@ -10,6 +10,7 @@
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/levels_manager.h"
+#include "game/util/time_format.h"
 
 namespace game {
 namespace {
@@ -117,6 +118,7 @@ void ChallengeModeManager::TimeIsBeaten(const LevesParameters& lvl, float newBes
     // TODO(TrucksManager): TrucksManager::Ins()->UnlockTruck(kChallengeTruckId);
     engine::Log::Debug("ChallengeModeManager: records reached; challenge truck {} is due", kChallengeTruckId);
   }
+  engine::Log::Debug("ChallengeModeManager: level {} best time {}", lvl.id, TimeFormat::Format(newBestTime));
   p.SetInt(beatenKey, kFlagSet);
   p.SetFloat(LevelKey(kPrefsLevelBestTime, lvl.id), newBestTime);
 }
