@@ -1,0 +1,147 @@
+#pragma once
+// The physics world of one World, over Bullet. Each fixed step (after FixedUpdate) it steps the
+// simulation once, in `substeps` internal steps with wheel forces computed in each, then writes
+// body poses to transforms and delivers trigger and collision callbacks.
+//
+// Callbacks: enter is raised once per collider pair until the pair separates, stay every step
+// while touching, exit on separation. A collider that is disabled, deactivated or removed ends
+// its pairs silently: neither side gets an exit, and inactive objects get nothing.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/layers.h"
+#include "engine/core/world.h"
+#include "engine/math/color.h"
+#include "engine/math/mathf.h"
+#include "engine/math/vector3.h"
+
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Joint;
+class Rigidbody;
+class Transform;
+class WheelCollider;
+struct PhysicsObjectInfo;
+
+struct RaycastHit {
+  math::Vector3 point;
+  math::Vector3 normal;
+  float distance = 0;
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  GameObject* gameObject() const;
+  Transform* transform() const;
+};
+
+struct DebugLine {
+  math::Vector3 from;
+  math::Vector3 to;
+  math::Color color;
+};
+
+class Physics : public Subsystem {
+ public:
+  static constexpr std::uint32_t DefaultRaycastLayers = ~(1u << layers::IgnoreRaycast);
+
+  explicit Physics(World& world);
+  ~Physics() override;
+
+  void OnPhysicsStep(float dt) override;
+
+  // Nearest hit along the ray among non-trigger colliders on the mask's layers.
+  static bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
+                      std::uint32_t layerMask, RaycastHit& hit);
+  static bool Raycast(const math::Vector3& origin, const math::Vector3& direction, RaycastHit& hit,
+                      float maxDistance = math::Mathf::Infinity,
+                      std::uint32_t layerMask = DefaultRaycastLayers);
+  static math::Vector3 gravity();
+  static void SetGravity(const math::Vector3& g);
+  static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int a, int b);
+  // Lines collected during the last step while debug drawing is on: collider wireframes, contact
+  // points with their normals, wheel rays.
+  static const std::vector<DebugLine>& DebugLines();
+  static void SetDebugDrawEnabled(bool enabled);
+  static bool debugDrawEnabled();
+
+  // The same on this instance.
+  bool Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
+            std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip = nullptr,
+            int skipCount = 0);
+  math::Vector3 gravityVector() const { return gravity_; }
+  void SetGravityVector(const math::Vector3& g);
+  void SetIgnoreLayerCollision(int a, int b, bool ignore);
+  bool IgnoresLayerCollision(int a, int b) const;
+  bool LayersCollide(int a, int b) const { return (collisionMask_[a & 31] >> (b & 31)) & 1u; }
+  std::uint32_t CollisionMaskOf(int layer) const { return collisionMask_[layer & 31]; }
+  const std::vector<DebugLine>& debugLines() const { return debugLines_; }
+  void SetDebugDraw(bool enabled) { debugDraw_ = enabled; }
+  bool debugDraw() const { return debugDraw_; }
+  void AddDebugLine(const math::Vector3& from, const math::Vector3& to, const math::Color& color);
+
+  int substeps = 4;             // internal steps per fixed step
+  float maxLinearSpeed = 500;   // m/s; beyond this a body is reported and reset
+  float maxAngularSpeed = 200;  // rad/s
+
+  // Applies pending structural changes (bodies, colliders, joints) now.
+  void Flush();
+
+  // Registration from components.
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void AddWheel(WheelCollider* w);
+  void RemoveWheel(WheelCollider* w);
+  void MarkDirty() { dirty_ = true; }
+
+  btDiscreteDynamicsWorld& dynamicsWorld();
+  World& world() { return world_; }
+  std::size_t bodyCount() const { return bodies_.size(); }
+
+ private:
+  struct Impl;
+  void RebuildBody(Rigidbody* rb);
+  void DetachBody(Rigidbody* rb);
+  void BuildJoint(Joint* j);
+  void DestroyJoint(Joint* j);
+  void BuildLoose(Collider* c);  // static or trigger object
+  void DropLoose(Collider* c);
+  Rigidbody* DesiredOwner(Collider* c) const;
+  void DetectChanges();
+  void PullTransforms();
+  void PushTransforms();
+  void Substep(float h, float fraction);
+  void GatherContacts();
+  void SweepFastBodies();
+  void GuardBodies();
+  void Deliver();
+  void ForgetCollider(const Collider* c);
+  void CollectDebug();
+  void PrepareWheels();
+  void CheckJoints();
+  void DeliverSide(int eventIndex, Collider* self, Collider* other, bool flip);
+
+  World& world_;
+  std::unique_ptr<Impl> impl_;
+  math::Vector3 gravity_{0, -9.81f, 0};
+  std::uint32_t collisionMask_[32];
+  bool dirty_ = true;
+  bool debugDraw_ = false;
+  bool stepping_ = false;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Collider*> colliders_;
+  std::vector<Joint*> joints_;
+  std::vector<WheelCollider*> wheels_;
+  std::vector<DebugLine> debugLines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#pragma once
+// A simulated body. Its colliders (on its object and on children without a body of their own)
+// form one compound shape. Dynamic bodies write their pose to the transform after each step;
+// kinematic bodies follow their transform; moving a dynamic body's transform from game code
+// teleports it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+
+class btRigidBody;
+class btCompoundShape;
+class btCollisionShape;
+
+namespace engine {
+
+class Collider;
+class Physics;
+class WheelCollider;
+
+enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };
+
+enum class RigidbodyConstraints : int {
+  None = 0,
+  FreezePositionX = 2,
+  FreezePositionY = 4,
+  FreezePositionZ = 8,
+  FreezeRotationX = 16,
+  FreezeRotationY = 32,
+  FreezeRotationZ = 64,
+  FreezePosition = 14,
+  FreezeRotation = 112,
+  FreezeAll = 126,
+};
+constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
+  return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
+  return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag);
+}
+
+class Rigidbody : public Component {
+ public:
+  TORBAKK_COMPONENT(Rigidbody)
+  Rigidbody();
+  ~Rigidbody() override;
+
+  float mass = 1;             // kg; non-positive values are clamped with an error
+  float drag = 0;             // 1/s, linear velocity damping
+  float angularDrag = 0.05f;  // 1/s
+  bool useGravity = true;
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;
+
+  math::Vector3 velocity() const;  // m/s, world
+  void SetVelocity(const math::Vector3& v);
+  math::Vector3 angularVelocity() const;  // rad/s, world
+  void SetAngularVelocity(const math::Vector3& w);
+  // Local to the body's object; automatic (volume-weighted collider centres) until set.
+  math::Vector3 centerOfMass() const;
+  void SetCenterOfMass(const math::Vector3& local);
+  void ResetCenterOfMass();
+  math::Vector3 worldCenterOfMass() const;
+  bool isKinematic() const { return isKinematic_; }
+  void SetIsKinematic(bool kinematic);
+
+  void Sleep();
+  void WakeUp();
+  bool IsSleeping() const;
+
+  void AddForce(const math::Vector3& force, ForceMode mode = ForceMode::Force);
+  void AddRelativeForce(const math::Vector3& force, ForceMode mode = ForceMode::Force);
+  void AddTorque(const math::Vector3& torque, ForceMode mode = ForceMode::Force);
+  void AddRelativeTorque(const math::Vector3& torque, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const math::Vector3& force, const math::Vector3& position,
+                          ForceMode mode = ForceMode::Force);
+  math::Vector3 GetPointVelocity(const math::Vector3& worldPoint) const;
+
+  // Pose of the body's object as the simulation holds it.
+  math::Vector3 position() const;
+  math::Quaternion rotation() const;
+  // Kinematic: moves there during the next step (pushing what it meets). Dynamic: teleports.
+  void MovePosition(const math::Vector3& p);
+  void MoveRotation(const math::Quaternion& q);
+
+  // In the physics world (built).
+  bool Live() const { return body_ != nullptr; }
+  // The colliders of the compound shape, by child index.
+  const std::vector<Collider*>& compoundColliders() const { return children_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class Physics;
+  friend class Collider;
+  friend class WheelCollider;
+  friend class Joint;
+
+  float SafeMass();
+  void ApplyPendingForces();  // once per substep
+  void ClearForces();
+
+  bool isKinematic_ = false;
+  bool registered_ = false;
+  bool autoCenterOfMass_ = true;
+  math::Vector3 centerOfMass_;  // local to the object, unscaled
+  bool massWarned_ = false;
+
+  std::unique_ptr<btRigidBody> body_;
+  std::unique_ptr<btCompoundShape> compound_;
+  std::unique_ptr<btCollisionShape> emptyShape_;
+  std::vector<Collider*> children_;  // compound child i -> collider
+  std::unique_ptr<struct PhysicsObjectInfo> info_;
+
+  // Applied in every substep of the next step, then cleared.
+  math::Vector3 force_;
+  math::Vector3 torque_;
+  // State kept while not in the physics world, applied when the body is built.
+  math::Vector3 pendingVelocity_;
+  math::Vector3 pendingAngularVelocity_;
+  bool pendingSleep_ = false;
+
+  // Pose bookkeeping.
+  std::uint64_t syncedVersion_ = ~0ull;  // transform version matching the body
+  bool hasMoveTarget_ = false;
+  math::Vector3 movePosition_;
+  math::Quaternion moveRotation_;
+  bool moveRotationSet_ = false;
+  bool movePositionSet_ = false;
+  float appliedMass_ = -1;
+  float appliedDrag_ = -1, appliedAngularDrag_ = -1;
+  bool appliedGravity_ = true;
+  int appliedConstraints_ = -1;  // as int, -1 before the first apply
+  math::Vector3 lastGoodPosition_;
+  math::Quaternion lastGoodRotation_;
+  math::Vector3 stepStartVelocity_;  // before the current substep, for contact relative speeds
+  math::Vector3 stepStartAngular_;
+  math::Vector3 substepStartPosition_;  // centre of mass before the substep, for the sweep
+  float sweepRadius_ = 0;               // m, 0: no sweep
+  math::Vector3 kinFrom_, kinTo_;       // kinematic centre-of-mass path over the current step
+  math::Quaternion kinFromRot_, kinToRot_;
+  bool dirty_ = true;  // compound needs rebuilding
+};
+
+}  // namespace engine

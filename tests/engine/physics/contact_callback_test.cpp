@@ -1,0 +1,187 @@
+// Trigger and collision callbacks after each step.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/sphere_collider.h"
+#include "tests/engine/physics/physics_fixtures.h"
+
+namespace {
+
+using namespace physicstest;
+using engine::Collider;
+using engine::Collision;
+using engine::Physics;
+using engine::Rigidbody;
+
+struct Log {
+  std::vector<std::string> lines;
+  std::vector<Collision> enters;
+};
+
+class Listener : public engine::Component {
+ public:
+  Log* log = nullptr;
+  void OnTriggerEnter(Collider& c) override {
+    log->lines.push_back(gameObject().name + " trigger enter " + c.gameObject().name);
+  }
+  void OnTriggerStay(Collider& c) override {
+    log->lines.push_back(gameObject().name + " trigger stay " + c.gameObject().name);
+  }
+  void OnTriggerExit(Collider& c) override {
+    log->lines.push_back(gameObject().name + " trigger exit " + c.gameObject().name);
+  }
+  void OnCollisionEnter(const Collision& c) override {
+    log->lines.push_back(gameObject().name + " collision enter " + c.gameObject->name);
+    log->enters.push_back(c);
+  }
+  void OnCollisionStay(const Collision& c) override {
+    log->lines.push_back(gameObject().name + " collision stay " + c.gameObject->name);
+  }
+  void OnCollisionExit(const Collision& c) override {
+    log->lines.push_back(gameObject().name + " collision exit " + c.gameObject->name);
+  }
+};
+
+int Count(const Log& log, const std::string& line) {
+  return static_cast<int>(std::count(log.lines.begin(), log.lines.end(), line));
+}
+
+// A gate trigger at the origin and a ball flying through it along +z.
+struct Gate {
+  engine::GameObject* gate;
+  Rigidbody* ball;
+};
+Gate MakeGate(Log& log, int ballLayer) {
+  Gate g;
+  g.gate = engine::GameObject::Create("Gate");
+  auto* box = g.gate->AddComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  box->size = {4, 4, 1};
+  g.gate->AddComponent<Listener>()->log = &log;
+  g.ball = MakeBox("Ball", {0, 0, -3}, 1, {0.5f, 0.5f, 0.5f});
+  g.ball->gameObject().SetLayer(ballLayer);
+  g.ball->useGravity = false;
+  g.ball->gameObject().AddComponent<Listener>()->log = &log;
+  g.ball->SetVelocity({0, 0, 5});
+  return g;
+}
+
+TEST(TriggerScenario, BodyPassingThroughReportsEnterOnceStayWhileInsideAndExit) {
+  Log log;
+  engine::World w;
+  MakeGate(log, engine::layers::Default);
+  StepFor(w, 0.5f);  // 2.5 m: reaching the gate
+  EXPECT_EQ(Count(log, "Gate trigger enter Ball"), 1);
+  EXPECT_EQ(Count(log, "Ball trigger enter Gate"), 1);
+  StepFor(w, 0.2f);
+  EXPECT_EQ(Count(log, "Gate trigger enter Ball"), 1);
+  EXPECT_GT(Count(log, "Gate trigger stay Ball"), 3);
+  EXPECT_EQ(Count(log, "Gate trigger exit Ball"), 0);
+  StepFor(w, 1);
+  EXPECT_EQ(Count(log, "Gate trigger enter Ball"), 1);
+  EXPECT_EQ(Count(log, "Gate trigger exit Ball"), 1);
+  EXPECT_EQ(Count(log, "Ball trigger exit Gate"), 1);
+  // The ball is not slowed by a trigger.
+  EXPECT_EQ(Count(log, "Ball collision enter Gate"), 0);
+}
+
+TEST(TriggerScenario, LayerMatrixExclusionSilencesThePair) {
+  Log log;
+  engine::World w;
+  Physics::IgnoreLayerCollision(engine::layers::Props, engine::layers::Default, true);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(engine::layers::Default, engine::layers::Props));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(engine::layers::Default, engine::layers::Road));
+  MakeGate(log, engine::layers::Props);
+  StepFor(w, 1.5f);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(TriggerScenario, MatrixResetsWithEachWorld) {
+  {
+    engine::World w;
+    Physics::IgnoreLayerCollision(3, 4, true);
+  }
+  engine::World w;
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 4));
+}
+
+TEST(TriggerScenario, DeactivatedObjectGetsNoCallbacksAndItsPairsEndSilently) {
+  Log log;
+  engine::World w;
+  Gate g = MakeGate(log, engine::layers::Default);
+  StepFor(w, 0.6f);
+  ASSERT_EQ(Count(log, "Gate trigger enter Ball"), 1);
+  g.ball->gameObject().SetActive(false);
+  log.lines.clear();
+  StepFor(w, 0.5f);
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(CollisionScenario, TwoBodiesReportEnterWithClosingSpeedAndContacts) {
+  Log log;
+  engine::World w;
+  Rigidbody* a = MakeBox("A", {-2, 0, 0}, 2);
+  Rigidbody* b = MakeBox("B", {2, 0, 0}, 2);
+  for (Rigidbody* r : {a, b}) {
+    r->useGravity = false;
+    r->gameObject().AddComponent<Listener>()->log = &log;
+  }
+  a->SetVelocity({3, 0, 0});
+  b->SetVelocity({-3, 0, 0});
+  StepFor(w, 1);
+  EXPECT_EQ(Count(log, "A collision enter B"), 1);
+  EXPECT_EQ(Count(log, "B collision enter A"), 1);
+  ASSERT_EQ(log.enters.size(), 2u);
+  for (const Collision& c : log.enters) {
+    EXPECT_NEAR(c.relativeVelocity.magnitude(), 6, 0.3f);
+    ASSERT_FALSE(c.contacts.empty());
+    EXPECT_NEAR(c.contacts[0].point.x, 0, 0.1f);
+    EXPECT_NE(c.rigidbody, nullptr);
+    EXPECT_EQ(c.contacts[0].otherCollider, c.collider);
+  }
+  // A's view: B is on its +x side, so the normal pushing A away points to -x.
+  const Collision& onA = log.enters[0].gameObject == &b->gameObject() ? log.enters[0] : log.enters[1];
+  EXPECT_LT(onA.contacts[0].normal.x, -0.9f);
+  EXPECT_GT(onA.relativeVelocity.x, 5);
+}
+
+TEST(CollisionScenario, ChildColliderReportsToItsObjectAndToTheBodyObject) {
+  Log log;
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(10, 10, 0, 1), {0, 0, -5});
+  Rigidbody* body = MakeBox("Body", {0, 1.35f, 0});  // set down gently: a drop may bounce once
+  body->gameObject().AddComponent<Listener>()->log = &log;
+  auto* foot = engine::GameObject::Create("Foot");
+  foot->transform().SetParent(&body->transform(), false);
+  foot->transform().SetLocalPosition({0, -1, 0});
+  foot->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+  foot->AddComponent<Listener>()->log = &log;
+  StepFor(w, 2);
+  EXPECT_EQ(Count(log, "Foot collision enter Road"), 1);
+  EXPECT_EQ(Count(log, "Body collision enter Road"), 1);
+  EXPECT_GT(Count(log, "Body collision stay Road"), 10);
+  // Lifting it off ends the pair with an exit.
+  body->transform().SetPosition({0, 5, 0});
+  StepFor(w, 0.1f);
+  EXPECT_EQ(Count(log, "Foot collision exit Road"), 1);
+}
+
+TEST(CollisionScenario, DestroyingAnObjectInsideACallbackIsSafe) {
+  struct Killer : engine::Component {
+    void OnCollisionEnter(const Collision& c) override { engine::DestroyImmediate(c.gameObject); }
+  };
+  engine::World w;
+  Rigidbody* a = MakeBox("A", {-1, 0, 0});
+  Rigidbody* b = MakeBox("B", {1, 0, 0});
+  a->useGravity = b->useGravity = false;
+  a->gameObject().AddComponent<Killer>();
+  b->gameObject().AddComponent<Killer>();
+  a->SetVelocity({5, 0, 0});
+  StepFor(w, 0.5f);
+  EXPECT_EQ(engine::FindObjectsOfType<Rigidbody>().size(), 1u);
+}
+
+}  // namespace
