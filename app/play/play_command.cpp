@@ -1,0 +1,254 @@
+// `torbakk play`: the game in a window.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "app/command_registry.h"
+#include "app/play/play_hooks.h"
+#include "app/play/play_session.h"
+#include "app/play/sdl_window.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/renderer.h"
+#include "engine/store/prefs.h"
+
+namespace app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PlayOptions {
+  std::string dataDir;
+  std::string scene = "Game";
+  std::vector<std::string> remote;
+  std::string screenshot;
+  int frames = 120;
+  int benchFrames = 0;
+  bool fullscreen = false;
+  int width = 1280;
+  int height = 720;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PrintStats(const char* label, std::vector<double> ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  auto pick = [&](double q) {
+    auto i = static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5);
+    return ms[std::min(i, ms.size() - 1)];
+  };
+  std::printf("%s: median %.2f ms, p99 %.2f ms over %zu frames\n", label, pick(0.5), pick(0.99), ms.size());
+  engine::Log::Info("bench {}: median {:.2f} ms, p99 {:.2f} ms", label, pick(0.5), pick(0.99));
+}
+
+int Run(const PlayOptions& o) {
+  for (const auto& kv : o.remote) {
+    auto eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      std::fprintf(stderr, "torbakk play: --remote expects KEY=VALUE, got '%s'\n", kv.c_str());
+      return 2;
+    }
+    PlayHooks::remoteOverrides[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  if (!o.screenshot.empty() && o.frames < 1) {
+    std::fprintf(stderr, "torbakk play: --frames must be at least 1\n");
+    return 2;
+  }
+
+  const std::string dataDir = o.dataDir.empty() ? engine::Prefs::DefaultDataDir() : o.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "torbakk play: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+  engine::Log::SetFile(dataDir + "/torbakk.log");
+
+  const bool scripted = !o.screenshot.empty() || o.benchFrames > 0;
+  engine::WorldOptions wo;
+  wo.seed = scripted ? 1u : std::random_device{}();
+  wo.prefs = engine::Prefs::OpenFile(engine::Prefs::DefaultFileIn(dataDir));
+  engine::World world(std::move(wo));
+  world.application().persistentDataPath = dataDir;
+
+  if (!engine::SceneManager::SceneExists(o.scene)) {
+    std::fprintf(stderr, "torbakk play: scene '%s' not found: %s/scenes/%s.json is missing\n", o.scene.c_str(),
+                 world.contentDir().c_str(), o.scene.c_str());
+    engine::Log::Error("play: scene '{}' not found in {}/scenes", o.scene, world.contentDir());
+    return 1;
+  }
+
+  SdlWindow window;
+  SdlWindow::Options wopt;
+  wopt.width = o.benchFrames > 0 ? 1280 : o.width;
+  wopt.height = o.benchFrames > 0 ? 720 : o.height;
+  wopt.fullscreen = o.fullscreen && o.benchFrames == 0;
+  wopt.vsync = !scripted;
+  std::string error;
+  bool glMissing = false;
+  if (!window.Open(wopt, error, glMissing)) {
+    engine::Log::Error("play: {}", error);
+    std::fprintf(stderr, "torbakk play: %s\n", error.c_str());
+    if (glMissing) {
+      std::fprintf(stderr, "This game needs OpenGL 3.3 (core profile). Details are in %s\n",
+                   engine::Log::FilePath().c_str());
+      return 3;
+    }
+    return 1;
+  }
+  auto backend = engine::GlBackend::Create(world.contentDir(), error);
+  if (!backend) {
+    engine::Log::Error("play: graphics check failed: {}", error);
+    std::fprintf(stderr,
+                 "torbakk play: the graphics driver lacks what the game needs: %s\n"
+                 "This game needs OpenGL 3.3 (core profile) with GLSL 3.30. Details are in %s\n",
+                 error.c_str(), engine::Log::FilePath().c_str());
+    return 3;
+  }
+  engine::GlBackend* gl = backend.get();
+  auto& renderer = world.Get<engine::Renderer>();
+  renderer.AttachBackend(std::move(backend));
+  // The backend's GL objects must go while the context still exists.
+  struct Detach {
+    engine::Renderer& r;
+    ~Detach() { r.AttachBackend(nullptr); }
+  } detach{renderer};
+
+  auto applySize = [&] {
+    world.screen().width = window.drawableWidth();
+    world.screen().height = window.drawableHeight();
+    world.screen().dpi = window.dpi();
+    gl->SetViewport(window.drawableWidth(), window.drawableHeight());
+  };
+  applySize();
+
+  engine::SceneManager::LoadScene(o.scene);
+  PlaySession session(world);
+  constexpr double kScriptedDt = 1.0 / 60.0;
+
+  if (o.benchFrames > 0) {
+    struct Config {
+      const char* label;
+      int level;
+      bool shadows;
+      int resolution;
+    };
+    const Config configs[] = {{"quality 2, shadows on (2048)", 2, true, 2}, {"quality 0, shadows off", 0, false, 0}};
+    for (int i = 0; i < 10; ++i) {  // load and warm up
+      session.Pump(window);
+      world.Step(kScriptedDt);
+      window.Swap();
+    }
+    for (const Config& c : configs) {
+      world.quality().level = c.level;
+      world.quality().shadows = c.shadows;
+      world.quality().shadowResolution = c.resolution;
+      std::vector<double> ms;
+      for (int i = 0; i < o.benchFrames + 5 && session.running(); ++i) {
+        session.Pump(window);
+        auto t0 = Clock::now();
+        world.Step(kScriptedDt);
+        gl->Finish();
+        window.Swap();
+        if (i >= 5) ms.push_back(Ms(Clock::now() - t0));  // first frames rebuild the shadow map
+      }
+      PrintStats(c.label, ms);
+    }
+    world.Quit();
+    return 0;
+  }
+
+  int frame = 0;
+  int appliedTarget = -2;
+  auto last = Clock::now();
+  while (session.running()) {
+    const auto frameStart = Clock::now();
+    session.Pump(window);
+    if (!session.running()) break;
+    if (session.fullscreenRequested) {
+      session.fullscreenRequested = false;
+      window.SetFullscreen(!window.fullscreen());
+      applySize();
+    }
+    if (session.resized) {
+      session.resized = false;
+      applySize();
+    }
+    const int target = world.application().targetFrameRate;
+    if (!scripted && target != appliedTarget) {
+      // Vsync when the target is the display's rate (or unset); our own pacing below otherwise.
+      appliedTarget = target;
+      window.SetVsync(world.quality().vSyncCount > 0 && (target <= 0 || target >= window.refreshRate()));
+    }
+    if (session.minimized() && !scripted) {
+      SDL_Delay(30);
+      last = Clock::now();
+      continue;
+    }
+    const auto now = Clock::now();
+    double dt = scripted ? kScriptedDt : std::chrono::duration<double>(now - last).count();
+    last = now;
+    world.Step(dt);
+    ++frame;
+    if (world.application().quitRequested) break;
+    if (!o.screenshot.empty() && frame >= o.frames) {
+      if (!gl->SaveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "torbakk play: cannot write the screenshot %s\n", o.screenshot.c_str());
+        world.Quit();
+        return 1;
+      }
+      std::printf("screenshot %s after %d frames\n", o.screenshot.c_str(), frame);
+      world.Quit();
+      return 0;
+    }
+    window.Swap();
+    renderer.overlay().AddFrameTime(static_cast<float>(Ms(Clock::now() - frameStart)));
+    if (!scripted && target > 0) {
+      const auto budget = std::chrono::duration<double>(1.0 / target);
+      auto until = frameStart + std::chrono::duration_cast<Clock::duration>(budget);
+      auto left = until - Clock::now();
+      if (left > std::chrono::milliseconds(2)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+      while (Clock::now() < until) std::this_thread::yield();
+    }
+  }
+  if (!world.application().quitRequested) world.Quit();
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  CLI::App cli{"Play the game in a window", "torbakk play"};
+  PlayOptions o;
+  cli.add_option("--data-dir", o.dataDir, "folder for the store and the log (default: the user data folder)");
+  cli.add_option("--scene", o.scene, "scene to start from")->capture_default_str();
+  cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)");
+  auto* shot = cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
+  cli.add_option("--frames", o.frames, "frames to run before the screenshot")->capture_default_str()->needs(shot);
+  cli.add_option("--bench-frames", o.benchFrames, "time this many frames at 1280x720 at two quality levels and exit")
+      ->check(CLI::PositiveNumber);
+  cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
+  cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();
+  cli.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384))->capture_default_str();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  return Run(o);
+}
+
+const bool kReg = RegisterCommand({"play", "play the game in a window", Main});
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,90 @@
+#include "engine/render/camera.h"
+
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+
+namespace engine {
+
+using math::Matrix4x4;
+using math::Vector3;
+
+static const auto kReg = ComponentType<Camera>("Camera")
+                             .Field("fieldOfView", &Camera::fieldOfView)
+                             .Field("nearClipPlane", &Camera::nearClipPlane)
+                             .Field("farClipPlane", &Camera::farClipPlane)
+                             .Field("skyTopColor", &Camera::skyTopColor)
+                             .Field("skyHorizonColor", &Camera::skyHorizonColor)
+                             .Field("clearWithSky", &Camera::clearWithSky)
+                             .Field("backgroundColor", &Camera::backgroundColor)
+                             .Field("depth", &Camera::depth);
+
+Camera* Camera::main() {
+  World* w = World::CurrentOrNull();
+  if (!w) return nullptr;
+  Camera* first = nullptr;
+  Camera* tagged = nullptr;
+  w->ForEachObject(
+      [&](GameObject& g) {
+        if (tagged) return;
+        for (auto& c : g.components()) {
+          auto* cam = dynamic_cast<Camera*>(c.get());
+          if (!cam || !cam->enabled()) continue;
+          if (g.tag == "MainCamera") {
+            tagged = cam;
+            return;
+          }
+          if (!first) first = cam;
+        }
+      },
+      false);
+  return tagged ? tagged : first;
+}
+
+int Camera::pixelWidth() const { return std::max(1, world().screen().width); }
+int Camera::pixelHeight() const { return std::max(1, world().screen().height); }
+float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+  const Transform& t = transform();
+  Vector3 p = t.position();
+  return Matrix4x4::LookAt(p, p + t.forward(), t.up());
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+  float n = std::max(nearClipPlane, 1e-4f);
+  float f = std::max(farClipPlane, n + 1e-3f);
+  return Matrix4x4::Perspective(fieldOfView, aspect(), n, f);
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& p) const {
+  Vector3 v = worldToCameraMatrix().MultiplyPoint3x4(p);
+  Matrix4x4 proj = projectionMatrix();
+  // Perspective divide by view depth; behind the camera the x/y mirror as usual.
+  float w = v.z == 0 ? 1e-6f : v.z;
+  float cx = (proj.at(0, 0) * v.x) / w;
+  float cy = (proj.at(1, 1) * v.y) / w;
+  return {cx * 0.5f + 0.5f, cy * 0.5f + 0.5f, v.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& p) const {
+  Vector3 v = WorldToViewportPoint(p);
+  return {v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()), v.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {
+  float tanHalf = std::tan(fieldOfView * math::Mathf::Deg2Rad * 0.5f);
+  float x = (vp.x * 2 - 1) * tanHalf * aspect() * vp.z;
+  float y = (vp.y * 2 - 1) * tanHalf * vp.z;
+  const Transform& t = transform();
+  return t.position() + t.right() * x + t.up() * y + t.forward() * vp.z;
+}
+
+void Camera::ScreenPointToRay(const Vector3& screen, Vector3& origin, Vector3& direction) const {
+  Vector3 vp{screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()), nearClipPlane};
+  origin = ViewportToWorldPoint(vp);
+  direction = (origin - transform().position()).normalized();
+}
+
+}  // namespace engine

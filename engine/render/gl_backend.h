@@ -1,0 +1,80 @@
+#pragma once
+// OpenGL 3.3 core drawing of the frame: sky gradient, lit flat-coloured meshes with a directional
+// shadow map and distance fog, camera-facing billboards, then the screen overlay. Needs a current
+// context (the window player creates it); every GL object is released in the destructor, which
+// must run while that context is still current.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/matrix4x4.h"
+#include "engine/render/font_atlas.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/render/ui_batcher.h"
+
+namespace engine {
+
+class GlBackend : public RenderBackend {
+ public:
+  // Compiles and links every shader against the current context. On failure returns null and
+  // says in `error` what the driver lacks.
+  static std::unique_ptr<GlBackend> Create(const std::string& contentDir, std::string& error);
+  ~GlBackend() override;
+  GlBackend(const GlBackend&) = delete;
+  GlBackend& operator=(const GlBackend&) = delete;
+
+  void Draw(World& world, Renderer& renderer) override;
+
+  // Drawable size in pixels (HiDPI: not the window size).
+  void SetViewport(int width, int height);
+  // The drawn frame as RGBA, top row first.
+  bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+  bool SaveScreenshot(const std::string& path) const;
+  // Waits until the GPU has finished the frame (for timing).
+  void Finish() const;
+  // Side of the shadow map in texels; 0 when shadows are off.
+  int shadowMapSize() const { return shadowSize_; }
+
+  const FontAtlas& fonts() const { return fonts_; }
+  const SpriteAtlas& sprites() const { return sprites_; }
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    std::uint64_t revision = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0;
+  };
+  struct Program {
+    unsigned id = 0;
+    std::map<std::string, int> uniforms;
+    int U(const char* name);
+  };
+
+  GlBackend() = default;
+  bool Init(const std::string& contentDir, std::string& error);
+  GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+  void EnsureShadowMap(int size);
+  void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam);
+  void DrawBatches(const UiBatcher& batcher, const math::Matrix4x4& mvp, bool useClip);
+  void PurgeMeshes();
+
+  int width_ = 1, height_ = 1;
+  Program mesh_, depth_, sky_, quad_;
+  unsigned emptyVao_ = 0;
+  unsigned quadVao_ = 0, quadVbo_ = 0;
+  std::size_t quadCapacity_ = 0;
+  unsigned spriteTex_ = 0, glyphTex_ = 0;
+  unsigned shadowFbo_ = 0, shadowTex_ = 0;
+  int shadowSize_ = 0;
+  std::map<const Mesh*, GpuMesh> meshes_;
+  int frame_ = 0;
+  FontAtlas fonts_;
+  SpriteAtlas sprites_;
+  std::unique_ptr<UiBatcher> batcher_;
+};
+
+}  // namespace engine

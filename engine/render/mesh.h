@@ -1,0 +1,77 @@
+#pragma once
+// Triangle meshes with per-vertex normals and colours, and the procedural shapes the game builds
+// its world from. Submeshes index into one vertex set; a renderer colours each with one material.
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+struct Bounds {
+  math::Vector3 min{0, 0, 0};
+  math::Vector3 max{0, 0, 0};
+  math::Vector3 center() const { return (min + max) * 0.5f; }
+  math::Vector3 extents() const { return (max - min) * 0.5f; }
+  void Encapsulate(const math::Vector3& p);
+  // The axis-aligned box around this box after an affine transform.
+  Bounds Transformed(const math::Matrix4x4& m) const;
+};
+
+class Mesh {
+ public:
+  struct SubMesh {
+    std::uint32_t start = 0;  // first index
+    std::uint32_t count = 0;  // number of indices
+  };
+
+  std::vector<math::Vector3> positions;
+  std::vector<math::Vector3> normals;
+  std::vector<math::Color> colors;  // white when empty
+  std::vector<std::uint32_t> indices;
+  std::vector<SubMesh> submeshes;  // empty: one submesh over all indices
+
+  // Every edit through the builders bumps this; renderers re-upload when it changes.
+  std::uint64_t revision() const { return revision_; }
+  void MarkChanged();
+
+  const Bounds& bounds() const { return bounds_; }
+  void RecalculateBounds();
+  // Area-weighted vertex normals from the triangles.
+  void RecalculateNormals();
+  std::size_t subMeshCount() const { return submeshes.empty() ? 1 : submeshes.size(); }
+  SubMesh subMesh(std::size_t i) const;
+  std::size_t triangleCount() const { return indices.size() / 3; }
+
+  // Appends a flat triangle or quad (own vertices, face normal). Quad corners in order.
+  void AddTriangle(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c, const math::Color& col);
+  void AddQuad(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c, const math::Vector3& d,
+               const math::Color& col);
+  // Starts a new submesh at the current end of the index list.
+  void BeginSubMesh();
+
+  // Centred on the origin.
+  static Mesh Box(const math::Vector3& size);
+  // Axis along y, from -height/2 to +height/2.
+  static Mesh Cylinder(float radius, float height, int segments = 16);
+  static Mesh Sphere(float radius, int segments = 16, int rings = 10);
+  // In the xz plane facing +y.
+  static Mesh Plane(const math::Vector2& size);
+  // A road along a centre line: submesh 0 the driving surface, 1 the sides and bottom, 2 the
+  // dashed centre marking. Width across, thickness down from the line.
+  static Mesh RoadRibbon(const std::vector<math::Vector3>& centerLine, float width, float thickness);
+  // Ground either side of a centre line: a strip `width` wide whose middle `flatWidth` follows the
+  // line (just under a road), falling away by up to `drop` toward the edges, with gentle
+  // seed-dependent bumps. Submesh 0 the ground.
+  static Mesh Terrain(const std::vector<math::Vector3>& centerLine, float width, float flatWidth = 0,
+                      float drop = 3, int sideSteps = 4, std::uint32_t seed = 1);
+
+ private:
+  Bounds bounds_;
+  std::uint64_t revision_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/render/mesh_renderer.h"
+
+#include "engine/core/world.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+static const auto kReg = ComponentType<MeshRenderer>("MeshRenderer")
+                             .Field("materials", &MeshRenderer::materials)
+                             .Custom("color",
+                                     [](MeshRenderer& r, const nlohmann::json& v, LoadContext& ctx) {
+                                       math::Color c;
+                                       ReadField(c, v, ctx);
+                                       r.materials = {c};
+                                     })
+                             .Field("castShadows", &MeshRenderer::castShadows)
+                             .Field("receiveShadows", &MeshRenderer::receiveShadows);
+
+void MeshRenderer::Awake() { world().Get<Renderer>(); }
+
+bool MeshRenderer::WorldBounds(Bounds& out) const {
+  auto* f = GetComponent<MeshFilter>();
+  if (!f) return false;
+  const auto& mesh = f->sharedMesh();
+  if (!mesh || mesh->positions.empty()) return false;
+  out = mesh->bounds().Transformed(transform().localToWorldMatrix());
+  return true;
+}
+
+math::Color MeshRenderer::MaterialColor(std::size_t submesh) const {
+  if (materials.empty()) return math::Color::white();
+  return materials[std::min(submesh, materials.size() - 1)];
+}
+
+}  // namespace engine

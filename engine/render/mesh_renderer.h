@@ -1,0 +1,37 @@
+#pragma once
+// Draws the MeshFilter's mesh on the same object: one material colour per submesh (the last one
+// repeats when there are fewer). Visibility to the main camera is refreshed every frame.
+#include <vector>
+
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/math/color.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+class Renderer;
+
+class MeshRenderer : public Component {
+ public:
+  TORBAKK_COMPONENT(MeshRenderer)
+
+  std::vector<math::Color> materials{math::Color::white()};
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  // Inside the main camera's view this frame (false when disabled, inactive or without a mesh).
+  bool isVisible() const { return visible_; }
+  // World-space box around the mesh; false when there is no mesh.
+  bool WorldBounds(Bounds& out) const;
+  math::Color MaterialColor(std::size_t submesh) const;
+
+  // Makes sure the world has a Renderer, so visibility is kept also without a window.
+  void Awake() override;
+
+ private:
+  friend class Renderer;
+  bool visible_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/render/render_environment.h"
+
+namespace engine {
+
+static const auto kReg = ComponentType<RenderEnvironment>("RenderEnvironment")
+                             .Field("ambientLight", &RenderEnvironment::ambientLight)
+                             .Field("fog", &RenderEnvironment::fog)
+                             .Field("fogColor", &RenderEnvironment::fogColor)
+                             .Field("fogStartDistance", &RenderEnvironment::fogStartDistance)
+                             .Field("fogEndDistance", &RenderEnvironment::fogEndDistance);
+
+void RenderEnvironment::Apply() const {
+  RenderSettings::ambientLight = ambientLight;
+  RenderSettings::fog = fog;
+  RenderSettings::fogColor = fogColor;
+  RenderSettings::fogStartDistance = fogStartDistance;
+  RenderSettings::fogEndDistance = fogEndDistance;
+}
+
+}  // namespace engine

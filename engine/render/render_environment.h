@@ -1,0 +1,22 @@
+#pragma once
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/render/render_settings.h"
+
+namespace engine {
+
+// Applies its values to RenderSettings when it wakes (and when enabled again).
+class RenderEnvironment : public Component {
+ public:
+  TORBAKK_COMPONENT(RenderEnvironment)
+  math::Color ambientLight = RenderSettings::ambientLight;
+  bool fog = true;
+  math::Color fogColor = RenderSettings::fogColor;
+  float fogStartDistance = 60;
+  float fogEndDistance = 400;
+  void Apply() const;
+  void Awake() override { Apply(); }
+  void OnEnable() override { Apply(); }
+};
+
+}  // namespace engine

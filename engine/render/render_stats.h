@@ -1,0 +1,13 @@
+#pragma once
+// Counters of the last drawn frame.
+namespace engine {
+
+struct RenderStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int visibleRenderers = 0;
+  int culledRenderers = 0;
+  int shadowCasters = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// The render step of the frame. Every frame it works out which mesh renderers the main camera
+// sees (also without a window, so game code can read isVisible), then hands the prepared frame to
+// the attached backend, if any. Draw lists for the screen overlay and world billboards are filled
+// during the frame (or from onBuildDrawLists) and cleared once drawn.
+#include <memory>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/world.h"
+#include "engine/render/billboard_list.h"
+#include "engine/render/debug_overlay.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/render_stats.h"
+#include "engine/render/ui_draw_list.h"
+
+namespace engine {
+
+class Camera;
+class MeshRenderer;
+
+class Renderer : public Subsystem {
+ public:
+  explicit Renderer(World& world) : world_(world) {}
+
+  void OnRender() override;
+
+  void AttachBackend(std::unique_ptr<RenderBackend> backend) { backend_ = std::move(backend); }
+  RenderBackend* backend() const { return backend_.get(); }
+
+  UiDrawList& ui() { return ui_; }
+  BillboardList& billboards() { return billboards_; }
+  DebugOverlay& overlay() { return overlay_; }
+  RenderStats& stats() { return stats_; }
+
+  // Raised at the start of the render step: the last chance to add to the draw lists.
+  Event<Renderer&> onBuildDrawLists;
+
+  // This frame's main camera (null when none) and the renderers it sees, in scene order.
+  Camera* camera() const { return camera_; }
+  const std::vector<MeshRenderer*>& visible() const { return visible_; }
+  // Every enabled renderer with a mesh (shadow casters may lie outside the view).
+  const std::vector<MeshRenderer*>& active() const { return active_; }
+
+  // Recomputes visibility now (OnRender does this every frame).
+  void UpdateVisibility();
+
+ private:
+  World& world_;
+  std::unique_ptr<RenderBackend> backend_;
+  UiDrawList ui_;
+  BillboardList billboards_;
+  DebugOverlay overlay_;
+  RenderStats stats_;
+  Camera* camera_ = nullptr;
+  std::vector<MeshRenderer*> visible_;
+  std::vector<MeshRenderer*> active_;
+  std::vector<MeshRenderer*> scratch_;
+};
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+#include "engine/render/ui_batcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/mathf.h"
+
+namespace engine {
+
+using math::Color;
+using math::Vector3;
+
+void UiBatcher::Tri(const Vertex& a, const Vertex& b, const Vertex& c) {
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(c);
+}
+
+void UiBatcher::Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& col,
+                      int tex, bool grey) {
+  if (x1 <= x0 || y1 <= y0) return;
+  auto t = static_cast<float>(tex);
+  float g = grey ? 1.0f : 0.0f;
+  // Screen y grows up, atlas v grows down: the top edge takes v0.
+  Vertex bl{x0, y0, 0, u0, v1, col.r, col.g, col.b, col.a, t, g};
+  Vertex br{x1, y0, 0, u1, v1, col.r, col.g, col.b, col.a, t, g};
+  Vertex tr{x1, y1, 0, u1, v0, col.r, col.g, col.b, col.a, t, g};
+  Vertex tl{x0, y1, 0, u0, v0, col.r, col.g, col.b, col.a, t, g};
+  Tri(bl, br, tr);
+  Tri(bl, tr, tl);
+}
+
+void UiBatcher::Build(const UiDrawList& list) {
+  vertices_.clear();
+  batches_.clear();
+  int clip = -2;
+  for (const auto& c : list.commands()) {
+    if (c.clip != clip) {
+      if (!batches_.empty()) batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
+      Batch b;
+      b.first = static_cast<std::uint32_t>(vertices_.size());
+      b.clipped = c.clip >= 0 && static_cast<std::size_t>(c.clip) < list.clips().size();
+      if (b.clipped) b.clip = list.clips()[static_cast<std::size_t>(c.clip)];
+      batches_.push_back(b);
+      clip = c.clip;
+    }
+    if (c.color.a <= 0) continue;
+    if (c.kind == UiDrawList::Kind::Quad) Quad(c);
+    else Text(c);
+  }
+  if (!batches_.empty()) batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
+}
+
+void UiBatcher::Quad(const UiDrawList::Command& c) {
+  const Rect& r = c.rect;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  int tex = kNone;
+  const SpriteAtlas::Sprite* s = nullptr;
+  if (!c.sprite.empty() && sprites_ && (s = sprites_->Find(c.sprite))) {
+    u0 = s->u0, v0 = s->v0, u1 = s->u1, v1 = s->v1;
+    tex = kSprite;
+  }
+  float amount = std::clamp(c.fill.amount, 0.0f, 1.0f);
+  float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  switch (c.fill.method) {
+    case FillMethod::Horizontal:
+      if (c.fill.origin == 0) {
+        x1 = x0 + r.width * amount;
+        u1 = u0 + (u1 - u0) * amount;
+      } else {
+        x0 = x1 - r.width * amount;
+        u0 = u1 - (u1 - u0) * amount;
+      }
+      Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
+      return;
+    case FillMethod::Vertical:
+      if (c.fill.origin == 0) {
+        y1 = y0 + r.height * amount;
+        v0 = v1 - (v1 - v0) * amount;
+      } else {
+        y0 = y1 - r.height * amount;
+        v1 = v0 + (v1 - v0) * amount;
+      }
+      Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
+      return;
+    case FillMethod::Radial360:
+      Radial(r, u0, v0, u1, v1, c, tex);
+      return;
+    case FillMethod::None: break;
+  }
+  if (s && s->sliced() && sprites_) {
+    // Nine-slice: corners keep their pixel size (shrunk when the rect is too small).
+    float bl = static_cast<float>(s->border[0]), bb = static_cast<float>(s->border[1]);
+    float br = static_cast<float>(s->border[2]), bt = static_cast<float>(s->border[3]);
+    float kx = std::min(1.0f, r.width / std::max(1.0f, bl + br));
+    float ky = std::min(1.0f, r.height / std::max(1.0f, bb + bt));
+    float xs[4] = {x0, x0 + bl * kx, x1 - br * kx, x1};
+    float ys[4] = {y0, y0 + bb * ky, y1 - bt * ky, y1};
+    float W = static_cast<float>(sprites_->width()), H = static_cast<float>(sprites_->height());
+    float us[4] = {u0, u0 + bl / W, u1 - br / W, u1};
+    float vs[4] = {v1, v1 - bb / H, v0 + bt / H, v0};  // bottom to top
+    for (int iy = 0; iy < 3; ++iy)
+      for (int ix = 0; ix < 3; ++ix)
+        Rect2(xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c.color, tex, c.grey);
+    return;
+  }
+  Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
+}
+
+void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c, int tex) {
+  float amount = std::clamp(c.fill.amount, 0.0f, 1.0f);
+  if (amount <= 0) return;
+  const float deg = math::Mathf::Deg2Rad;
+  static constexpr float kStart[4] = {-90, 0, 90, 180};  // bottom, right, top, left
+  float start = kStart[std::clamp(c.fill.origin, 0, 3)];
+  float dir = c.fill.clockwise ? -1.0f : 1.0f;
+  float sweep = amount * 360.0f;
+  // Offsets along the sweep where the outline turns a corner, plus both ends.
+  std::vector<float> offs{0.0f, sweep};
+  for (float corner : {45.0f, 135.0f, 225.0f, 315.0f}) {
+    float o = std::fmod((corner - start) * dir + 720.0f, 360.0f);
+    if (o > 0 && o < sweep) offs.push_back(o);
+  }
+  std::sort(offs.begin(), offs.end());
+  float g = c.grey ? 1.0f : 0.0f;
+  auto t = static_cast<float>(tex);
+  auto vert = [&](float nx, float ny) {
+    float fx = (nx + 1) * 0.5f, fy = (ny + 1) * 0.5f;
+    return Vertex{r.x + r.width * fx, r.y + r.height * fy, 0, u0 + (u1 - u0) * fx, v1 + (v0 - v1) * fy,
+                  c.color.r, c.color.g, c.color.b, c.color.a, t, g};
+  };
+  auto edge = [&](float o) {
+    float a = (start + dir * o) * deg;
+    float dx = std::cos(a), dy = std::sin(a);
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    return vert(dx / m, dy / m);
+  };
+  Vertex centre = vert(0, 0);
+  for (std::size_t i = 0; i + 1 < offs.size(); ++i) {
+    if (offs[i + 1] - offs[i] < 1e-4f) continue;
+    Tri(centre, edge(offs[i]), edge(offs[i + 1]));
+  }
+}
+
+void UiBatcher::Text(const UiDrawList::Command& c) {
+  if (!fonts_ || !fonts_->loaded() || c.text.empty()) return;
+  glyphs_.clear();
+  fonts_->Layout(c.text, c.size, c.rect, c.align, c.bold, c.wrap, glyphs_);
+  for (const auto& g : glyphs_)
+    Rect2(g.quad.x, g.quad.y, g.quad.x + g.quad.width, g.quad.y + g.quad.height, g.u0, g.v0, g.u1, g.v1, c.color,
+          kGlyph, false);
+}
+
+void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right, const Vector3& up) {
+  vertices_.clear();
+  batches_.clear();
+  auto emit = [&](const Vector3& centre, float hw, float hh, float u0, float v0, float u1, float v1, const Color& col,
+                  int tex, float ox = 0, float oy = 0) {
+    // ox/oy: offset of the quad's centre in the billboard plane.
+    Vector3 c = centre + right * ox + up * oy;
+    Vector3 pts[4] = {c - right * hw - up * hh, c + right * hw - up * hh, c + right * hw + up * hh,
+                      c - right * hw + up * hh};
+    float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+      v[i] = {pts[i].x, pts[i].y, pts[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a, static_cast<float>(tex), 0};
+    Tri(v[0], v[1], v[2]);
+    Tri(v[0], v[2], v[3]);
+  };
+  for (const auto& b : list.billboards()) {
+    const SpriteAtlas::Sprite* s = (!b.sprite.empty() && sprites_) ? sprites_->Find(b.sprite) : nullptr;
+    if (s) emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, s->u0, s->v0, s->u1, s->v1, b.color, kSprite);
+    else emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, 0, 0, 1, 1, b.color, kNone);
+  }
+  if (fonts_ && fonts_->loaded()) {
+    for (const auto& t : list.texts()) {
+      // Lay out in a virtual pixel space at the bake size, then scale into world units.
+      float px = fonts_->bakePixels();
+      float k = t.lineHeight / fonts_->LineHeight(px, t.bold);
+      glyphs_.clear();
+      fonts_->Layout(t.text, px, Rect{0, 0, 0, 0}, t.align, t.bold, false, glyphs_);
+      for (const auto& g : glyphs_) {
+        float cx = (g.quad.x + g.quad.width * 0.5f) * k, cy = (g.quad.y + g.quad.height * 0.5f) * k;
+        emit(t.position, g.quad.width * 0.5f * k, g.quad.height * 0.5f * k, g.u0, g.v0, g.u1, g.v1, t.color, kGlyph,
+             cx, cy);
+      }
+    }
+  }
+  if (!vertices_.empty()) batches_.push_back({0, static_cast<std::uint32_t>(vertices_.size()), false, {}});
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// What the screen overlay draws this frame, in painter's order: coloured or sprite quads (with
+// fills and the grey material) and texts. Screen pixels, origin bottom left. Cleared after each
+// rendered frame; the UI layer and the debug overlay fill it before the renderer draws.
+#include <string>
+#include <vector>
+
+#include "engine/core/transform.h"
+#include "engine/math/color.h"
+
+namespace engine {
+
+enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 4 };
+
+struct QuadFill {
+  FillMethod method = FillMethod::None;
+  float amount = 1;     // 0..1
+  int origin = 0;       // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
+                        // radial: 0 bottom, 1 right, 2 top, 3 left
+  bool clockwise = true;
+};
+
+enum class TextAlign {
+  UpperLeft = 0,
+  UpperCenter = 1,
+  UpperRight = 2,
+  MiddleLeft = 3,
+  MiddleCenter = 4,
+  MiddleRight = 5,
+  LowerLeft = 6,
+  LowerCenter = 7,
+  LowerRight = 8
+};
+
+class UiDrawList {
+ public:
+  enum class Kind { Quad, Text };
+  struct Command {
+    Kind kind = Kind::Quad;
+    Rect rect;
+    math::Color color;
+    std::string sprite;  // quads: atlas sprite name, empty = plain colour
+    QuadFill fill;
+    bool grey = false;
+    std::string text;    // texts: UTF-8
+    float size = 32;     // texts: pixel height of a line
+    TextAlign align = TextAlign::MiddleCenter;
+    bool bold = false;
+    bool wrap = true;
+    int clip = -1;       // index into clips(), -1 = none
+  };
+
+  void AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite = {}, const QuadFill& fill = {},
+               bool grey = false);
+  void AddText(const Rect& rect, const std::string& utf8, float size, const math::Color& color,
+               TextAlign align = TextAlign::MiddleCenter, bool bold = false, bool wrap = true);
+  // Following commands are cut to this rectangle until ClearClip.
+  void SetClip(const Rect& rect);
+  void ClearClip() { clip_ = -1; }
+  void Clear();
+
+  const std::vector<Command>& commands() const { return commands_; }
+  const std::vector<Rect>& clips() const { return clips_; }
+
+ private:
+  std::vector<Command> commands_;
+  std::vector<Rect> clips_;
+  int clip_ = -1;
+};
+
+}  // namespace engine

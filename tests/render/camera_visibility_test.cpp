@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "tests/support/recorder.h"
+
+namespace {
+
+using engine::Camera;
+using engine::GameObject;
+using engine::math::Quaternion;
+using engine::math::Vector3;
+
+class CameraFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.screen().width = 1280;
+    world.screen().height = 720;
+    camObj = GameObject::Create("Cam");
+    camObj->tag = "MainCamera";
+    cam = camObj->AddComponent<Camera>();
+  }
+  engine::MeshRenderer* BoxAt(const Vector3& p, float size = 1) {
+    GameObject* g = GameObject::Create("Box");
+    g->transform().SetPosition(p);
+    auto* f = g->AddComponent<engine::MeshFilter>();
+    f->kind = engine::MeshKind::Box;
+    f->size = {size, size, size};
+    return g->AddComponent<engine::MeshRenderer>();
+  }
+  engine::World world;
+  GameObject* camObj = nullptr;
+  Camera* cam = nullptr;
+};
+
+TEST_F(CameraFixture, ViewportPointsFollowALeftHandedCameraLookingAlongZ) {
+  camObj->transform().SetPosition({0, 1, -10});
+  struct Case {
+    Vector3 world;
+    float x, y, z;  // expected viewport coordinates; NAN = only the side matters
+  };
+  auto v = cam->WorldToViewportPoint({0, 1, 0});
+  EXPECT_NEAR(v.x, 0.5f, 1e-4);
+  EXPECT_NEAR(v.y, 0.5f, 1e-4);
+  EXPECT_NEAR(v.z, 10, 1e-4);
+  EXPECT_GT(cam->WorldToViewportPoint({2, 1, 0}).x, 0.5f);   // +x is right
+  EXPECT_GT(cam->WorldToViewportPoint({0, 3, 0}).y, 0.5f);   // +y is up
+  EXPECT_LT(cam->WorldToViewportPoint({0, 1, -20}).z, 0);    // behind
+  // The top edge of the view at distance d is d * tan(fov / 2) above the axis.
+  float top = 10 * std::tan(30 * engine::math::Mathf::Deg2Rad);
+  EXPECT_NEAR(cam->WorldToViewportPoint({0, 1 + top, 0}).y, 1, 1e-4);
+  auto s = cam->WorldToScreenPoint({0, 1, 0});
+  EXPECT_NEAR(s.x, 640, 1e-2);
+  EXPECT_NEAR(s.y, 360, 1e-2);
+  // Back again through the viewport and through a screen ray.
+  auto back = cam->ViewportToWorldPoint({0.25f, 0.75f, 7});
+  auto vp = cam->WorldToViewportPoint(back);
+  EXPECT_NEAR(vp.x, 0.25f, 1e-4);
+  EXPECT_NEAR(vp.y, 0.75f, 1e-4);
+  Vector3 o, d;
+  cam->ScreenPointToRay({640, 360, 0}, o, d);
+  EXPECT_NEAR(d.z, 1, 1e-4);
+}
+
+TEST_F(CameraFixture, RotatedCameraLooksAlongItsForward) {
+  camObj->transform().SetRotation(Quaternion::Euler(0, 90, 0));  // now looking along +x
+  EXPECT_GT(cam->WorldToViewportPoint({5, 0, 0}).z, 0);
+  EXPECT_LT(cam->WorldToViewportPoint({5, 0, 2}).x, 0.5f);  // old forward (+z) is now to the left
+}
+
+TEST_F(CameraFixture, MainPrefersTheTaggedEnabledCamera) {
+  GameObject* other = GameObject::Create("Other");
+  camObj->tag = "Untagged";
+  auto* second = other->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), cam);  // first camera when none is tagged
+  other->tag = "MainCamera";
+  EXPECT_EQ(Camera::main(), second);
+  second->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), cam);
+  cam->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(CameraFixture, VisibilityIsCulledToTheMainCameraEveryFrameWithoutAWindow) {
+  cam->farClipPlane = 100;
+  auto* ahead = BoxAt({0, 0, 20});
+  auto* behind = BoxAt({0, 0, -20});
+  auto* beyondFar = BoxAt({0, 0, 150});
+  auto* farSide = BoxAt({60, 0, 20});            // well outside the 60 degree view
+  auto* straddling = BoxAt({0, 0, 100.4f}, 2);   // crosses the far plane
+  auto* hidden = BoxAt({0, 0, 10});
+  hidden->SetEnabled(false);
+  world.Step(1.0 / 60);
+  EXPECT_TRUE(ahead->isVisible());
+  EXPECT_FALSE(behind->isVisible());
+  EXPECT_FALSE(beyondFar->isVisible());
+  EXPECT_FALSE(farSide->isVisible());
+  EXPECT_TRUE(straddling->isVisible());
+  EXPECT_FALSE(hidden->isVisible());
+  EXPECT_EQ(world.Get<engine::Renderer>().visible().size(), 2u);
+
+  // Turning around swaps what is seen on the next frame.
+  camObj->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+  world.Step(1.0 / 60);
+  EXPECT_FALSE(ahead->isVisible());
+  EXPECT_TRUE(behind->isVisible());
+
+  // No camera: nothing is visible.
+  cam->SetEnabled(false);
+  world.Step(1.0 / 60);
+  EXPECT_FALSE(behind->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/mesh.h"
+
+namespace {
+
+using engine::Mesh;
+using engine::math::Vector3;
+
+// Every triangle's stored normal points away from the mesh centre (closed convex shapes).
+void ExpectOutwardNormals(const Mesh& m) {
+  Vector3 centre = m.bounds().center();
+  for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+    Vector3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+    Vector3 mid = (a + b + c) / 3;
+    Vector3 n = m.normals[m.indices[i]];
+    EXPECT_NEAR(n.magnitude(), 1, 1e-4);
+    EXPECT_GT(Vector3::Dot(n, mid - centre), 0) << "triangle " << i / 3;
+  }
+}
+
+TEST(MeshBuilders, ClosedShapesHaveBoundsAndOutwardNormals) {
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    Vector3 extents;
+  };
+  Case cases[] = {
+      {"box", Mesh::Box({2, 4, 6}), {1, 2, 3}},
+      {"cylinder", Mesh::Cylinder(1.5f, 3, 24), {1.5f, 1.5f, 1.5f}},
+      {"sphere", Mesh::Sphere(2, 16, 10), {2, 2, 2}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.mesh.bounds().extents().x, c.extents.x, 1e-3);
+    EXPECT_NEAR(c.mesh.bounds().extents().y, c.extents.y, 1e-3);
+    EXPECT_NEAR(c.mesh.bounds().extents().z, c.extents.z, 1e-2);
+    EXPECT_EQ(c.mesh.positions.size(), c.mesh.normals.size());
+    EXPECT_EQ(c.mesh.positions.size(), c.mesh.colors.size());
+    for (auto i : c.mesh.indices) ASSERT_LT(i, c.mesh.positions.size());
+    ExpectOutwardNormals(c.mesh);
+  }
+  EXPECT_EQ(Mesh::Box({1, 1, 1}).triangleCount(), 12u);
+}
+
+TEST(MeshBuilders, PlaneFacesUp) {
+  Mesh p = Mesh::Plane({10, 4});
+  EXPECT_EQ(p.triangleCount(), 2u);
+  EXPECT_NEAR(p.bounds().extents().x, 5, 1e-5);
+  EXPECT_NEAR(p.bounds().extents().z, 2, 1e-5);
+  for (auto& n : p.normals) EXPECT_NEAR(n.y, 1, 1e-5);
+}
+
+TEST(MeshBuilders, EveryEditGetsANewRevision) {
+  Mesh a = Mesh::Box({1, 1, 1});
+  Mesh b = Mesh::Box({1, 1, 1});
+  EXPECT_NE(a.revision(), b.revision());
+  auto before = a.revision();
+  a.positions[0].x = 5;
+  a.MarkChanged();
+  EXPECT_NE(a.revision(), before);
+  EXPECT_NEAR(a.bounds().max.x, 5, 1e-6);
+}
+
+TEST(RoadRibbon, SurfaceSpansTheWidthAndFacesUp) {
+  // A right-hand bend: straight along +z, then turning toward +x.
+  std::vector<Vector3> line{{0, 0, 0}, {0, 0, 10}, {3, 0, 18}, {10, 1, 24}};
+  Mesh road = Mesh::RoadRibbon(line, 8, 0.5f);
+  ASSERT_EQ(road.subMeshCount(), 3u);
+  auto surface = road.subMesh(0);
+  EXPECT_EQ(surface.count, 6u * (line.size() - 1));
+  for (std::uint32_t k = surface.start; k < surface.start + surface.count; ++k) {
+    EXPECT_GT(road.normals[road.indices[k]].y, 0.9f);
+  }
+  // First cross-section: the edges sit width/2 either side of the line, perpendicular to it.
+  const auto& p = road.positions;
+  EXPECT_NEAR(Vector3::Distance(p[0], p[3]), 8, 1e-3);
+  EXPECT_NEAR(p[0].x, -4, 1e-3);  // left of a line heading +z is -x
+  EXPECT_NEAR(p[3].x, 4, 1e-3);
+  // Sides reach down by the thickness.
+  EXPECT_NEAR(road.bounds().min.y, -0.5f, 1e-4);
+  // The centre marking is dashed: fewer quads than segments, but some.
+  auto marks = road.subMesh(2);
+  EXPECT_GT(marks.count, 0u);
+}
+
+TEST(RoadRibbon, DegenerateLinesGiveEmptyMeshes) {
+  EXPECT_TRUE(Mesh::RoadRibbon({}, 8, 0.5f).indices.empty());
+  EXPECT_TRUE(Mesh::RoadRibbon({{1, 2, 3}}, 8, 0.5f).indices.empty());
+  EXPECT_TRUE(Mesh::Terrain({{1, 2, 3}}, 40).indices.empty());
+}
+
+TEST(Terrain, MiddleFollowsTheLineAndEdgesFallAway) {
+  std::vector<Vector3> line;
+  for (int i = 0; i < 10; ++i) line.push_back({0, 2, static_cast<float>(i) * 5});
+  Mesh t = Mesh::Terrain(line, 60, 10, 6, 4, 7);
+  ASSERT_FALSE(t.indices.empty());
+  float maxY = -1e9f, minY = 1e9f;
+  for (auto& p : t.positions) {
+    maxY = std::max(maxY, p.y);
+    minY = std::min(minY, p.y);
+    if (std::fabs(p.x) <= 5.01f) {
+      EXPECT_NEAR(p.y, 2 - 0.05f, 1e-3);  // just under a road on the line
+    }
+  }
+  EXPECT_LE(maxY, 2 + 6);
+  EXPECT_LT(minY, 2 - 2);  // the outer edge has dropped
+  EXPECT_NEAR(t.bounds().extents().x, 30, 0.5);
+}
+
+}  // namespace

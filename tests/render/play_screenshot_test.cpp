@@ -1,0 +1,147 @@
+// Runs the real window player under a virtual X server and checks what it drew.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveXvfbRun() {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string p = path;
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find(':', start);
+    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && fs::exists(fs::path(dir) / "xvfb-run")) return true;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Runs a command without a shell; returns its exit status (-1 when it could not run).
+int RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  for (auto& e : extraEnv) envStore.push_back(e);
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+};
+
+bool Load(const fs::path& p, Image& img) {
+  int n = 0;
+  unsigned char* d = stbi_load(p.c_str(), &img.w, &img.h, &n, 3);
+  if (!d) return false;
+  img.rgb.assign(d, d + static_cast<std::size_t>(img.w) * img.h * 3);
+  stbi_image_free(d);
+  return true;
+}
+
+class PlayUnderXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    dir_ = fs::temp_directory_path() / ("torbakk_play_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  int Play(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", TORBAKK_BINARY, "play",
+                                 "--data-dir", (dir_ / "data").string()};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    return RunCommand(cmd, env);
+  }
+  fs::path dir_;
+};
+
+TEST_F(PlayUnderXvfb, ScreenshotsShowTheLitSceneTextAndMotion) {
+  const fs::path early = dir_ / "early.png", late = dir_ / "late.png";
+  ASSERT_EQ(Play({"--scene", "RenderTest", "--screenshot", early.string(), "--frames", "30"}), 0);
+  ASSERT_EQ(Play({"--scene", "RenderTest", "--screenshot", late.string(), "--frames", "120"}), 0);
+  Image a, b;
+  ASSERT_TRUE(Load(early, a));
+  ASSERT_TRUE(Load(late, b));
+  EXPECT_EQ(a.w, 1280);
+  EXPECT_EQ(a.h, 720);
+  ASSERT_EQ(b.w, a.w);
+  ASSERT_EQ(b.h, a.h);
+
+  // Shading, fog, shadows and the sky gradient give many distinct colours.
+  std::set<unsigned> colours;
+  for (std::size_t i = 0; i < b.rgb.size(); i += 3)
+    colours.insert(b.rgb[i] << 16 | b.rgb[i + 1] << 8 | b.rgb[i + 2]);
+  EXPECT_GT(colours.size(), 2000u);
+
+  // The label panel (reference rect 60,880 1160x130 → top left of a 720 px screen) differs
+  // from the sky right of it on the same rows, and holds light text pixels on a dark panel.
+  const float k = 720.0f / 1080.0f;
+  const int top = static_cast<int>(720 - (880 + 130) * k), bottom = static_cast<int>(720 - 880 * k);
+  const int left = static_cast<int>(60 * k), right = static_cast<int>((60 + 1160) * k);
+  long diff = 0, light = 0, samples = 0;
+  for (int y = top + 6; y < bottom - 6; ++y) {
+    const unsigned char* sky = b.at(1270, y);
+    for (int x = left + 60; x < right - 20; x += 2) {
+      const unsigned char* p = b.at(x, y);
+      diff += std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]);
+      light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      ++samples;
+    }
+  }
+  ASSERT_GT(samples, 0);
+  EXPECT_GT(diff / samples, 60) << "label region looks like the sky";
+  EXPECT_GT(light, samples / 50) << "no text pixels in the label";
+
+  // The spinning, swinging truck moved between frame 30 and frame 120.
+  long changed = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+    changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 30;
+  EXPECT_GT(changed, 2000);
+}
+
+TEST_F(PlayUnderXvfb, MissingOpenGlBaselineExitsWithStatus3) {
+  // Mesa can be told to offer less than the game needs.
+  EXPECT_EQ(Play({"--scene", "RenderTest", "--screenshot", (dir_ / "x.png").string(), "--frames", "1"},
+                 {"MESA_GL_VERSION_OVERRIDE=3.0", "MESA_GLSL_VERSION_OVERRIDE=130"}),
+            3);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "torbakk.log"));
+  EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+TEST_F(PlayUnderXvfb, BadArgumentsAndMissingScenesFailClearly) {
+  EXPECT_EQ(Play({"--scene", "NoSuchScene"}), 1);
+  EXPECT_EQ(Play({"--remote", "novalue"}), 2);
+  EXPECT_NE(Play({"--frames", "5"}), 0);  // --frames needs --screenshot
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/font_atlas.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/render/ui_batcher.h"
+
+namespace {
+
+using engine::FillMethod;
+using engine::Rect;
+using engine::UiBatcher;
+using engine::UiDrawList;
+
+float Area(const std::vector<UiBatcher::Vertex>& v) {
+  float a = 0;
+  for (std::size_t i = 0; i + 2 < v.size(); i += 3)
+    a += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) * 0.5f;
+  return a;
+}
+
+struct Box {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+};
+Box Extent(const std::vector<UiBatcher::Vertex>& v) {
+  Box b;
+  for (auto& p : v) {
+    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y), b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+  }
+  return b;
+}
+
+TEST(UiBatcherFills, CoverTheExpectedPartOfTheRect) {
+  const Rect r{100, 50, 200, 100};  // area 20000
+  struct Case {
+    const char* name;
+    FillMethod method;
+    float amount;
+    int origin;
+    bool clockwise;
+    float area;
+    Box extent;
+  };
+  const Case cases[] = {
+      {"horizontal from left", FillMethod::Horizontal, 0.25f, 0, true, 5000, {100, 50, 150, 150}},
+      {"horizontal from right", FillMethod::Horizontal, 0.5f, 1, true, 10000, {200, 50, 300, 150}},
+      {"vertical from bottom", FillMethod::Vertical, 0.3f, 0, true, 6000, {100, 50, 300, 80}},
+      {"vertical from top", FillMethod::Vertical, 0.5f, 1, true, 10000, {100, 100, 300, 150}},
+      // From the top, clockwise: the quarter is the top-right quadrant.
+      {"radial quarter", FillMethod::Radial360, 0.25f, 2, true, 5000, {200, 100, 300, 150}},
+      // From the bottom, counter-clockwise: the bottom-right quadrant.
+      {"radial quarter ccw", FillMethod::Radial360, 0.25f, 0, false, 5000, {200, 50, 300, 100}},
+      {"radial half", FillMethod::Radial360, 0.5f, 2, true, 10000, {200, 50, 300, 150}},
+      {"radial full", FillMethod::Radial360, 1.0f, 1, true, 20000, {100, 50, 300, 150}},
+      {"amount above one clamps", FillMethod::Horizontal, 3.0f, 0, true, 20000, {100, 50, 300, 150}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiDrawList list;
+    list.AddQuad(r, {1, 1, 1, 1}, {}, {c.method, c.amount, c.origin, c.clockwise});
+    UiBatcher b(nullptr, nullptr);
+    b.Build(list);
+    EXPECT_NEAR(Area(b.vertices()), c.area, 1.0f);
+    Box e = Extent(b.vertices());
+    EXPECT_NEAR(e.x0, c.extent.x0, 0.01f);
+    EXPECT_NEAR(e.y0, c.extent.y0, 0.01f);
+    EXPECT_NEAR(e.x1, c.extent.x1, 0.01f);
+    EXPECT_NEAR(e.y1, c.extent.y1, 0.01f);
+  }
+  UiDrawList empty;
+  empty.AddQuad(r, {1, 1, 1, 1}, {}, {FillMethod::Radial360, 0, 0, true});
+  UiBatcher b(nullptr, nullptr);
+  b.Build(empty);
+  EXPECT_TRUE(b.vertices().empty());
+}
+
+TEST(UiBatcher, SplitsBatchesAtClipChangesAndMarksGreyAndSprites) {
+  nlohmann::json index = {{"sprites", {{"dot", {{"x", 0}, {"y", 0}, {"w", 2}, {"h", 2}}},
+                                       {"panel", {{"x", 0}, {"y", 0}, {"w", 4}, {"h", 4}, {"border", {1, 1, 1, 1}}}}}}};
+  engine::SpriteAtlas atlas;
+  ASSERT_TRUE(atlas.LoadFrom(index, std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4, "test"));
+  UiDrawList list;
+  list.AddQuad({0, 0, 10, 10}, {1, 0, 0, 1});
+  list.SetClip({0, 0, 50, 50});
+  list.AddQuad({0, 0, 10, 10}, {1, 1, 1, 1}, "dot", {}, true);
+  list.AddQuad({0, 0, 100, 40}, {1, 1, 1, 1}, "panel");
+  list.ClearClip();
+  list.AddQuad({0, 0, 10, 10}, {1, 1, 1, 1}, "missing");
+  UiBatcher b(nullptr, &atlas);
+  b.Build(list);
+  ASSERT_EQ(b.batches().size(), 3u);
+  EXPECT_FALSE(b.batches()[0].clipped);
+  EXPECT_TRUE(b.batches()[1].clipped);
+  EXPECT_EQ(b.batches()[1].clip.width, 50);
+  EXPECT_EQ(b.batches()[1].count, 6u + 9 * 6u);  // a quad, then a nine-slice
+  const auto& v = b.vertices();
+  EXPECT_EQ(v[0].texture, UiBatcher::kNone);
+  EXPECT_EQ(v[6].texture, UiBatcher::kSprite);
+  EXPECT_EQ(v[6].grey, 1);
+  EXPECT_EQ(v[12].grey, 0);
+  EXPECT_EQ(v.back().texture, UiBatcher::kNone);  // unknown sprite: plain colour
+  // Nine-slice corners keep their pixel size: the first corner is 1x1.
+  EXPECT_NEAR(Area({v[12], v[13], v[14], v[15], v[16], v[17]}), 1.0f, 1e-4);
+}
+
+class FontFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fonts_ = new engine::FontAtlas();  // shared across the suite; rasterising takes a moment
+    loaded_ = fonts_->Load();
+  }
+  static void TearDownTestSuite() {
+    delete fonts_;
+    fonts_ = nullptr;
+  }
+  void SetUp() override {
+    if (!loaded_) GTEST_SKIP() << "DejaVu fonts are not installed";
+  }
+  static inline engine::FontAtlas* fonts_ = nullptr;
+  static inline bool loaded_ = false;
+};
+
+TEST_F(FontFixture, AtlasCoversTheScriptsOfTheConsentTexts) {
+  for (const char* s : {"AZaz09", "ÄÖÜßéñçø", "ŁłŞşĞğŐőČč", "ЖжЯяЁё", "ΩωΣσΆά", "€…—“”"}) {
+    for (auto cp : engine::DecodeUtf8(s)) {
+      EXPECT_NE(fonts_->Find(cp, false), nullptr) << s << " U+" << std::hex << cp;
+      EXPECT_NE(fonts_->Find(cp, true), nullptr) << s << " bold U+" << std::hex << cp;
+    }
+  }
+  EXPECT_GT(fonts_->MeasureWidth("Hello", 32, true), fonts_->MeasureWidth("Hello", 32, false));
+}
+
+TEST_F(FontFixture, LayoutWrapsAtWordsAndAligns) {
+  const Rect r{10, 10, 300, 200};
+  std::vector<engine::FontAtlas::PlacedGlyph> one, wrapped, right;
+  fonts_->Layout("Drive the truck", 32, r, engine::TextAlign::UpperLeft, false, true, one);
+  fonts_->Layout("Drive the truck up the steep hill and back again before the fuel runs out", 32, r,
+                 engine::TextAlign::UpperLeft, false, true, wrapped);
+  fonts_->Layout("Drive", 32, r, engine::TextAlign::LowerRight, false, true, right);
+  ASSERT_FALSE(one.empty());
+  float top = 0, minY = 1e9f, maxX = 0;
+  for (auto& g : one) top = std::max(top, g.quad.y + g.quad.height);
+  for (auto& g : wrapped) {
+    minY = std::min(minY, g.quad.y);
+    maxX = std::max(maxX, g.quad.x + g.quad.width);
+  }
+  EXPECT_LE(top, r.y + r.height + 0.5f);      // upper alignment stays inside the top
+  EXPECT_GT(top, r.y + r.height - 40);
+  EXPECT_LE(maxX, r.x + r.width + 1);          // wrapped text keeps within the width
+  EXPECT_LT(minY, top - 3 * fonts_->LineHeight(32, false) + 10);  // onto several lines
+  float rightEdge = 0, bottom = 1e9f;
+  for (auto& g : right) {
+    rightEdge = std::max(rightEdge, g.quad.x + g.quad.width);
+    bottom = std::min(bottom, g.quad.y);
+  }
+  EXPECT_NEAR(rightEdge, r.x + r.width, 4);
+  EXPECT_LT(bottom, r.y + 16);
+}
+
+TEST(Utf8, DecodesAndReplacesMalformedBytes) {
+  struct Case {
+    std::string in;
+    std::vector<std::uint32_t> out;
+  };
+  const Case cases[] = {
+      {"A", {0x41}},
+      {"\xC3\xA9", {0xE9}},
+      {"\xD0\x96", {0x416}},
+      {"\xE2\x82\xAC", {0x20AC}},
+      {"\xF0\x9F\x98\x80", {0x1F600}},
+      {"\xC3", {0xFFFD}},                     // truncated
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},         // overlong
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
+      {"a\xFFz", {0x61, 0xFFFD, 0x7A}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::DecodeUtf8(c.in), c.out) << c.in;
+}
+
+}  // namespace
