@@ -124,6 +124,8 @@ class RectTransform : public Transform {
   Rect rect() const;
   Vector3 localPosition() const override;
   void SetLocalPosition(const Vector3& p) override;
+  // Depth of the local position, without deriving the rest from the parent's layout.
+  float localZ() const { return z_; }
 
  private:
   Vector2 ParentSize() const;

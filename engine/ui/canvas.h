@@ -1,0 +1,47 @@
+#pragma once
+// Screen-overlay canvas: lays its own rectangle over the whole window, scaled from a reference
+// resolution so that layouts authored at 1920x1080 keep their proportions at any window size.
+// UI world space is screen pixels (origin bottom left), so world positions of UI objects can be
+// compared and moved between panels directly.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/math/vector2.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Canvas : public Component {
+ public:
+  TORBAKK_COMPONENT(Canvas)
+
+  math::Vector2 referenceResolution{1920, 1080};
+  // 0 follows the width, 1 the height; in between blends the two in log space.
+  float matchWidthOrHeight = 0.5f;
+  // Higher draws later, on top, and is hit first.
+  int sortingOrder = 0;
+
+  // Screen pixels per canvas unit for a window of this size.
+  float ScaleFor(float screenWidth, float screenHeight) const;
+  // Canvas units the root rectangle spans for a window of this size.
+  math::Vector2 SizeFor(float screenWidth, float screenHeight) const;
+  // Scale last applied to the root rectangle.
+  float scaleFactor() const { return scale_; }
+
+  // A canvas below another canvas only groups its children; the top one owns the layout.
+  bool isRootCanvas() const;
+  Canvas* rootCanvas();
+  RectTransform* rectTransform() const;
+
+  // Lays the root rectangle over a window of this size (no-op when already laid out for it).
+  void ApplyScreen(int screenWidth, int screenHeight);
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  int appliedW_ = -1, appliedH_ = -1;
+  float scale_ = 1;
+};
+
+}  // namespace engine
