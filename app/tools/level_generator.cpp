@@ -1,5 +1,6 @@
 #include "app/tools/level_generator.h"
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <random>
@@ -188,7 +189,9 @@ json Shape(const std::string& name, const char* kind, const Vector3& pos, const 
            const Vector3& rot = {}) {
   json o = Obj(name, pos, rot);
   o["layer"] = "Decor";
-  json mf{{"type", "MeshFilter"}, {"kind", kind}};
+  std::string lower(kind);
+  for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  json mf{{"type", "MeshFilter"}, {"mesh", lower}};
   if (std::string(kind) == "Box" || std::string(kind) == "Plane") mf["size"] = Vec(size);
   if (std::string(kind) == "Cylinder") {
     mf["radius"] = size.x;
@@ -261,18 +264,29 @@ json GenerateLevelScene(const json& d) {
                                     {"color", Col(c)}}});
     return s;
   };
-  for (std::size_t i = 0; i < road.pieces.size(); ++i)
-    ground["children"].push_back(strip("strip " + std::to_string(i), road.pieces[i], look.ground, "Default", width + 6, drop));
+  // One strip along the whole road; under a gap the ground drops into a trench.
+  std::vector<Vector3> line;
+  for (std::size_t i = 0; i < road.pieces.size(); ++i) {
+    line.insert(line.end(), road.pieces[i].begin(), road.pieces[i].end());
+    if (i < road.gaps.size()) {
+      const auto& g = road.gaps[i];
+      float depth = g.depth > 0 ? g.depth : 5.0f;
+      float len = Vector3::Distance(g.from, g.to);
+      for (float t = 0.5f; t < len - 0.49f; t += 2.0f) {
+        Vector3 p = Vector3::LerpUnclamped(g.from, g.to, t / len);
+        line.push_back(p + Vector3{0, -depth, 0});
+      }
+    }
+  }
+  ground["children"].push_back(strip("terrain", line, look.ground, "Default", width + 6, drop));
   for (std::size_t i = 0; i < road.gaps.size(); ++i) {
     const auto& g = road.gaps[i];
-    float depth = g.depth > 0 ? g.depth : 5.0f;
-    std::vector<Vector3> line{g.from + Vector3{0, -depth, 0}, g.to + Vector3{0, -depth, 0}};
+    if (g.depth <= 0) continue;
     Vector3 dir = (g.to - g.from).normalized();
-    line.insert(line.begin(), line.front() - dir * 4);
-    line.push_back(line.back() + dir * 4);
-    ground["children"].push_back(strip("gap floor " + std::to_string(i), line, g.depth > 0 ? look.abyss : look.ground,
-                                       g.depth > 0 ? "EndGame" : "Default", width + 10, 0));
-    if (g.depth > 0) {
+    std::vector<Vector3> floor{g.from - dir * 2, g.from, g.to, g.to + dir * 2};
+    for (auto& p : floor) p.y = g.from.y - g.depth + 0.8f;
+    ground["children"].push_back(strip("abyss " + std::to_string(i), floor, look.abyss, "EndGame", 40, 1.0f));
+    {
       // The falling zone: entering it loses the run a second later.
       Vector3 mid = (g.from + g.to) * 0.5f + Vector3{0, -g.depth * 0.5f, 0};
       float len = Vector3::Distance(g.from, g.to);
@@ -287,7 +301,7 @@ json GenerateLevelScene(const json& d) {
   if (look.water) {
     json water = Obj("Water", {0, minY - 2.5f, road.length * 0.5f});
     water["layer"] = "EndGame";
-    water["components"] = json::array({{{"type", "MeshFilter"}, {"kind", "Plane"}, {"size", Vec({3000, 1, road.length + 1000})}},
+    water["components"] = json::array({{{"type", "MeshFilter"}, {"mesh", "plane"}, {"size", Vec({3000, 1, road.length + 1000})}},
                                        {{"type", "MeshRenderer"}, {"materials", json::array({Col(look.abyss)})}},
                                        {{"type", "BoxCollider"}, {"size", Vec({3000, 1, road.length + 1000})}, {"center", Vec({0, -0.5f, 0})}}});
     objects.push_back(water);

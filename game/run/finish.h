@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
