@@ -15,15 +15,53 @@ namespace fs = std::filesystem;
 namespace {
 
 // The clip names the game's sound tables refer to.
-const std::vector<std::string> kClips = {
-    "engine_loop", "engine_start", "engine_stop", "engine_no_fuel", "hydraulic_1", "hydraulic_2", "hydraulic_3",
-    "hydraulic_4", "click", "upgrade_engine", "upgrade_fuel", "upgrade_more_coins", "level_completed",
-    "best_record", "fireworks_loop", "horn", "horn_2", "coin_1", "coin_2", "coin_3", "landing_1", "landing_2",
-    "landing_3", "box_collision_1", "box_collision_2", "box_collision_3", "barrier_collision_1",
-    "barrier_collision_2", "barrier_collision_3", "car_collision_1", "car_collision_2", "car_collision_3",
-    "cement_collision_1", "cement_collision_2", "cement_collision_3", "hay_collision_1", "hay_collision_2",
-    "hay_collision_3", "chicken_1", "chicken_2", "chicken_3", "country_side_loop", "city_loop", "winter_loop",
-    "desert_loop", "mountain_loop", "sea_loop"};
+const std::vector<std::string> kClips = {"engine_loop",
+                                         "engine_start",
+                                         "engine_stop",
+                                         "engine_no_fuel",
+                                         "hydraulic_1",
+                                         "hydraulic_2",
+                                         "hydraulic_3",
+                                         "hydraulic_4",
+                                         "click",
+                                         "upgrade_engine",
+                                         "upgrade_fuel",
+                                         "upgrade_more_coins",
+                                         "level_completed",
+                                         "best_record",
+                                         "fireworks_loop",
+                                         "horn",
+                                         "horn_2",
+                                         "coin_1",
+                                         "coin_2",
+                                         "coin_3",
+                                         "landing_1",
+                                         "landing_2",
+                                         "landing_3",
+                                         "box_collision_1",
+                                         "box_collision_2",
+                                         "box_collision_3",
+                                         "barrier_collision_1",
+                                         "barrier_collision_2",
+                                         "barrier_collision_3",
+                                         "car_collision_1",
+                                         "car_collision_2",
+                                         "car_collision_3",
+                                         "cement_collision_1",
+                                         "cement_collision_2",
+                                         "cement_collision_3",
+                                         "hay_collision_1",
+                                         "hay_collision_2",
+                                         "hay_collision_3",
+                                         "chicken_1",
+                                         "chicken_2",
+                                         "chicken_3",
+                                         "country_side_loop",
+                                         "city_loop",
+                                         "winter_loop",
+                                         "desert_loop",
+                                         "mountain_loop",
+                                         "sea_loop"};
 
 std::vector<std::uint8_t> Bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -76,6 +114,10 @@ TEST_F(MakeSounds, EveryClipLoadsIsAudibleAndOfPlausibleLength) {
     }
     EXPECT_GT(std::sqrt(sq / clip->samples.size()), 500.0) << "too quiet";
     EXPECT_LT(peak, 32767) << "clipped";
+    if (!loop) {  // one-shots begin and end at silence, or they click
+      EXPECT_LT(std::abs(clip->samples.front()), 330);
+      EXPECT_LT(std::abs(clip->samples.back()), 330);
+    }
   }
 }
 

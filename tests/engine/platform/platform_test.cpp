@@ -1,9 +1,10 @@
+#include "engine/platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "engine/core/world.h"
 #include "engine/platform/desktop_device_info.h"
@@ -13,7 +14,6 @@
 #include "engine/platform/fake_notifications.h"
 #include "engine/platform/fake_url_opener.h"
 #include "engine/platform/fake_vibration.h"
-#include "engine/platform/platform.h"
 #include "engine/platform/process_launcher.h"
 #include "engine/platform/wall_clock.h"
 #include "tests/support/recorder.h"
@@ -86,7 +86,8 @@ TEST_F(PlatformFakes, NotificationsRecordReplaceByIdAndCancel) {
 
 TEST_F(PlatformFakes, DueNotificationsShowOnTheMinuteCheckOfTheWallClock) {
   WallClock::Pin(WallClock::FromUnixSeconds(1'700'000'000));
-  platform.notifications().Schedule("_b", "T", "soon", "icon_1", WallClock::NowUtc() + std::chrono::minutes(30));
+  platform.notifications().Schedule("_b", "T", "soon", "icon_1",
+                                    WallClock::NowUtc() + std::chrono::minutes(30));
   Frames(w, 1);
   EXPECT_TRUE(platform.fakeNotifications()->shown().empty());
   WallClock::Advance(31 * 60);
@@ -135,8 +136,10 @@ TEST_F(PlatformFakes, UrlFakeRecordsOpenedAndRefused) {
 
 TEST(DeviceInfoRegion, ComesFromTheLocaleName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"de_DE.UTF-8", "DE"}, {"en_US", "US"}, {"pt-br", "BR"},   {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"},
-      {"C", ""},             {"POSIX", ""},   {"C.UTF-8", ""},   {"", ""},              {"en_USA", ""},
+      {"de_DE.UTF-8", "DE"}, {"en_US", "US"},         {"pt-br", "BR"},
+      {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"}, {"C", ""},
+      {"POSIX", ""},         {"C.UTF-8", ""},         {"", ""},
+      {"en_USA", ""},
   };
   for (auto& [locale, region] : cases) EXPECT_EQ(DeviceInfo::RegionFromLocale(locale), region) << locale;
 }
@@ -164,9 +167,17 @@ TEST(DeviceInfoIds, CreatedOnceAndKeptInTheStore) {
   World w;
   DesktopDeviceInfo d(w);
   const std::string id = d.deviceUniqueIdentifier(), ad = d.advertisingIdentifier();
-  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-  EXPECT_TRUE(std::regex_match(id, uuid)) << id;
-  EXPECT_TRUE(std::regex_match(ad, uuid)) << ad;
+  auto isUuid4 = [](const std::string& u) {
+    if (u.size() != 36 || u[14] != '4' || std::string("89ab").find(u[19]) == std::string::npos) return false;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+      const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+      if (dash ? u[i] != '-' : !std::isxdigit(static_cast<unsigned char>(u[i])) || std::isupper(u[i]))
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(isUuid4(id)) << id;
+  EXPECT_TRUE(isUuid4(ad)) << ad;
   EXPECT_NE(id, ad);
   EXPECT_EQ(d.deviceUniqueIdentifier(), id);
   EXPECT_EQ(w.prefs().GetString(DeviceInfo::kDeviceIdKey, ""), id);
@@ -212,7 +223,8 @@ TEST(DesktopVibrationTest, AmplitudeMapsOntoMotorRange) {
 
 class DesktopNotificationsFile : public ::testing::Test {
  protected:
-  DesktopNotificationsFile() : dir(fs::temp_directory_path() / ("torbakk_notes_" + std::to_string(::getpid()))) {
+  DesktopNotificationsFile()
+      : dir(fs::temp_directory_path() / ("torbakk_notes_" + std::to_string(::getpid()))) {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -224,7 +236,8 @@ TEST_F(DesktopNotificationsFile, ScheduleSurvivesARestartAndCancelIsKept) {
   const auto at = WallClock::FromUnixSeconds(2'000'000'000);
   {
     DesktopNotifications n(dir.string());
-    n.RegisterChannel("_notification_01", "Default Channel", NotificationImportance::High, "Generic notifications");
+    n.RegisterChannel("_notification_01", "Default Channel", NotificationImportance::High,
+                      "Generic notifications");
     n.Schedule("_notification_01", "Title", "Text \"quoted\" ünïcode", "icon_1", at);
   }
   EXPECT_TRUE(fs::exists(dir / "notifications.json"));
