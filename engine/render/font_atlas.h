@@ -13,6 +13,8 @@ namespace engine {
 
 // Code points of a UTF-8 string; malformed bytes become U+FFFD.
 std::vector<std::uint32_t> DecodeUtf8(const std::string& s);
+// The same into a reused buffer (cleared first), for per-frame text.
+void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out);
 
 class FontAtlas {
  public:
@@ -22,7 +24,7 @@ class FontAtlas {
     float advance;
   };
   struct PlacedGlyph {
-    Rect quad;             // screen pixels, origin bottom left
+    Rect quad;  // screen pixels, origin bottom left
     float u0, v0, u1, v1;
   };
 

@@ -38,21 +38,6 @@ float Noise1(float x, std::uint32_t seed) {
 }
 }  // namespace
 
-void Bounds::Encapsulate(const Vector3& p) {
-  min = Vector3::Min(min, p);
-  max = Vector3::Max(max, p);
-}
-
-Bounds Bounds::Transformed(const math::Matrix4x4& m) const {
-  Vector3 c = m.MultiplyPoint3x4(center());
-  Vector3 e = extents();
-  Vector3 r;
-  for (int row = 0; row < 3; ++row) {
-    r[row] = std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
-  }
-  return {c - r, c + r};
-}
-
 void Mesh::MarkChanged() {
   revision_ = ++gRevision;
   RecalculateBounds();
@@ -101,7 +86,8 @@ void Mesh::AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c, con
     colors.push_back(col);
   }
   indices.insert(indices.end(), {base, base + 1, base + 2});
-  if (!submeshes.empty()) submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
+  if (!submeshes.empty())
+    submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
 }
 
 void Mesh::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& col) {
@@ -115,7 +101,8 @@ void Mesh::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const V
     colors.push_back(col);
   }
   indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  if (!submeshes.empty()) submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
+  if (!submeshes.empty())
+    submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
 }
 
 Mesh Mesh::Box(const Vector3& size) {
@@ -264,16 +251,38 @@ Mesh Mesh::Terrain(const std::vector<Vector3>& line, float width, float flatWidt
       float t = hw > hf ? std::max(0.0f, (std::fabs(off) - hf) / (hw - hf)) : 0.0f;
       float bump = (Noise1(along * 0.08f + static_cast<float>(c) * 1.7f, seed) - 0.5f) * drop * 0.6f * t;
       float y = -0.05f - drop * t * t + bump;
-      grid[i * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(c)] = line[i] + r * off + Vector3{0, y, 0};
+      grid[i * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(c)] =
+          line[i] + r * off + Vector3{0, y, 0};
+    }
+  }
+  // On the inside of a bend tighter than the strip is wide, rows would cross and fold the ground
+  // over itself; a point that would step backwards along the line stays where the last row was.
+  const auto stride = static_cast<std::size_t>(cols + 1);
+  for (std::size_t i = 1; i < n; ++i) {
+    Vector3 t = line[std::min(i + 1, n - 1)] - line[i - 1];
+    t.y = 0;
+    t = t.normalized();
+    for (std::size_t c = 0; c < stride; ++c) {
+      Vector3& p = grid[i * stride + c];
+      const Vector3& prev = grid[(i - 1) * stride + c];
+      Vector3 step = p - prev;
+      step.y = 0;
+      if (Vector3::Dot(step, t) < 0.01f) {
+        p.x = prev.x;
+        p.z = prev.z;
+      }
     }
   }
   m.BeginSubMesh();
   for (std::size_t i = 0; i + 1 < n; ++i) {
     for (int c = 0; c < cols; ++c) {
-      auto at = [&](std::size_t row, int col) { return grid[row * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(col)]; };
+      auto at = [&](std::size_t row, int col) {
+        return grid[row * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(col)];
+      };
       Vector3 a = at(i, c), b = at(i + 1, c), cc = at(i + 1, c + 1), d = at(i, c + 1);
       // Slight per-face tint so flat shading reads as facets.
-      float tint = 0.92f + 0.16f * Hash(static_cast<int>(i * 131 + static_cast<std::size_t>(c)), seed ^ 0x9e37u);
+      float tint =
+          0.92f + 0.16f * Hash(static_cast<int>(i * 131 + static_cast<std::size_t>(c)), seed ^ 0x9e37u);
       Color col{tint, tint, tint, 1};
       m.AddTriangle(a, b, cc, col);
       m.AddTriangle(a, cc, d, col);
