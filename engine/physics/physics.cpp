@@ -45,6 +45,9 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int p
   return true;
 }
 
+// Equal, counting NaN as equal to NaN so a bad value does not look like a change every step.
+bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 btTransform Translation(const math::Vector3& v) {
   return btTransform(btQuaternion::getIdentity(), bt::ToBt(v));
 }
@@ -121,13 +124,14 @@ struct Physics::Impl {
     int firstContact, contactCount;
   };
 
+  // Declared before the world so they outlive it.
+  Filter filter;
+  Drawer drawer;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  Filter filter;
-  Drawer drawer;
 
   std::vector<RawContact> raw;
   std::vector<ContactPoint> contacts;  // grouped contacts of this step's events
@@ -223,13 +227,31 @@ void Physics::SetIgnoreLayerCollision(int a, int b, bool ignore) {
   };
   set(a, b);
   set(b, a);
-  // Existing pairs between those layers must be re-filtered.
+  // Existing pairs between those layers must be filtered again.
   for (Rigidbody* rb : bodies_)
-    if (rb->body_ && rb->body_->getBroadphaseHandle())
-      impl_->world.getPairCache()->cleanProxyFromPairs(rb->body_->getBroadphaseHandle(), &impl_->dispatcher);
+    if (rb->body_ && rb->body_->isInWorld()) Reinsert(rb->body_.get());
   for (Collider* c : colliders_)
-    if (c->object_ && c->object_->getBroadphaseHandle())
-      impl_->world.getPairCache()->cleanProxyFromPairs(c->object_->getBroadphaseHandle(), &impl_->dispatcher);
+    if (c->object_) Reinsert(c->object_.get());
+}
+
+// Takes an object out of the broadphase and puts it back, so every pair it is in is found and
+// filtered anew.
+void Physics::Reinsert(btCollisionObject* obj) {
+  if (!obj->getBroadphaseHandle()) return;
+  auto* info = InfoOf(obj);
+  if (auto* body = btRigidBody::upcast(obj)) {
+    impl_->world.removeRigidBody(body);
+    impl_->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (body->isKinematicObject())
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+      body->activate(true);
+  } else {
+    impl_->world.removeCollisionObject(obj);
+    impl_->world.addCollisionObject(obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (info && !info->trigger) obj->setActivationState(ISLAND_SLEEPING);
+    impl_->world.updateSingleAabb(obj);
+  }
 }
 
 bool Physics::IgnoresLayerCollision(int a, int b) const {
@@ -421,6 +443,7 @@ void Physics::BuildLoose(Collider* c) {
   c->info_.collider = c;
   c->info_.trigger = c->isTrigger;
   c->info_.body = c->isTrigger ? c->owner_.get() : nullptr;
+  c->info_.layer = c->gameObject().layer();
   obj->setUserPointer(&c->info_);
   c->object_ = std::move(obj);
   impl_->world.addCollisionObject(c->object_.get(), btBroadphaseProxy::DefaultFilter,
@@ -506,6 +529,7 @@ void Physics::RebuildBody(Rigidbody* rb) {
   rb->info_->collider = nullptr;
   rb->info_->trigger = false;
   rb->info_->dynamic = !kinematic;
+  rb->info_->layer = rb->gameObject().layer();
   b.setUserPointer(rb->info_.get());
 
   // Swept-sphere continuous collision sized to the thinnest part so fast bodies do not tunnel
@@ -550,7 +574,8 @@ void Physics::Flush() {
   // Colliders: find where each belongs now.
   for (Collider* c : colliders_) {
     Rigidbody* want = DesiredOwner(c);
-    bool changedShape = c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_;
+    bool changedShape = c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_ ||
+                        (c->object_ && c->transform().lossyScale() != c->builtScale_);
     if (!c->isTrigger && want) {
       if (c->object_) DropLoose(c);
       if (c->owner_.get() != want || !c->inCompound_ || changedShape) {
@@ -579,18 +604,30 @@ void Physics::Flush() {
 }
 
 void Physics::DetectChanges() {
-  for (Collider* c : colliders_)
+  // Pairs were filtered with the old layer: drop them so the broadphase asks again.
+  auto refilter = [&](btCollisionObject* obj, PhysicsObjectInfo& info, int layer) {
+    info.layer = layer;
+    Reinsert(obj);
+  };
+  for (Collider* c : colliders_) {
     if (c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_) dirty_ = true;
+    if (c->object_ && c->info_.layer != c->gameObject().layer())
+      refilter(c->object_.get(), c->info_, c->gameObject().layer());
+  }
   for (Rigidbody* rb : bodies_) {
-    if (rb->mass != rb->appliedMass_) {
+    if (rb->body_ && rb->info_->layer != rb->gameObject().layer())
+      refilter(rb->body_.get(), *rb->info_, rb->gameObject().layer());
+    if (!Same(rb->mass, rb->appliedMass_)) {
       rb->dirty_ = true;
       dirty_ = true;
     }
     if (!rb->body_) continue;
     btRigidBody& b = *rb->body_;
-    if (rb->drag != rb->appliedDrag_ || rb->angularDrag != rb->appliedAngularDrag_) {
+    if (!Same(rb->drag, rb->appliedDrag_) || !Same(rb->angularDrag, rb->appliedAngularDrag_)) {
       // Per-second velocity factor exp(-drag), as Bullet's (1 - d)^dt.
-      auto damping = [](float d) { return std::clamp(1.0f - std::exp(-std::max(d, 0.0f)), 0.0f, 0.999f); };
+      auto damping = [](float d) {
+        return std::isfinite(d) ? std::clamp(1.0f - std::exp(-std::max(d, 0.0f)), 0.0f, 0.999f) : 0.0f;
+      };
       b.setDamping(damping(rb->drag), damping(rb->angularDrag));
       rb->appliedDrag_ = rb->drag;
       rb->appliedAngularDrag_ = rb->angularDrag;
@@ -726,6 +763,7 @@ void Physics::OnPhysicsStep(float dt) {
   stepping_ = true;
   for (int i = 0; i < n; ++i) {
     impl_->substepIndex = i;
+    lastSubstep_ = i == n - 1;
     Substep(h, static_cast<float>(i + 1) / static_cast<float>(n));
   }
   stepping_ = false;
@@ -756,9 +794,16 @@ void Physics::PullTransforms() {
     } else if (v != rb->syncedVersion_) {
       // Moved by game code: teleport, keeping the velocity.
       btTransform pose = ObjectPose(t) * Translation(rb->centerOfMass_);
-      b.setWorldTransform(pose);
-      b.setInterpolationWorldTransform(pose);
-      b.activate(true);
+      if (bt::Finite(pose.getOrigin()) && std::isfinite(pose.getRotation().length())) {
+        b.setWorldTransform(pose);
+        b.setInterpolationWorldTransform(pose);
+        b.activate(true);
+      } else {
+        Log::Error("Rigidbody on '{}' was moved to an invalid pose; kept where it was",
+                   rb->gameObject().Path());
+        rb->transform().SetPositionAndRotation(rb->position(), rb->rotation());
+        v = rb->transform().version();
+      }
     }
     rb->syncedVersion_ = v;
     rb->lastGoodPosition_ = bt::FromBt(b.getWorldTransform().getOrigin());
@@ -775,6 +820,7 @@ void Physics::PullTransforms() {
     }
     std::uint64_t v = t.version();
     if (v == c->syncedVersion_) continue;
+    if (t.lossyScale() != c->builtScale_) dirty_ = true;  // reshaped at the next flush
     c->object_->setWorldTransform(ObjectPose(t) * Translation(c->offset_));
     impl_->world.updateSingleAabb(c->object_.get());
     c->syncedVersion_ = v;
@@ -894,6 +940,12 @@ void Physics::Substep(float h, float fraction) {
   }
   for (Rigidbody* rb : bodies_) {
     if (!rb->body_) continue;
+    if (rb->appliedConstraints_ > 0) {
+      // Frozen axes also ignore velocities written directly.
+      btRigidBody& b = *rb->body_;
+      b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+      b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+    }
     rb->ApplyPendingForces();
     rb->stepStartVelocity_ = bt::FromBt(rb->body_->getLinearVelocity());
     rb->stepStartAngular_ = bt::FromBt(rb->body_->getAngularVelocity());

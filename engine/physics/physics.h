@@ -3,9 +3,15 @@
 // simulation once, in `substeps` internal steps with wheel forces computed in each, then writes
 // body poses to transforms and delivers trigger and collision callbacks.
 //
-// Callbacks: enter is raised once per collider pair until the pair separates, stay every step
-// while touching, exit on separation. A collider that is disabled, deactivated or removed ends
-// its pairs silently: neither side gets an exit, and inactive objects get nothing.
+// Callbacks go to every component (enabled or not) of each collider's object and, for a child
+// collider, of its body's object. Enter is raised once per collider pair until the pair
+// separates, stay every step while touching, exit on separation. A collider that is disabled,
+// deactivated or removed ends its pairs silently: neither side gets an exit, and inactive objects
+// get nothing. Trigger pairs need a body (dynamic or kinematic) on at least one side.
+//
+// Shapes are rebuilt when a collider's fields change, when colliders or bodies come and go, and
+// when a static collider's scale changes; a child collider moved relative to its body keeps its
+// old place in the compound until the next rebuild.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +89,7 @@ class Physics : public Subsystem {
   const std::vector<DebugLine>& debugLines() const { return debugLines_; }
   void SetDebugDraw(bool enabled) { debugDraw_ = enabled; }
   bool debugDraw() const { return debugDraw_; }
+  bool lastSubstep() const { return lastSubstep_; }
   void AddDebugLine(const math::Vector3& from, const math::Vector3& to, const math::Color& color);
 
   int substeps = 4;             // internal steps per fixed step
@@ -115,6 +122,7 @@ class Physics : public Subsystem {
   void DestroyJoint(Joint* j);
   void BuildLoose(Collider* c);  // static or trigger object
   void DropLoose(Collider* c);
+  void Reinsert(btCollisionObject* obj);
   Rigidbody* DesiredOwner(Collider* c) const;
   void DetectChanges();
   void PullTransforms();
@@ -137,6 +145,7 @@ class Physics : public Subsystem {
   bool dirty_ = true;
   bool debugDraw_ = false;
   bool stepping_ = false;
+  bool lastSubstep_ = false;
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
