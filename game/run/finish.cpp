@@ -1,0 +1,71 @@
+#include "game/run/finish.h"
+
+#include "engine/core/layers.h"
+#include "engine/core/static_state.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/run/game_manager.h"
+
+namespace game {
+
+struct FinishStatics {
+  static void Reset() { Finish::ins_.reset(); }
+};
+
+namespace {
+const bool kReset = engine::StaticState::Register(FinishStatics::Reset);
+const auto kRegFinish = engine::ComponentType<Finish>("Finish")
+                            .Field("target", &Finish::target)
+                            .Field("endFlag", &Finish::endFlag)
+                            .Field("particleParent", &Finish::particleParent);
+const auto kRegDead = engine::ComponentType<DeadTrigger>("DeadTrigger");
+
+// The body's object decides: a wheel or bumper collider belongs to the truck it is mounted on.
+bool IsTruck(engine::Collider& other) {
+  engine::Rigidbody* body = other.attachedRigidbody();
+  const engine::GameObject& g = body ? body->gameObject() : other.gameObject();
+  return g.layer() == engine::layers::Vehicle;
+}
+}  // namespace
+
+void Finish::Awake() { ins_ = this; }
+
+engine::math::Vector3 Finish::FinishPosition() const {
+  return endFlag ? endFlag->transform().position() : transform().position();
+}
+
+void Finish::OnTriggerEnter(engine::Collider& other) {
+  if (!IsTruck(other) || GameManager::GameWin) return;
+  if (GameManager* gm = GameManager::Ins()) gm->GameOver(true);
+}
+
+void Finish::Update() {
+  if (!GameManager::GameWin) return;
+  delay += engine::Time::deltaTime();
+  if (delay <= kCelebrationDelay && !blockAnim) return;
+  if (!blockAnim) {
+    blockAnim = true;
+    for (auto* ps : gameObject().GetComponentsInChildren<engine::ParticleSystem>(true)) {
+      ps->gameObject().SetActive(true);
+    }
+    // TODO(AudioManager): AudioManager::Ins()->Sound(Sounds::truckLvlCompleted, 1).
+    // TODO(ConfettiContainer): particleParent = the ConfettiContainer below the finish when unset.
+  }
+  // TODO(Vehicle): move particleParent to Vehicle::Ins()'s x and z, keeping its own height.
+}
+
+void DeadTrigger::OnTriggerEnter(engine::Collider& other) {
+  if (!IsTruck(other) || triggered) return;
+  triggered = true;
+  Invoke([this] { Dead(); }, kDelay);
+}
+
+void DeadTrigger::Dead() {
+  if (!GameManager::RunLive()) return;
+  if (GameManager* gm = GameManager::Ins()) gm->GameOver(false);
+}
+
+}  // namespace game

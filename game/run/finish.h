@@ -1,0 +1,56 @@
+#pragma once
+// The finish trigger: wins the run when the truck enters it, then celebrates.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace game {
+
+class Finish : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(Finish)
+
+  static constexpr float kCelebrationDelay = 1.5f;  // s after the win
+
+  engine::Ref<engine::GameObject> target;          // where the truck rolls to after the win
+  engine::Ref<engine::GameObject> endFlag;         // finish marker (optional)
+  engine::Ref<engine::GameObject> particleParent;  // confetti container; found when unset
+
+  static Finish* Ins() { return engine::InstanceOf(ins_); }
+  engine::math::Vector3 FinishPosition() const;
+
+  bool celebrating() const { return blockAnim; }
+
+  void Awake() override;
+  void Update() override;
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  float delay = 0;
+  bool blockAnim = false;
+  static inline engine::Ref<Finish> ins_;
+  friend struct FinishStatics;
+};
+
+// A falling zone: a run that enters it is lost a second later.
+class DeadTrigger : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(DeadTrigger)
+  static constexpr float kDelay = 1.0f;  // s
+
+  void Dead();
+  bool fired() const { return triggered; }
+  void OnTriggerEnter(engine::Collider& other) override;
+
+ private:
+  bool triggered = false;
+};
+
+}  // namespace game

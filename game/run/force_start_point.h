@@ -1,0 +1,13 @@
+#pragma once
+// Marks where the truck starts instead of the default point near the road's beginning.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+
+namespace game {
+
+class ForceStartPoint : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(ForceStartPoint)
+};
+
+}  // namespace game
