@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/command_registry.h"
-#include "app/play/play_hooks.h"
 #include "app/play/play_session.h"
 #include "app/play/sdl_window.h"
 #include "engine/content/scene_manager.h"
@@ -20,7 +19,11 @@
 #include "engine/core/world.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/renderer.h"
+#include "engine/audio/audio.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
+#include "game/kit/kit_launch_options.h"
 
 namespace app {
 namespace {
@@ -55,13 +58,14 @@ void PrintStats(const char* label, std::vector<double> ms) {
 }
 
 int Run(const PlayOptions& o) {
+  std::vector<std::pair<std::string, std::string>> remote;
   for (const auto& kv : o.remote) {
     auto eq = kv.find('=');
     if (eq == std::string::npos || eq == 0) {
       std::fprintf(stderr, "torbakk play: --remote expects KEY=VALUE, got '%s'\n", kv.c_str());
       return 2;
     }
-    PlayHooks::remoteOverrides[kv.substr(0, eq)] = kv.substr(eq + 1);
+    remote.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
   }
   if (!o.screenshot.empty() && o.frames < 1) {
     std::fprintf(stderr, "torbakk play: --frames must be at least 1\n");
@@ -84,6 +88,15 @@ int Run(const PlayOptions& o) {
   wo.prefs = engine::Prefs::OpenFile(engine::Prefs::DefaultFileIn(dataDir));
   engine::World world(std::move(wo));
   world.application().persistentDataPath = dataDir;
+  // Platform services on the desktop, sound, the analytics file, and the kit's command-line settings.
+  engine::Platform::Current();
+  world.Get<engine::Audio>().OpenDevice();
+  world.Get<engine::Analytics>().AddDefaultBackends(dataDir);
+  game::KitLaunchOptions kit;
+  kit.remote = remote;
+  kit.interactiveAds = !scripted;
+  if (scripted) kit.consentAnswer = true;  // screenshots and benchmarks show the game, not the notice
+  kit.Apply();
 
   if (!engine::SceneManager::SceneExists(o.scene)) {
     std::fprintf(stderr, "torbakk play: scene '%s' not found: %s/scenes/%s.json is missing\n",

@@ -1,6 +1,5 @@
 #include "app/play/play_session.h"
 
-#include "app/play/play_hooks.h"
 #include "engine/render/renderer.h"
 
 namespace app {
@@ -48,7 +47,7 @@ void PlaySession::Handle(const WindowEvent& e) {
       bool down = e.kind == K::KeyDown;
       // The player's own keys do not count as pressing in the game.
       if (e.key == WindowEvent::Key::Escape) {
-        if (down) PlayHooks::onEscape.Invoke();
+        if (down) world_.input().PressBack();
       } else if (e.key == WindowEvent::Key::F3) {
         if (down) world_.Get<engine::Renderer>().overlay().Toggle();
       } else if (e.key == WindowEvent::Key::F11) {

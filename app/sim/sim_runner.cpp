@@ -16,6 +16,14 @@
 #include "engine/core/world.h"
 #include "engine/math/math_json.h"
 #include "engine/platform/analytics.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_mesh.h"
+#include "game/kit/firebase_remote_config.h"
+#include "game/kit/iron_source_provider.h"
+#include "game/kit/kit_launch_options.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/store/prefs.h"
@@ -38,7 +46,7 @@ SimRunner::~SimRunner() {
 }
 
 bool SimRunner::Wanted(const std::string& kind) const {
-  if (kind == "read" || kind == "summary") return true;
+  if (kind == "read" || kind == "summary" || kind == "click") return true;
   if (kind == "panel") return options_.trace.count("panels") > 0;
   if (kind == "ad") return options_.trace.count("ads") > 0;
   if (kind == "pref") return options_.trace.count("prefs") > 0;
@@ -105,6 +113,10 @@ void SimRunner::Read(const std::string& path) {
     r["activeSelf"] = g->activeSelf();
     r["position"] = g->transform().position();
     r["scale"] = g->transform().localScale();
+    if (auto* text = g->GetComponent<engine::Text>()) r["text"] = text->text();
+    if (auto* mesh = g->GetComponent<engine::TextMesh>()) r["text"] = mesh->text();
+    if (auto* image = g->GetComponent<engine::Image>()) r["fillAmount"] = image->fillAmount();
+    if (auto* graphic = g->GetComponent<engine::Graphic>()) r["color"] = graphic->color();
   }
   Emit("read", r);
 }
@@ -123,6 +135,17 @@ void SimRunner::Perform(const SimStep& s) {
     stopReason_ = "script";
   } else if (s.action == "read") {
     Read(v.get<std::string>());
+  } else if (s.action == "click") {
+    std::string path = v.get<std::string>();
+    engine::GameObject* g = ResolveObjectPath(w, path);
+    bool clicked = g && w.Get<engine::EventSystem>().ClickPath(g->Path());
+    if (!clicked) engine::Log::Error("script step {}: could not click '{}'", s.index, path);
+    Emit("click", {{"path", path}, {"clicked", clicked}});
+  } else if (s.action == "ad") {
+    game::IronSourceProvider::SetScriptedOutcome(v.get<std::string>());
+  } else if (s.action == "remote") {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      game::FirebaseRemoteConfig::SetOverride(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
   } else if (s.action == "clock") {
     engine::WallClock::Advance(*ParseClockOffset(v.get<std::string>()));
   } else if (s.action == "pref") {
@@ -132,8 +155,6 @@ void SimRunner::Perform(const SimStep& s) {
       else if (it->is_boolean()) w.prefs().SetInt(it.key(), it->get<bool>() ? 1 : 0);
       else w.prefs().SetString(it.key(), it->get<std::string>());
     }
-  } else {
-    engine::Log::Error("script step {}: \"{}\" is not available in this build", s.index, s.action);
   }
 }
 
@@ -207,8 +228,13 @@ int SimRunner::Run() {
         },
         value);
   }
-  engine::Analytics::SetConsent(options_.consent == "accept");
   w.Get<engine::Analytics>().AddDefaultBackends(dataDir_);
+  game::KitLaunchOptions kit;
+  kit.remoteConfig = options_.remoteConfig;
+  kit.remote = options_.remote;
+  kit.consentAnswer = options_.consent == "accept";
+  kit.interactiveAds = false;
+  kit.Apply();
   // Headless: recording platform fakes (no desktop notifications or browser), and a wall clock
   // that moves with the virtual clock and the script.
   engine::Platform::UseFakes();

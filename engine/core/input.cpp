@@ -80,6 +80,8 @@ void InputState::Sample() {
           rawPressed_;
   pressedThisFrame_ = rawPressed_;
   rawPressed_ = false;
+  back_ = rawBack_;
+  rawBack_ = false;
   pointerEvents_.swap(rawEvents_);
   rawEvents_.clear();
 }
@@ -95,6 +97,7 @@ Touch Input::GetTouch(int i) {
   auto& t = World::Current().input().touches();
   return i >= 0 && i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : Touch{};
 }
+bool Input::GetBackDown() { return World::Current().input().backDown(); }
 bool Input::multiTouchEnabled() { return World::Current().input().multiTouchEnabled; }
 void Input::SetMultiTouchEnabled(bool v) { World::Current().input().multiTouchEnabled = v; }
 

@@ -35,6 +35,8 @@ class InputState {
   void TouchMove(int finger, math::Vector2 position);
   void TouchUp(int finger, math::Vector2 position);
   void ReleaseAll();  // focus lost: nothing stays held
+  // The back control (Escape on a keyboard, Back on a gamepad) went down.
+  void PressBack() { rawBack_ = true; }
 
   // --- called by the World once per frame ---
   void Sample();
@@ -48,6 +50,7 @@ class InputState {
   math::Vector2 mousePosition() const { return pointer_; }
   const std::vector<Touch>& touches() const { return touches_; }
   const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
+  bool backDown() const { return back_; }
 
   bool multiTouchEnabled = true;
 
@@ -68,6 +71,8 @@ class InputState {
   std::vector<Touch> endedTouches_;
   std::vector<PointerEvent> rawEvents_;
   bool rawPressed_ = false;  // something went down since the last sample
+  bool rawBack_ = false;
+  bool back_ = false;
 
   bool held_ = false, heldPrev_ = false, pressedThisFrame_ = false;
   bool mouse_[3] = {false, false, false};
@@ -88,6 +93,8 @@ struct Input {
   static math::Vector2 mousePosition();
   static int touchCount();
   static Touch GetTouch(int index);
+  // The back control went down this frame (Escape, gamepad Back).
+  static bool GetBackDown();
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool value);
 };

@@ -4,7 +4,6 @@
 
 #include <deque>
 
-#include "app/play/play_hooks.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 
@@ -121,8 +120,6 @@ TEST_F(PlaySessionTest, EveryDeviceCountsAsPressingUntilAllLetGo) {
 }
 
 TEST_F(PlaySessionTest, PlayerKeysDoNotPressAndRaiseTheirActions) {
-  int escapes = 0;
-  app::PlayHooks::onEscape.Add([&] { ++escapes; });
   auto key = [&](WindowEvent::Key k) {
     WindowEvent e;
     e.kind = K::KeyDown;
@@ -135,7 +132,7 @@ TEST_F(PlaySessionTest, PlayerKeysDoNotPressAndRaiseTheirActions) {
   key(WindowEvent::Key::F11);
   session.Pump(window);
   world.Step(1.0 / 60);
-  EXPECT_EQ(escapes, 1);
+  EXPECT_TRUE(world.input().backDown()) << "Escape is the back control";
   EXPECT_TRUE(world.Get<engine::Renderer>().overlay().visible);
   EXPECT_TRUE(session.fullscreenRequested);
   EXPECT_FALSE(world.input().anyKey());
