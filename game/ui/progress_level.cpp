@@ -91,6 +91,9 @@ void ProgressLevel::Create(const std::string& start, const std::string& end, int
       bar.gameObject().SetActive(true);
       if (!sign.empty() && bar.icon) bar.icon->SetSprite(sign);
     }
+    // Dots sit side by side, centred on the strip.
+    if (auto* rt = dynamic_cast<engine::RectTransform*>(&go->transform()))
+      rt->SetAnchoredPosition({(static_cast<float>(i) - static_cast<float>(num - 1) / 2) * kDotSpacing, 0});
     dots.emplace_back(dot);
   }
 }

@@ -25,6 +25,7 @@ class ProgressLevel : public engine::Component {
   static constexpr const char* kDotsName = "Dots";
   static constexpr const char* kStartCityName = "StartCity";
   static constexpr const char* kEndCityName = "EndCity";
+  static constexpr float kDotSpacing = 110;  // canvas units between dot centres
 
   int minLevel = 0;
   int maxLevel = 0;
