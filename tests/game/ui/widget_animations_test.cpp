@@ -7,7 +7,9 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas_group.h"
 #include "game/ui/anim_alpha.h"
+#include "game/ui/anim_exten.h"
 #include "game/ui/anim_scale.h"
+#include "game/ui/button_scale_anim.h"
 #include "game/ui/button_shine.h"
 #include "game/ui/press_pop.h"
 #include "game/ui/rotating_anim.h"
@@ -235,6 +237,49 @@ TEST(PressPop, APressDuringThePopStartsItAgain) {
   PressPop::Play(&g->transform(), act);
   Frames(w, 14);
   EXPECT_EQ(acted, 2) << "each completed pop acts";
+}
+
+TEST(ButtonScaleAnim, ShrinksWhileHeldAndPassesThePressOn) {
+  engine::World w;
+  auto* g = engine::GameObject::Create("button", true);
+  auto* b = g->AddComponent<ButtonScaleAnim>();
+  int downs = 0, ups = 0;
+  static_cast<engine::EventTrigger*>(b)->pointerDown.Add([&](engine::PointerEventData&) { ++downs; });
+  static_cast<engine::EventTrigger*>(b)->pointerUp.Add([&](engine::PointerEventData&) { ++ups; });
+  engine::PointerEventData data;
+  b->OnPointerDown(data);
+  Frames(w, 30);
+  EXPECT_NEAR(ScaleX(g), ButtonScaleAnim::kPressedScale, 1e-3f);
+  b->OnPointerUp(data);
+  Frames(w, 30);
+  EXPECT_NEAR(ScaleX(g), 1, 1e-3f);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+  b->OnPointerDown(data);
+  g->SetActive(false);
+  g->SetActive(true);
+  EXPECT_FALSE(b->pointerDown) << "a press does not survive re-enabling";
+}
+
+TEST(AnimExten, MoveOutSlidesOffLeftAndScaleUpGrowsFromZero) {
+  engine::World w;
+  auto* g = engine::GameObject::Create("shop", true);
+  g->transform().SetPosition({960, 200, 0});
+  g->SetActive(false);
+  AnimExten::MoveOut(&g->transform(), 0.4f);
+  EXPECT_TRUE(g->activeSelf());
+  Frames(w, 25);
+  EXPECT_FLOAT_EQ(g->transform().position().x, AnimExten::kOffScreenX);
+  EXPECT_FLOAT_EQ(g->transform().position().y, 200);
+
+  g->transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+  AnimExten::ScaleUp(&g->transform(), 0.2f, false);
+  Frames(w, 1);
+  EXPECT_GT(ScaleX(g), 0.5f) << "continues from where it is";
+  AnimExten::ScaleUp(&g->transform(), 0.2f, true);
+  EXPECT_FLOAT_EQ(ScaleX(g), 0);
+  Frames(w, 13);
+  EXPECT_FLOAT_EQ(ScaleX(g), 1);
 }
 
 }  // namespace
