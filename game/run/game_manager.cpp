@@ -15,6 +15,9 @@
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/game_panel.h"
+#include "game/ui/panel_manager.h"
+#include "game/ui/ui.h"
 #include "game/util/time_format.h"
 
 namespace game {
@@ -151,8 +154,9 @@ void GameManager::BeginGameplay() {
 }
 
 void GameManager::GameOver(bool win) {
-  // TODO(PanelManager): PanelManager::HidePanels();
-  // TODO(UI): UI::Ins()->refillPanel->Hide();
+  PanelManager::HidePanels();
+  // TODO(RefillPanel): if (UI* ui = UI::Ins(); ui && ui->refillPanel)
+  // ui->refillPanel->GetComponent<RefillPanel>()->Hide();
   const bool tutorial = Tutorial::IsTutorial();
   const int level = Upgrades::Level();  // the level just played, before any advance
   if (win) {
@@ -168,7 +172,7 @@ void GameManager::GameOver(bool win) {
     if (const std::string perLevel = LevelCompletedEventName(level); !perLevel.empty())
       Kordex::SendEvent(perLevel);
     if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(level + 1);
-    // TODO(PanelManager): PanelManager::Show(kPanelGameOver, 5); the camera orbits the truck first.
+    PanelManager::Show(kPanelGameOver, 5);  // the camera orbits the truck first
     // TODO(AudioManager): the slight long vibration.
     SetWinningsCounter(WinningsCounter() + 1);
     return;
@@ -177,7 +181,7 @@ void GameManager::GameOver(bool win) {
   engine::Log::Error("game over");
   // TODO(AudioCar): AudioCar::Ins()->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
-  // TODO(PanelManager): PanelManager::Show(kPanelGameOver, 1);
+  PanelManager::Show(kPanelGameOver, 1);
   SetFlag(GameLose, true);
   if (!tutorial) {
     // TODO(RearWheelDrive): RecordBestProgress(RearWheelDrive::Ins()->progress);
@@ -205,7 +209,7 @@ void GameManager::ContinueGame() {
   SetFlag(GameLose, false);
   SetFlag(GameWin, false);
   SetFlag(GameStared, true);
-  // TODO(GamePanel): GamePanel::Instance()->ReOpen();
+  if (GamePanel* panel = GamePanel::Instance()) panel->ReOpen();
 }
 
 bool GameManager::RefillConditionsHold(const RefillState& s) {
@@ -219,13 +223,14 @@ void GameManager::TryShowRefill() {
   RefillState s;
   // TODO(RearWheelDrive): s.progress = RearWheelDrive::Ins()->progress;
   // TODO(PM): s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
-  // TODO(GamePanel): s.restartButtonUsed = GamePanel::restartButtonUsed;
+  s.restartButtonUsed = GamePanel::restartButtonUsed;
   s.levelLocal = Upgrades::LevelLocal;
   s.fuel = Upgrades::CurrentFuel();
   if (Upgrades* u = Upgrades::Ins()) s.fuelMax = u->FuelMax();
   if (!RefillConditionsHold(s)) return;
   SetFlag(GameRefillShowed, true);
-  // TODO(UI): UI::Ins()->refillPanel->Show();
+  // TODO(RefillPanel): if (UI* ui = UI::Ins(); ui && ui->refillPanel)
+  // ui->refillPanel->GetComponent<RefillPanel>()->Show();
 }
 
 void GameManager::Update() {
