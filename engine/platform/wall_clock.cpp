@@ -1,0 +1,41 @@
+#include "engine/platform/wall_clock.h"
+
+#include <optional>
+
+#include "engine/core/static_state.h"
+
+namespace engine {
+
+namespace {
+std::chrono::system_clock::duration gOffset{};
+std::optional<WallClock::TimePoint> gPinned;
+const bool kReset = StaticState::Register([] { WallClock::Reset(); });
+}  // namespace
+
+WallClock::TimePoint WallClock::NowUtc() {
+  return (gPinned ? *gPinned : std::chrono::system_clock::now()) + gOffset;
+}
+
+std::int64_t WallClock::NowUnixSeconds() { return ToUnixSeconds(NowUtc()); }
+
+void WallClock::Advance(double seconds) {
+  gOffset += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void WallClock::Pin(TimePoint base) {
+  gPinned = base;
+  gOffset = {};
+}
+
+void WallClock::Reset() {
+  gPinned.reset();
+  gOffset = {};
+}
+
+std::int64_t WallClock::ToUnixSeconds(TimePoint t) {
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+WallClock::TimePoint WallClock::FromUnixSeconds(std::int64_t s) { return TimePoint{std::chrono::seconds{s}}; }
+
+}  // namespace engine

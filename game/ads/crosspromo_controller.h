@@ -1,0 +1,37 @@
+#pragma once
+// Shows the kit's cross-promotion video tile on the game panel once it is ready and allowed.
+#include <functional>
+
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace game {
+
+class CrosspromoController : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(CrosspromoController)
+
+  static CrosspromoController* Ins();
+
+  bool cpIsShown = false;
+
+  // Whether the upgrade shop's golden frame currently offers the coin multiplier, which moves the
+  // tile up. TODO(UpgradeButtons): UpgradeButtons::CurrentGoldenFrame == MORECOINS once the shop
+  // exists; until then the shop sets this hook.
+  static inline std::function<bool()> goldenFrameIsMoreCoins;
+
+  void ShowCrossPromo();
+  void HidePlovoVideoAd();
+
+  void Awake() override;
+
+  static constexpr float kTileYWithGoldenFrame = 120;
+  static constexpr float kTileY = 76;
+
+ private:
+  engine::Task ShowCrosspromoCoro();
+  static inline engine::Ref<CrosspromoController> ins;
+};
+
+}  // namespace game

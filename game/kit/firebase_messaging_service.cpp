@@ -1,0 +1,18 @@
+#include "game/kit/firebase_messaging_service.h"
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace game {
+namespace {
+const bool kReg = KitServiceRegistry::Register<IFirebaseMessagingService, FirebaseMessagingService>(
+    "FirebaseMessagingService");
+}
+
+void FirebaseMessagingService::Initialize() {
+  initialized = true;
+  engine::Log::Info("kit: cloud messaging started");
+  engine::Trace::Emit("kit", {{"step", "messaging"}});
+}
+
+}  // namespace game

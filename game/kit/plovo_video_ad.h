@@ -1,0 +1,37 @@
+#pragma once
+// The cross-promotion video tile on the game panel. Its video is ready once the house-ad queue
+// has been fetched; the window draws the tile while it is shown.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+
+namespace game {
+
+class PlovoVideoAd : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(PlovoVideoAd)
+
+  // Creates the tile under the kit's object (once).
+  static void Initialize();
+  static PlovoVideoAd* Instance() { return instance_.get(); }
+
+  float downloadSeconds = 1;                  // real s until the tile's video is ready
+  engine::Ref<engine::GameObject> container;  // the tile's container on the game panel, if any
+
+  bool IsVideoReady() const;
+  void ShowPlovoVideoAd(float y);
+  void HidePlovoVideoAd();
+  bool shown() const { return shown_; }
+  float y() const { return y_; }
+
+  void Awake() override;
+
+ private:
+  static inline engine::Ref<PlovoVideoAd> instance_;
+  double createdAt_ = 0;
+  bool shown_ = false;
+  float y_ = 0;
+};
+
+}  // namespace game
