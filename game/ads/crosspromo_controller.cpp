@@ -7,7 +7,8 @@
 
 namespace game {
 namespace {
-const auto kReg = engine::ComponentType<CrosspromoController>("CrosspromoController");
+const auto kReg = engine::ComponentType<CrosspromoController>("CrosspromoController")
+                      .Field("tileContainer", &CrosspromoController::tileContainer);
 const bool kReset =
     engine::StaticState::Register([] { CrosspromoController::goldenFrameIsMoreCoins = nullptr; });
 
@@ -38,6 +39,7 @@ engine::Task CrosspromoController::ShowCrosspromoCoro() {
     }
     cpIsShown = true;
     const bool moreCoins = goldenFrameIsMoreCoins && goldenFrameIsMoreCoins();
+    if (tileContainer) tile->container = tileContainer;
     tile->ShowPlovoVideoAd(moreCoins ? kTileYWithGoldenFrame : kTileY);
     co_return;
   }

@@ -4,6 +4,7 @@
 
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 
 namespace game {
@@ -15,6 +16,8 @@ class CrosspromoController : public engine::Component {
   static CrosspromoController* Ins();
 
   bool cpIsShown = false;
+  // The tile's container on the game panel; the tile moves it to its vertical place.
+  engine::Ref<engine::GameObject> tileContainer;
 
   // Whether the upgrade shop's golden frame currently offers the coin multiplier, which moves the
   // tile up. TODO(UpgradeButtons): UpgradeButtons::CurrentGoldenFrame == MORECOINS once the shop

@@ -19,12 +19,16 @@ void Frames(engine::World& w, int n) {
 struct Panel {
   CrosspromoController* cp = nullptr;
   PlovoVideoAd* tile = nullptr;
+  engine::GameObject* container = nullptr;
   Panel() {
     engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
     PlovoVideoAd::Initialize();
     tile = PlovoVideoAd::Instance();
     tile->downloadSeconds = 0;
     cp = engine::GameObject::Create("Crosspromo")->AddComponent<CrosspromoController>();
+    container = engine::GameObject::Create("TileContainer");
+    container->transform().SetLocalPosition({5, 0, 0});
+    cp->tileContainer = container;
   }
 };
 
@@ -45,6 +49,8 @@ TEST(CrosspromoController, ShowsTheTileOnceReadyAndAllowed) {
     EXPECT_TRUE(p.tile->shown());
     EXPECT_TRUE(p.cp->cpIsShown);
     EXPECT_FLOAT_EQ(p.tile->y(), c.y);
+    EXPECT_FLOAT_EQ(p.container->transform().localPosition().y, c.y);
+    EXPECT_FLOAT_EQ(p.container->transform().localPosition().x, 5) << "only the height moves";
   }
 }
 

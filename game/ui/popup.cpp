@@ -1,0 +1,58 @@
+#include "game/ui/popup.h"
+
+#include "engine/core/static_state.h"
+#include "engine/core/transform.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/image.h"
+
+namespace game {
+namespace {
+const auto kReg = engine::ComponentType<Popup>("Popup")
+                      .Field("container", &Popup::container)
+                      .Field("background", &Popup::background);
+const bool kReset = engine::StaticState::Register([] { Popup::isShowed = false; });
+
+void SetAlpha(engine::Image& img, float a) {
+  auto c = img.color();
+  c.a = a;
+  img.SetColor(c);
+}
+}  // namespace
+
+void Popup::Awake() { isShowed = false; }
+
+void Popup::Show() {
+  gameObject().SetActive(true);
+  if (engine::GameObject* box = container.get()) {
+    box->SetActive(true);
+    engine::Tween::Kill(&box->transform());
+    box->transform().SetLocalScale(engine::math::Vector3::zero());
+    engine::TweenScale(&box->transform(), 1, kDuration).SetEase(engine::Ease::OutQuart);
+  }
+  if (engine::Image* bg = background.get()) {
+    engine::Tween::Kill(bg);
+    SetAlpha(*bg, 0);
+    engine::TweenFade(bg, 1, kDuration).SetUpdate(true);
+  }
+  isShowed = true;
+}
+
+void Popup::Close() {
+  // TODO(AudioManager): AudioManager::Ins()->PlaySound(Sounds::click);
+  engine::Ref<engine::GameObject> self(&gameObject());
+  if (engine::GameObject* box = container.get()) {
+    engine::Tween::Kill(&box->transform());
+    engine::TweenScale(&box->transform(), 0, kDuration).SetEase(engine::Ease::OutQuart).OnComplete([self] {
+      if (self) self->SetActive(false);
+    });
+  } else {
+    gameObject().SetActive(false);
+  }
+  if (engine::Image* bg = background.get()) {
+    engine::Tween::Kill(bg);
+    engine::TweenFade(bg, 0, kDuration).SetUpdate(true);
+  }
+  isShowed = false;
+}
+
+}  // namespace game
