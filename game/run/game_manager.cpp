@@ -15,6 +15,7 @@
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
 
 namespace game {
@@ -152,7 +153,7 @@ void GameManager::BeginGameplay() {
 
 void GameManager::GameOver(bool win) {
   // TODO(PanelManager): PanelManager::HidePanels();
-  // TODO(UI): UI::Ins()->refillPanel->Hide();
+  if (RefillPanel* offer = RefillPanel::OfUI()) offer->Hide();
   const bool tutorial = Tutorial::IsTutorial();
   const int level = Upgrades::Level();  // the level just played, before any advance
   if (win) {
@@ -225,7 +226,7 @@ void GameManager::TryShowRefill() {
   if (Upgrades* u = Upgrades::Ins()) s.fuelMax = u->FuelMax();
   if (!RefillConditionsHold(s)) return;
   SetFlag(GameRefillShowed, true);
-  // TODO(UI): UI::Ins()->refillPanel->Show();
+  if (RefillPanel* offer = RefillPanel::OfUI()) offer->Show();
 }
 
 void GameManager::Update() {
