@@ -152,9 +152,10 @@ int GameOverPanel::GetMultiplier() const {
 }
 
 void GameOverPanel::Show() {
-  isShowedGameOver = true;
   recordIsBeaten = false;
   Panel::Show();
+  // After the base: its activation runs Awake at the first showing, which clears the flag.
+  isShowedGameOver = true;
   if (panel) panel->SetSizeDelta(fullDelta);
 
   animated = false;
