@@ -15,6 +15,8 @@
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/game_panel.h"
+#include "game/ui/panel_manager.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
 
@@ -152,7 +154,7 @@ void GameManager::BeginGameplay() {
 }
 
 void GameManager::GameOver(bool win) {
-  // TODO(PanelManager): PanelManager::HidePanels();
+  PanelManager::HidePanels();
   if (RefillPanel* offer = RefillPanel::OfUI()) offer->Hide();
   const bool tutorial = Tutorial::IsTutorial();
   const int level = Upgrades::Level();  // the level just played, before any advance
@@ -169,7 +171,7 @@ void GameManager::GameOver(bool win) {
     if (const std::string perLevel = LevelCompletedEventName(level); !perLevel.empty())
       Kordex::SendEvent(perLevel);
     if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(level + 1);
-    // TODO(PanelManager): PanelManager::Show(kPanelGameOver, 5); the camera orbits the truck first.
+    PanelManager::Show(kPanelGameOver, 5);  // the camera orbits the truck first
     // TODO(AudioManager): the slight long vibration.
     SetWinningsCounter(WinningsCounter() + 1);
     return;
@@ -178,7 +180,7 @@ void GameManager::GameOver(bool win) {
   engine::Log::Error("game over");
   // TODO(AudioCar): AudioCar::Ins()->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
-  // TODO(PanelManager): PanelManager::Show(kPanelGameOver, 1);
+  PanelManager::Show(kPanelGameOver, 1);
   SetFlag(GameLose, true);
   if (!tutorial) {
     // TODO(RearWheelDrive): RecordBestProgress(RearWheelDrive::Ins()->progress);
@@ -206,7 +208,7 @@ void GameManager::ContinueGame() {
   SetFlag(GameLose, false);
   SetFlag(GameWin, false);
   SetFlag(GameStared, true);
-  // TODO(GamePanel): GamePanel::Instance()->ReOpen();
+  if (GamePanel* panel = GamePanel::Instance()) panel->ReOpen();
 }
 
 bool GameManager::RefillConditionsHold(const RefillState& s) {
@@ -220,7 +222,7 @@ void GameManager::TryShowRefill() {
   RefillState s;
   // TODO(RearWheelDrive): s.progress = RearWheelDrive::Ins()->progress;
   // TODO(PM): s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
-  // TODO(GamePanel): s.restartButtonUsed = GamePanel::restartButtonUsed;
+  s.restartButtonUsed = GamePanel::restartButtonUsed;
   s.levelLocal = Upgrades::LevelLocal;
   s.fuel = Upgrades::CurrentFuel();
   if (Upgrades* u = Upgrades::Ins()) s.fuelMax = u->FuelMax();

@@ -2,6 +2,7 @@
 
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
+#include "game/ui/panel_manager.h"
 
 namespace game {
 namespace {
@@ -14,7 +15,7 @@ void TutorialTrigger::OnTriggerEnter([[maybe_unused]] engine::Collider& other) {
 
 void TutorialTrigger::BodyEntered(engine::GameObject& body) {
   if (body.layer() != engine::LayerMask::NameToLayer(kVehicleLayer)) return;
-  // TODO(PanelManager): PanelManager::Show(kPanelTutorial, kPanelDelay);
+  PanelManager::Show(kPanelTutorial, kPanelDelay);
   engine::Destroy(this);
 }
 

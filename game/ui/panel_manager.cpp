@@ -1,11 +1,15 @@
 #include "game/ui/panel_manager.h"
 
 #include "engine/core/game_object.h"
+#include "engine/ui/ui_actions.h"
 #include "game/ui/panel.h"
 
 namespace game {
 namespace {
 const auto kReg = engine::ComponentType<PanelManager>("PanelManager");
+// The close buttons of the settings, truck list and rate-me screens.
+const bool kActions = engine::UIActions::Register("PanelManager.PreviusState",
+                                                  [](engine::GameObject&) { PanelManager::PreviusState(); });
 }  // namespace
 
 void PanelManager::Awake() {

@@ -4,6 +4,7 @@
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_actions.h"
 
 namespace game {
 namespace {
@@ -11,6 +12,7 @@ const auto kReg = engine::ComponentType<Popup>("Popup")
                       .Field("container", &Popup::container)
                       .Field("background", &Popup::background);
 const bool kReset = engine::StaticState::Register([] { Popup::isShowed = false; });
+const bool kActions = engine::UIActions::Method("Popup.Close", &Popup::Close);
 
 void SetAlpha(engine::Image& img, float a) {
   auto c = img.color();

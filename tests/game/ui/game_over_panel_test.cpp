@@ -182,13 +182,15 @@ bool ActiveAt(engine::World& w, const std::string& rel) {
   return w.FindByPath(std::string(kPanelPath) + "/panel/" + rel)->activeSelf();
 }
 
-// Ends the run as the flow controller does and shows the panel on the next frame.
+// Ends the run through the flow controller, which shows the panel after its delay.
 GameOverPanel* EndRun(engine::World& w, bool win, float runCoins) {
   GameManager::SetFlag(GameManager::GameStared, true);
   Upgrades::LevelCoins = runCoins;
   GameManager::Ins()->GameOver(win);
-  PanelManager::Show("game over panel", 0);
-  Frames(w, 1);
+  Seconds(w, win ? 4.95 : 0.95);
+  EXPECT_FALSE(GameOverPanel::isShowedGameOver);
+  Seconds(w, 0.1);  // shown 5 s after a win, 1 s after a loss
+  EXPECT_TRUE(GameOverPanel::isShowedGameOver);
   return Panel(w);
 }
 

@@ -1,0 +1,70 @@
+#include "game/ui/canister.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/math/mathf.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
+#include "game/run/tutorial.h"
+
+namespace game {
+namespace {
+const auto kReg = engine::ComponentType<Canister>("Canister")
+                      .Field("fuelBarV2", &Canister::fuelBarV2)
+                      .Field("fuelColorFullV2", &Canister::fuelColorFullV2)
+                      .Field("fuelColorLowV2", &Canister::fuelColorLowV2)
+                      .Field("fuelColorVeryLowV2", &Canister::fuelColorVeryLowV2)
+                      .Field("lowFuelText", &Canister::lowFuelText)
+                      .Field("lowFuelTextV2", &Canister::lowFuelTextV2)
+                      .Field("group", &Canister::group)
+                      .Field("globalTran", &Canister::globalTran)
+                      .Field("scaleMin", &Canister::scaleMin)
+                      .Field("scaleMax", &Canister::scaleMax);
+
+void ShowText(engine::Text* t, bool on) {
+  if (t) t->gameObject().SetActive(on);
+}
+}  // namespace
+
+void Canister::Awake() {
+  ins_ = this;
+  ShowText(lowFuelText.get(), false);
+  ShowText(lowFuelTextV2.get(), false);
+}
+
+engine::math::Color Canister::ColorFor(float fill) const {
+  if (fill < kVeryLow) return fuelColorVeryLowV2;
+  if (fill < kLow) return fuelColorLowV2;
+  return fuelColorFullV2;
+}
+
+void Canister::SetPosition([[maybe_unused]] const engine::math::Vector3& pos) {
+  if (!globalTran) return;
+  // TODO(Camera): const Vector3 p = Camera::main()->WorldToViewportPoint(pos);
+  //   globalTran->SetAnchorMin({p.x, p.y}); globalTran->SetAnchorMax({p.x, p.y});
+}
+
+void Canister::Update() {
+  if (group) group->SetAlpha(GameManager::RunLive() ? 1.0f : 0.0f);
+  if (engine::Image* bar = fuelBarV2.get()) {
+    if (Tutorial::IsTutorial() && bar->fillAmount() <= kTutorialWarn) {
+      ShowText(lowFuelText.get(), true);
+      ShowText(lowFuelTextV2.get(), true);
+    }
+    Upgrades* u = Upgrades::Ins();
+    const float max = u ? u->FuelMax() : 0;
+    const float fill = max > 0 ? Upgrades::CurrentFuel() / max : 0;
+    bar->SetFillAmount(fill);
+    bar->SetColor(ColorFor(bar->fillAmount()));
+  }
+  // TODO(SmoothFollow): the camera distance is SmoothFollow::Ins()->CameraDistanceNormalized();
+  // until the follow camera exists the gauge stays at its near-camera size.
+  const float cameraDistance = 0;
+  const float s = engine::math::Mathf::Lerp(scaleMin, scaleMax, 1 - cameraDistance);
+  transform().SetLocalScale({s, s, s});
+}
+
+}  // namespace game

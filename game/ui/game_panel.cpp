@@ -1,0 +1,319 @@
+#include "game/ui/game_panel.h"
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/static_state.h"
+#include "engine/core/transform.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_actions.h"
+#include "game/ads/crosspromo_controller.h"
+#include "game/ads/pm.h"
+#include "game/kit/kordex.h"
+#include "game/progression/challenge_mode_manager.h"
+#include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
+#include "game/run/levels_manager.h"
+#include "game/run/tutorial.h"
+#include "game/ui/anim_exten.h"
+#include "game/ui/anim_scale.h"
+#include "game/ui/panel_manager.h"
+#include "game/ui/progress_bar.h"
+#include "game/ui/progress_level.h"
+#include "game/ui/scaler.h"
+#include "game/util/time_format.h"
+
+namespace game {
+namespace {
+const auto kReg = engine::ComponentType<GamePanel>("GamePanel")
+                      .Field("key", &GamePanel::key)
+                      .Field("popup", &GamePanel::popup)
+                      .Field("progressBar", &GamePanel::progressBar)
+                      .Field("coinsLabel", &GamePanel::coinsLabel)
+                      .Field("canister", &GamePanel::canister)
+                      .Field("restartButtonScaler", &GamePanel::restartButtonScaler)
+                      .Field("settingButton", &GamePanel::settingButton)
+                      .Field("upgradeButtons", &GamePanel::upgradeButtons)
+                      .Field("upgradeButtonsParent", &GamePanel::upgradeButtonsParent)
+                      .Field("changeCarButton", &GamePanel::changeCarButton)
+                      .Field("challengeMode", &GamePanel::challengeMode)
+                      .Field("holdToDrive", &GamePanel::holdToDrive)
+                      .Field("holdToDriveText", &GamePanel::holdToDriveText)
+                      .Field("levelProgress", &GamePanel::levelProgress)
+                      .Field("dimmer", &GamePanel::dimmer)
+                      .Field("levelTxt", &GamePanel::levelTxt)
+                      .Field("challengeTxt", &GamePanel::challengeTxt)
+                      .Field("timeToBeatText", &GamePanel::timeToBeatText)
+                      .Field("yourTimeText", &GamePanel::yourTimeText)
+                      .Field("toDisable", &GamePanel::toDisable);
+const bool kActions =
+    engine::UIActions::Method("GamePanel.StartGameButton", &GamePanel::StartGameButton) &&
+    engine::UIActions::Method("GamePanel.ShowSettingsPanel", &GamePanel::ShowSettingsPanel) &&
+    engine::UIActions::Method("GamePanel.RestartButton", &GamePanel::RestartButton);
+const bool kReset = engine::StaticState::Register([] { GamePanel::restartButtonUsed = false; });
+
+constexpr float kSettingsScaleUp = 0.2f;  // s
+constexpr float kSlideOut = 0.4f;         // s
+constexpr float kHudScaleIn = 0.2f;       // s
+constexpr float kDimmerFade = 0.2f;       // s
+constexpr float kTimeBoxStartScale = 1.3f;
+constexpr float kShopOff = 0.5f;   // s after the start
+constexpr float kShopDestroy = 3;  // s after the start
+
+void SetShown(engine::GameObject* g, bool on) {
+  if (g) g->SetActive(on);
+}
+void SetShown(engine::Component* c, bool on) {
+  if (c) c->gameObject().SetActive(on);
+}
+engine::Transform* TransformOf(engine::GameObject* g) { return g ? &g->transform() : nullptr; }
+void ShowAnimScale(engine::GameObject* g) {
+  if (!g) return;
+  if (auto* a = g->GetComponent<AnimScale>()) {
+    a->Show();
+  } else {
+    g->SetActive(true);
+  }
+}
+engine::GameObject* TimeBox(engine::Text* timeToBeatText) {
+  return timeToBeatText ? timeToBeatText->gameObject().parentObject() : nullptr;
+}
+}  // namespace
+
+void GamePanel::Awake() {
+  restartButtonUsed = false;
+  if (!instance_) instance_ = this;
+}
+
+void GamePanel::Start() {
+  for (ProgressLevel* p : gameObject().GetComponentsInChildren<ProgressLevel>(true)) p->Initialize();
+  Upgrades::LevelLocal = Upgrades::Level();
+}
+
+void GamePanel::Show() {
+  engine::Prefs& prefs = world().prefs();
+  if (!prefs.HasKey(kPrefsGoldenFrameStartCounter))
+    prefs.SetInt(kPrefsGoldenFrameStartCounter, GameManager::WinningsCounter());
+
+  const bool challenge = GameManager::OpenWorldChallenge();
+  SetShown(challengeTxt.get(), false);
+  SetShown(levelTxt.get(), false);
+  if (challenge) {
+    SetShown(challengeTxt.get(), true);
+    // TODO(ChooseWorldPanel): challengeTxt->SetText("Challenge " +
+    // std::to_string(ChooseWorldPanel::challangeID));
+  } else if (levelTxt) {
+    SetShown(levelTxt.get(), true);
+    levelTxt->SetText("LEVEL " + std::to_string(Upgrades::Level() + 1));
+  }
+
+  gameObject().SetActive(true);
+  AnimExten::ScaleUp(TransformOf(settingButton.get()), kSettingsScaleUp, true);
+
+  const bool noFirst = prefs.HasKey(kPrefsNoFirst);
+  SetShown(upgradeButtonsParent.get(), noFirst);
+  SetShown(dimmer.get(), false);
+  SetShown(levelProgress.get(), !challenge);
+
+  if (Tutorial::IsTutorial()) {
+    SetShown(levelTxt.get(), false);
+    if (Tutorial::CurrStep() == TutorialSteps::BuyFuel) {
+      const Upgrades* u = Upgrades::Ins();
+      if (u && u->FuelCost() > Upgrades::Coins()) Tutorial::SetCurrStep(TutorialSteps::FirstDrive);
+    }
+    SetShown(levelProgress.get(), false);
+    const TutorialSteps step = Tutorial::CurrStep();
+    if (step == TutorialSteps::FirstDrive) SetShown(upgradeButtonsParent.get(), false);
+    if (step == TutorialSteps::BuyFuel && dimmer) {
+      SetShown(dimmer.get(), true);
+      engine::Tween::Kill(dimmer.get());
+      engine::TweenFade(dimmer.get(), 1, kDimmerFade);
+    }
+  }
+
+  Panel::Show();
+
+  SetShown(restartButtonScaler.get(), false);
+  SetShown(progressBar.get(), false);
+
+  const ChallengeModeManager* cm = ChallengeModeManager::Ins();
+  const LevelsManager* lm = LevelsManager::Ins();
+  if (cm && lm && !lm->levels.empty()) timeToBeat = TimeFormat::Format(cm->GetTimeSec(lm->GetCurrLevel()));
+  if (engine::GameObject* box = TimeBox(timeToBeatText.get())) {
+    box->SetActive(challenge);
+    box->transform().SetLocalScale({kTimeBoxStartScale, kTimeBoxStartScale, kTimeBoxStartScale});
+  }
+  if (timeToBeatText) timeToBeatText->SetText("time to beat: " + timeToBeat);
+
+  // TODO(RateMe): if (RateMe::TryShowRateMe()) { HideCrossPromo(); return; } — the rate-me panel
+  // then replaces this one.
+  if (noFirst) {
+    if (CrosspromoController* cp = CrosspromoController::Ins()) cp->ShowCrossPromo();
+  } else {
+    HideCrossPromo();
+  }
+}
+
+void GamePanel::HideCrossPromo() {
+  if (CrosspromoController* cp = CrosspromoController::Ins()) cp->HidePlovoVideoAd();
+}
+
+void GamePanel::Hide() {
+  HideCrossPromo();
+  gameObject().SetActive(false);
+  Panel::Hide();
+}
+
+void GamePanel::HideInstant() {
+  HideCrossPromo();
+  gameObject().SetActive(false);
+  Panel::HideInstant();
+}
+
+void GamePanel::StartGameButton() {
+  world().prefs().SetInt(kPrefsNoFirst, kStoredSet);
+  StartGameButtonDelay();
+  if (Scaler* s = restartButtonScaler.get()) ShowAnimScale(&s->gameObject());
+}
+
+void GamePanel::StartGameButtonDelay() {
+  SetShown(levelTxt.get(), false);
+  SetShown(challengeTxt.get(), false);
+
+  AnimExten::MoveOut(TransformOf(upgradeButtons.get()), kSlideOut);
+  SetShown(holdToDrive.get(), false);
+  AnimExten::MoveOut(TransformOf(holdToDriveText.get()), kSlideOut);
+
+  if (GameManager* gm = GameManager::Ins()) {
+    gm->BeginGameplay();
+  } else {
+    engine::Log::Error("GamePanel: no GameManager in the scene; the run cannot start");
+  }
+
+  SetShown(settingButton.get(), false);
+  if (ProgressBar* bar = progressBar.get()) {
+    bar->gameObject().SetActive(true);
+    engine::Tween::Kill(&bar->transform());
+    bar->transform().SetLocalScale(engine::math::Vector3::zero());
+    engine::TweenScale(&bar->transform(), 1, kHudScaleIn).SetEase(engine::Ease::OutQuart);
+  }
+  if (engine::GameObject* strips = levelProgress.get()) {
+    engine::Ref<engine::GameObject> ref(strips);
+    engine::Tween::Kill(&strips->transform());
+    engine::TweenScale(&strips->transform(), 0, kHudScaleIn)
+        .SetEase(engine::Ease::OutQuart)
+        .OnComplete([ref] {
+          if (ref) engine::Destroy(ref.get());
+        });
+  }
+
+  AnimExten::MoveOut(TransformOf(changeCarButton.get()), kSlideOut);
+  AnimExten::MoveOut(TransformOf(challengeMode.get()), kSlideOut);
+
+  // TODO(AdditionalSettings): when !AdditionalSettings::GamePlayUIEnable(), hide the progress bar,
+  // the settings button, the shop and the coin counter.
+
+  if (engine::GameObject* box = TimeBox(timeToBeatText.get())) {
+    engine::Tween::Kill(&box->transform());
+    engine::TweenScale(&box->transform(), 1, kHudScaleIn);
+  }
+
+  PM::GamaplayBanner = PM::GetRemoteParameterBool(kRemoteGameplayBanner, true);
+  GamePlayBannerState();
+
+  for (const auto& g : toDisable) SetShown(g.get(), false);
+
+  // This panel schedules nothing else, so cancelling clears only a pending shop removal.
+  CancelInvoke();
+  engine::Ref<engine::GameObject> shop = upgradeButtonsParent;
+  Invoke(
+      [shop] {
+        if (shop) shop->SetActive(false);
+      },
+      kShopOff);
+  HideCrossPromo();
+  Invoke([this] { DestroyUpgradeButtons(); }, kShopDestroy);
+}
+
+void GamePanel::ShowSettingsPanel() {
+  PanelManager::HidePanels();
+  // At once, not through the delayed show: the settings open in the same frame as the press.
+  if (PanelManager* pm = PanelManager::Ins())
+    if (Panel* p = pm->GetPanel(kPanelSettings)) p->Show();
+}
+
+void GamePanel::RestartButton() {
+  restartButtonUsed = true;
+  if (Upgrades::LevelCoins > kRestartCollectCoins) {
+    PanelManager::HidePanels();
+    GameManager::SetFlag(GameManager::GameLose, true);
+    PanelManager::Show(kPanelGameOver, 1);
+    return;
+  }
+  if (GameManager* gm = GameManager::Ins()) gm->StartCoroutine(gm->RestartGameCoro(0));
+}
+
+void GamePanel::ReOpen() {
+  gameObject().SetActive(true);
+  if (Scaler* s = restartButtonScaler.get()) ShowAnimScale(&s->gameObject());
+  if (ProgressBar* b = progressBar.get()) ShowAnimScale(&b->gameObject());
+  ShowAnimScale(coinsLabel.get());
+  ShowAnimScale(canister.get());
+}
+
+void GamePanel::GamePlayBannerState() {
+  if (PM::GamaplayBanner) {
+    if (PM* pm = PM::Ins()) pm->TryShowBanner();
+  } else {
+    Kordex::HideBanner();
+  }
+}
+
+void GamePanel::DestroyUpgradeButtons() {
+  if (upgradeButtonsParent) engine::Destroy(upgradeButtonsParent.get());
+  SetShown(holdToDriveText.get(), false);
+}
+
+GamePanel::Hint GamePanel::HoldToDriveHint(const HintState& s) {
+  Hint h;
+  if (!s.runStarted) return h;
+  const auto step = static_cast<TutorialSteps>(s.tutorialStep);
+  const bool guided = step == TutorialSteps::FirstDrive || step == TutorialSteps::BuyFuel ||
+                      step == TutorialSteps::SecondDrive;
+  const bool idle = !s.held && s.fuel > 0;
+  if (s.tutorial && guided) {
+    h.applies = true;
+    h.show = idle && !s.tutorialPanelOpen;
+  }
+  // The very first level teaches the same; it decides last.
+  if (s.levelLocal == 0) {
+    h.applies = true;
+    h.show = idle;
+  }
+  return h;
+}
+
+void GamePanel::Update() {
+  HintState s;
+  s.runStarted = GameManager::GameStared;
+  s.tutorial = Tutorial::IsTutorial();
+  s.tutorialStep = static_cast<int>(Tutorial::CurrStep());
+  s.levelLocal = Upgrades::LevelLocal;
+  s.held = engine::Input::anyKey();
+  s.fuel = Upgrades::CurrentFuel();
+  // TODO(TutorialPanel): s.tutorialPanelOpen = TutorialPanel::isTutorialShowed; no tutorial panel
+  // can be open before that class exists.
+  const Hint h = HoldToDriveHint(s);
+  if (h.applies && holdToDriveText) {
+    engine::Transform& t = holdToDriveText->transform();
+    auto p = t.localPosition();
+    p.x = 0;
+    t.SetLocalPosition(p);
+    holdToDriveText->SetActive(h.show);
+  }
+  if (GameManager::openWorldChallengeLocal && yourTimeText)
+    yourTimeText->SetText("your time: " + TimeFormat::Format(GameManager::timeFromStart));
+}
+
+}  // namespace game

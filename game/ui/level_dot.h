@@ -1,0 +1,27 @@
+#pragma once
+// One level on a world strip. Bars 0 and 2 carry a warning sign, bar 1 is the plain bar.
+#include <vector>
+
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace game {
+
+class LevelBar;
+
+class LevelDot : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(LevelDot)
+
+  std::vector<engine::Ref<LevelBar>> bars;
+
+  void Green();
+  void Orange();
+  void Grey();
+
+ private:
+  void Mark(bool green, bool orange);
+};
+
+}  // namespace game

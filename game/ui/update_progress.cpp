@@ -1,0 +1,71 @@
+#include "game/ui/update_progress.h"
+
+#include <string>
+
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/ui/image.h"
+#include "game/ui/add_coin_text.h"
+#include "game/ui/game_panel.h"
+#include "game/ui/ui.h"
+
+namespace game {
+namespace {
+const auto kReg = engine::ComponentType<UpdateProgress>("UpdateProgress")
+                      .Field("progressDots", &UpdateProgress::progressDots)
+                      .Field("coinTarget", &UpdateProgress::coinTarget)
+                      .Field("addCoinTextPrefab", &UpdateProgress::addCoinTextPrefab);
+}  // namespace
+
+void UpdateProgress::SetProgress(int coins, int p, engine::GameObject* shop, bool isNewLevel) {
+  system = shop;
+  ShowDots(p);
+  if (isNewLevel) StartCoroutine(SetProgressCoro(coins, p));
+}
+
+void UpdateProgress::ShowDots(int p) {
+  const int n = static_cast<int>(progressDots.size());
+  const int lit = n > 0 ? p % n : 0;
+  for (int i = 0; i < n; ++i)
+    if (progressDots[i]) progressDots[i]->gameObject().SetActive(i < lit || full);
+}
+
+void UpdateProgress::Refresh() {
+  // TODO(UpgradeButtons): if (system) system->GetComponent<UpgradeButtons>()->Refresh(); the shop
+  // then calls SetProgress again with the upgrade's level.
+}
+
+engine::Task UpdateProgress::SetProgressCoro(int coins, int level) {
+  if (level <= 0) co_return;
+  const int n = static_cast<int>(progressDots.size());
+  if (n > 0 && level % n == 0) {
+    full = true;
+    ShowDots(level);
+    engine::Transform* parent = transform().parent();
+    engine::GameObject* label = engine::Instantiate(addCoinTextPrefab, parent);
+    if (AddCoinText* text = label ? label->GetComponent<AddCoinText>() : nullptr) {
+      text->Show("+" + std::to_string(coins), true, kBonusLabelFrom, kBonusLabelTo, kBonusLabelSeconds);
+    } else {
+      engine::Log::Error("UpdateProgress: the label template '{}' has no AddCoinText",
+                         addCoinTextPrefab.path);
+    }
+    if (UI* ui = UI::Ins()) {
+      GamePanel* panel = GamePanel::Instance();
+      engine::Ref<UpdateProgress> self(this);
+      ui->CoinAnim(
+          static_cast<float>(coins), kFlightDelay, label, coinTarget.get(),
+          panel ? &panel->gameObject() : nullptr,
+          [self] {
+            if (self) self->Refresh();
+          },
+          kFlightCoins);
+    }
+  }
+  co_await engine::WaitForSeconds{kFlightDelay};
+  Refresh();
+  full = false;
+}
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+// The row of progress dots on an upgrade button. Each completed row pays a coin bonus with a
+// floating label and a flight of coins into the wallet counter.
+#include <functional>
+#include <vector>
+
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/task.h"
+
+namespace engine {
+class Image;
+}
+
+namespace game {
+
+class UpdateProgress : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(UpdateProgress)
+
+  static constexpr float kBonusLabelFrom = 20;
+  static constexpr float kBonusLabelTo = 230;
+  static constexpr float kBonusLabelSeconds = 2;
+  static constexpr float kFlightDelay = 0.5f;
+  static constexpr int kFlightCoins = 15;
+
+  std::vector<engine::Ref<engine::Image>> progressDots;
+  engine::Ref<engine::GameObject> coinTarget;  // the wallet counter
+  // TODO(UpgradeButtons): Ref<UpgradeButtons> once the shop exists; until then its object.
+  engine::Ref<engine::GameObject> system;
+  bool full = false;  // the whole row lit while a bonus is paid
+  // TODO(UpgradeButtons): the shop's addCoinTextPrefab; set here until the shop exists.
+  engine::TemplateRef addCoinTextPrefab{"UI/AddCoinText"};
+
+  // `p` is the upgrade's level; `isNewLevel` right after it rose, with the shop's bonus in `coins`.
+  void SetProgress(int coins, int p, engine::GameObject* system, bool isNewLevel);
+  engine::Task SetProgressCoro(int coins, int level);
+
+ private:
+  void ShowDots(int p);
+  void Refresh();
+};
+
+}  // namespace game
