@@ -74,6 +74,8 @@ void RefillPanel::Show() {
   TakeRestingX();
   gameObject().SetActive(true);
   if (container) {
+    // The box may rest inactive in the scene until the first offer.
+    container->SetActive(true);
     engine::Transform& t = container->transform();
     engine::Tween::Kill(&t);
     engine::math::Vector3 p = t.localPosition();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "game/run/tutorial.h"
 #include "game/ui/coins_multiplier_label.h"
 #include "game/ui/panel_manager.h"
+#include "game/ui/popup.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
 #include "tests/game/kit/kit_test_support.h"
@@ -555,6 +557,155 @@ TEST(GameOverPanelTutorial, StepsAdvanceOnWinsAndAnEmptyFirstDriveAsksForFuel) {
     EXPECT_EQ(ActiveAt(w, "coinsx3Button"), !noFuel);
     EXPECT_FALSE(ActiveAt(w, "levelUncompleted") && noFuel);
   }
+}
+
+// The component entries the main scene's game over panel and refill offer carry, attached here
+// where the scene file does not have them yet, so the paths are checked against its real tree.
+namespace mainscene {
+
+const char* kGameOverPanel = R"({"type": "GameOverPanel", "key": "game over panel",
+  "coinsx3Button": "UI/game over panel/panel/Buttons/coinsx3Button",
+  "getCoinsButton": "UI/game over panel/panel/Buttons/getCoinsButton",
+  "refillButton": "UI/game over panel/panel/Buttons/refillButton",
+  "buttons": ["UI/game over panel/panel/Buttons/coinsx3Button", "UI/game over panel/panel/Buttons/getCoinsButton",
+              "UI/game over panel/panel/Buttons/refillButton"],
+  "levelCompleted": "UI/game over panel/panel/youWonContainer/levelCompleted",
+  "levelUncompleted": "UI/game over panel/panel/youWonContainer/levelUncompleted",
+  "noFuelText": "UI/game over panel/panel/youWonContainer/noFuelText",
+  "collected": "UI/game over panel/panel/Coins/collected",
+  "collected2": "UI/game over panel/panel/ButtonTexts/collected2",
+  "multiplyCollected": "UI/game over panel/panel/ButtonTexts/multiplyCollected",
+  "distanceText": "UI/game over panel/panel/distanceText",
+  "timeToBeatText": "UI/game over panel/panel/challangeModePanel/timeToBeatText",
+  "yourTimeText": "UI/game over panel/panel/challangeModePanel/yourTimeText",
+  "challangeModePanel": "UI/game over panel/panel/challangeModePanel",
+  "newRecord": "UI/game over panel/panel/challangeModePanel/newRecord",
+  "tryagain": "UI/game over panel/panel/tryagain",
+  "youWonContainer": "UI/game over panel/panel/youWonContainer",
+  "panel": "UI/game over panel/panel",
+  "fullDelta": [900, 900], "mediumDelta": [900, 800], "smallDelta": [900, 700], "noButtonDelta": [900, 600],
+  "coinBeginAnim": "UI/game over panel/panel/Coins/coinBeginAnim",
+  "coinTargetAnim": "UI/game over panel/coinTargetAnim",
+  "coinPrefab": "UI/Coin",
+  "mulipLabel": "UI/game over panel/panel/mulipLabel"})";
+const char* kReel = R"({"type": "CoinsMultiplierLabel", "texts": ["UI/game over panel/panel/mulipLabel/x3",
+  "UI/game over panel/panel/mulipLabel/x4", "UI/game over panel/panel/mulipLabel/x5"]})";
+const char* kRefillPanel = R"({"type": "RefillPanel", "container": "UI/refill panel/container",
+  "timer": "UI/refill panel/container/timer"})";
+
+json* Child(json& o, const std::string& path) {
+  json* at = &o;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', from), path.size());
+    const std::string name = path.substr(from, slash - from);
+    json* next = nullptr;
+    for (json& c : (*at)["children"])
+      if (c.value("name", "") == name) next = &c;
+    if (!next) return nullptr;
+    at = next;
+    from = slash + 1;
+  }
+  return at;
+}
+
+bool HasType(const json& o, const std::string& type) {
+  for (const json& c : o.value("components", json::array()))
+    if (c.value("type", "") == type) return true;
+  return false;
+}
+
+// Puts `entry` on the object unless it already has a component of that type; a plain Panel gives
+// way to the game over panel.
+void Attach(json& ui, const std::string& path, const char* entry) {
+  json* o = Child(ui, path);
+  ASSERT_NE(o, nullptr) << path;
+  const json e = json::parse(entry);
+  if (HasType(*o, e["type"])) return;
+  json& comps = (*o)["components"];
+  if (!comps.is_array()) comps = json::array();
+  for (auto it = comps.begin(); it != comps.end();)
+    it = (*it)["type"] == "Panel" && e["type"] == "GameOverPanel" ? comps.erase(it) : it + 1;
+  comps.push_back(e);
+}
+
+void BindClick(json& ui, const std::string& path, const std::string& target, const std::string& action) {
+  json* o = Child(ui, path);
+  ASSERT_NE(o, nullptr) << path;
+  for (json& c : (*o)["components"])
+    if (c["type"] == "Button" && !c.contains("onClick"))
+      c["onClick"] = {{{"target", target}, {"action", action}}};
+}
+
+void LoadMainScene(engine::World& w) {
+  std::ifstream in(w.contentDir() + "/scenes/Game.json");
+  ASSERT_TRUE(in.good());
+  json scene = json::parse(in);
+  for (json& root : scene["objects"]) {
+    if (root.value("name", "") != "UI") continue;
+    Attach(root, "game over panel", kGameOverPanel);
+    Attach(root, "game over panel/panel/mulipLabel", kReel);
+    Attach(root, "refill panel", kRefillPanel);
+    const std::string buttons = "game over panel/panel/Buttons/";
+    BindClick(root, buttons + "coinsx3Button", "UI/game over panel", "GameOverPanel.Collectx3Coins");
+    BindClick(root, buttons + "getCoinsButton", "UI/game over panel", "GameOverPanel.CollectCoins");
+    BindClick(root, buttons + "refillButton", "UI/game over panel", "GameOverPanel.RefillButton");
+    BindClick(root, "refill panel/container/RefillButton", "UI/refill panel", "RefillPanel.RefillButton");
+  }
+  engine::SceneManager::RegisterScene("Game", scene);
+  engine::SceneManager::LoadScene("Game");
+  Frames(w, 2);
+}
+
+}  // namespace mainscene
+
+TEST(GameOverPanelMainScene, LostRunCollectsThroughTheScenesButtonsAndReloads) {
+  engine::World w;
+  engine::Analytics::SetConsent(true);
+  kittest::StoreConsent(w, true);
+  w.prefs().SetInt(Tutorial::kPrefsTutorialSteps, static_cast<int>(TutorialSteps::End));
+  mainscene::LoadMainScene(w);
+  engine::GameObject* go = w.FindByPath(kPanelPath);
+  ASSERT_NE(go, nullptr);
+  engine::Ref<GameOverPanel> panel(go->GetComponent<GameOverPanel>());
+  ASSERT_NE(panel.get(), nullptr);
+  ASSERT_NE(RefillPanel::OfUI(), nullptr);
+
+  Upgrades::SetCoins(0);
+  GameManager::SetFlag(GameManager::GameStared, true);
+  Upgrades::LevelCoins = 25;
+  GameManager::Ins()->GameOver(false);
+  Seconds(w, 1.05);
+  ASSERT_TRUE(panel->panelShowed);
+  EXPECT_EQ(panel->mulipLabel->texts.size(), 3u);
+  Seconds(w, 1.5);
+  EXPECT_FALSE(panel->mulipLabel->anim) << "the reel has stopped";
+  EXPECT_EQ(TextAt(w, "Coins/collected"), "25");
+  EXPECT_EQ(TextAt(w, "ButtonTexts/collected2"), "25");
+
+  ASSERT_TRUE(
+      w.Get<engine::EventSystem>().ClickPath(std::string(kPanelPath) + "/panel/Buttons/getCoinsButton"));
+  EXPECT_FLOAT_EQ(Upgrades::Coins(), 25);
+  Seconds(w, 1);
+  EXPECT_EQ(panel.get(), nullptr) << "the scene reloaded";
+  EXPECT_FLOAT_EQ(Upgrades::Coins(), 25);
+}
+
+TEST(GameOverPanelMainScene, RefillOfferButtonOpensTheNoVideoPopup) {
+  engine::World w;
+  engine::Analytics::SetConsent(true);
+  kittest::StoreConsent(w, true);
+  w.prefs().SetInt(Tutorial::kPrefsTutorialSteps, static_cast<int>(TutorialSteps::End));
+  mainscene::LoadMainScene(w);
+  GameManager::SetFlag(GameManager::GameStared, true);
+  RefillPanel* offer = RefillPanel::OfUI();
+  ASSERT_NE(offer, nullptr);
+  offer->Show();
+  Seconds(w, 0.5);
+  ASSERT_TRUE(w.Get<engine::EventSystem>().ClickPath("UI/refill panel/container/RefillButton"));
+  EXPECT_TRUE(Popup::isShowed);
+  Seconds(w, 0.1);
+  EXPECT_TRUE(GameManager::GameRefill);
 }
 
 }  // namespace
