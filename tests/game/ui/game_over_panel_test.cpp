@@ -19,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "game/ads/pm.h"
 #include "game/kit/firebase_remote_config.h"
+#include "game/kit/iron_source_provider.h"
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
@@ -448,6 +449,45 @@ TEST(GameOverPanelVideo, OutcomesActOnlyOnTheirPlacementsWhileShown) {
       panel->Collectx3Coins();
       EXPECT_EQ(CountEvents(w, GameOverPanel::kEventGetCoinsNoVideo), 0) << name;
     }
+  }
+}
+
+// Through the services kit: the button asks for its placement and each answer of the network
+// reaches the panel as PM re-raises it.
+TEST(GameOverPanelVideo, KitAnswersToTheMultipliedCoinsButton) {
+  struct Case {
+    bool win;
+    const char* answer;
+    bool paid;
+  };
+  for (Case c : {Case{true, "success", true}, Case{false, "success", true}, Case{true, "fail", false},
+                 Case{false, "cancel", false}}) {
+    engine::World w;
+    kittest::TempDir dir;
+    kittest::UseConfig(dir, kittest::BaseConfig());
+    FirebaseRemoteConfig::SetOverride("ENABLE_REWARDS", "true");
+    LoadGame(w);
+    Seconds(w, 1);  // the network has a video ready
+    Upgrades::SetCoins(0);
+    GameOverPanel* panel = EndRun(w, c.win, 40);
+    Seconds(w, 0.8);
+    const std::string name = std::string(c.win ? "win " : "loss ") + c.answer;
+    IronSourceProvider::SetScriptedOutcome(c.answer);
+    ASSERT_TRUE(w.Get<engine::EventSystem>().ClickPath(std::string(kPanelPath) + "/panel/coinsx3Button"))
+        << name;
+    EXPECT_EQ(PM::CurrentVideoVariant,
+              c.win ? VIDEO::GAME_OVER_WIN_COINSx3 : VIDEO::GAME_GAME_OVER_LOSE_COINSx3)
+        << name;
+    Seconds(w, 0.4);
+    EXPECT_FALSE(ActiveAt(w, "coinsx3Button")) << name << ": the buttons make way for the video";
+    EXPECT_FALSE(ActiveAt(w, "getCoinsButton")) << name;
+    Seconds(w, 1.2);  // answered
+    EXPECT_EQ(panel->blockButtons1, c.paid) << name;
+    EXPECT_EQ(CountEvents(w, GameOverPanel::kEventVideoWatched), c.paid ? 1 : 0) << name;
+    EXPECT_EQ(CountEvents(w, GameOverPanel::kEventVideoFail), c.paid ? 0 : 1) << name;
+    EXPECT_EQ(ActiveAt(w, "getCoinsButton"), !c.paid) << name;
+    Seconds(w, 2.5);
+    EXPECT_FLOAT_EQ(Upgrades::Coins(), c.paid ? 40 * panel->muliplier : 0) << name;
   }
 }
 
