@@ -331,6 +331,34 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
   }
 }
 
+TEST(GameOverPanelLayout, SizeFollowsTheButtonsShownAndCollapsesAfterTheCount) {
+  engine::World w;
+  LoadGame(w);
+  GameOverPanel* panel = EndRun(w, false, 25);
+  auto size = [&] { return panel->panel->sizeDelta(); };
+  EXPECT_LT(size().y, panel->mediumDelta.y) << "only the multiplied-coins button for the first 0.5 s";
+  Seconds(w, 1);
+  EXPECT_NEAR(size().y, panel->mediumDelta.y, 1) << "two buttons: multiplied coins and collect";
+  panel->refillButton->SetActive(true);
+  Seconds(w, 0.5);
+  EXPECT_NEAR(size().y, panel->fullDelta.y, 1);
+  panel->refillButton->SetActive(false);
+  panel->coinsx3Button->SetActive(false);
+  Seconds(w, 0.5);
+  EXPECT_NEAR(size().y, panel->smallDelta.y, 1);
+
+  panel->CollectCoins();
+  Seconds(w, 0.15);
+  EXPECT_NEAR(size().x, panel->noButtonDelta.x, 1);
+  EXPECT_GT(size().y, 0);
+  EXPECT_TRUE(w.FindByPath(std::string(kPanelPath) + "/panel/youWon")->activeSelf());
+  Seconds(w, 0.75);
+  EXPECT_NEAR(size().y, 0, 1) << "the box folds away once the count is at 0";
+  EXPECT_NEAR(size().x, panel->noButtonDelta.x, 1) << "keeping its width";
+  EXPECT_FALSE(w.FindByPath(std::string(kPanelPath) + "/panel/youWon")->activeSelf())
+      << "the result container's parent goes with it";
+}
+
 TEST(GameOverPanelCollect, PlainCoinsBankAtOnceAndTheSceneReloadsAfterTheClose) {
   engine::World w;
   LoadGame(w);
