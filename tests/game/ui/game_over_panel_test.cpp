@@ -334,7 +334,7 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
 TEST(GameOverPanelLayout, SizeFollowsTheButtonsShownAndCollapsesAfterTheCount) {
   engine::World w;
   LoadGame(w);
-  GameOverPanel* panel = EndRun(w, false, 25);
+  engine::Ref<GameOverPanel> panel(EndRun(w, false, 40));
   auto size = [&] { return panel->panel->sizeDelta(); };
   EXPECT_LT(size().y, panel->mediumDelta.y) << "only the multiplied-coins button for the first 0.5 s";
   Seconds(w, 1);
@@ -347,13 +347,13 @@ TEST(GameOverPanelLayout, SizeFollowsTheButtonsShownAndCollapsesAfterTheCount) {
   Seconds(w, 0.5);
   EXPECT_NEAR(size().y, panel->smallDelta.y, 1);
 
-  panel->CollectCoins();
-  Seconds(w, 0.15);
-  EXPECT_NEAR(size().x, panel->noButtonDelta.x, 1);
-  EXPECT_GT(size().y, 0);
+  panel->CollectCoins();  // 40 coins fly: the panel stays up for 1.6 s
+  Seconds(w, 0.5);
+  EXPECT_GT(size().y, panel->noButtonDelta.y - 1) << "waits 0.5 s after the count reaches 0";
   EXPECT_TRUE(w.FindByPath(std::string(kPanelPath) + "/panel/youWon")->activeSelf());
-  Seconds(w, 0.75);
-  EXPECT_NEAR(size().y, 0, 1) << "the box folds away once the count is at 0";
+  Seconds(w, 0.7);
+  ASSERT_NE(panel.get(), nullptr);
+  EXPECT_NEAR(size().y, 0, 1) << "the box folds away";
   EXPECT_NEAR(size().x, panel->noButtonDelta.x, 1) << "keeping its width";
   EXPECT_FALSE(w.FindByPath(std::string(kPanelPath) + "/panel/youWon")->activeSelf())
       << "the result container's parent goes with it";
