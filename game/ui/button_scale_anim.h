@@ -12,6 +12,7 @@ class ButtonScaleAnim : public engine::EventTrigger {
   static constexpr float kPressedScale = 0.85f;
   static constexpr float kRate = 20;  // lerp factor per second
 
+  // Hides the base class's pointerDown event by name; reach it through EventTrigger.
   bool pointerDown = false;
 
   void OnPointerDown(engine::PointerEventData& eventData) override;

@@ -16,6 +16,7 @@ const auto kReg = engine::ComponentType<CoinsLabel>("CoinsLabel")
 }  // namespace
 
 void CoinsLabel::OnEnable() {
+  shownCoins_ = shownRunCoins_ = -1;
   coinsTarget = Upgrades::Coins() + kBias;
   Refresh();
 }
@@ -27,11 +28,20 @@ void CoinsLabel::Update() {
 }
 
 void CoinsLabel::Refresh() {
-  if (coinsText) coinsText->SetText(std::to_string(static_cast<long long>(coinsTarget)));
+  // Texts change only when the shown number does, so a steady counter costs nothing per frame.
+  const auto shown = static_cast<long long>(coinsTarget);
+  if (coinsText && shown != shownCoins_) {
+    shownCoins_ = shown;
+    coinsText->SetText(std::to_string(shown));
+  }
   if (engine::Text* extra = additionalCoinsText.get()) {
     const float run = Upgrades::LevelCoins;
-    extra->SetText("+" + std::to_string(static_cast<long long>(run)));
-    extra->gameObject().SetActive(run > 0);
+    const auto runShown = static_cast<long long>(run);
+    if (runShown != shownRunCoins_) {
+      shownRunCoins_ = runShown;
+      extra->SetText("+" + std::to_string(runShown));
+    }
+    if (extra->gameObject().activeSelf() != (run > 0)) extra->gameObject().SetActive(run > 0);
   }
 }
 

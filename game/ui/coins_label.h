@@ -27,6 +27,8 @@ class CoinsLabel : public engine::Component {
 
  private:
   void Refresh();
+  long long shownCoins_ = -1;
+  long long shownRunCoins_ = -1;
 };
 
 }  // namespace game
