@@ -141,8 +141,13 @@ void KitOverlay::LateUpdate() {
   const AdOverlay* o = p ? &p->overlay() : nullptr;
   const bool adShown = o && o->visible;
   if (adShown) {
-    adLabel_->SetText(std::string(o->rewarded ? "Rewarded video" : "Advertisement") + "\n" + o->placement);
-    countdown_->SetText(o->remaining > 0 ? std::to_string(static_cast<int>(std::ceil(o->remaining))) : "");
+    if (!ad_->activeSelf())  // texts change once per ad, and the countdown once a second
+      adLabel_->SetText(std::string(o->rewarded ? "Rewarded video" : "Advertisement") + "\n" + o->placement);
+    const int seconds = o->remaining > 0 ? static_cast<int>(std::ceil(o->remaining)) : 0;
+    if (seconds != shownSeconds_) {
+      shownSeconds_ = seconds;
+      countdown_->SetText(seconds > 0 ? std::to_string(seconds) : "");
+    }
     adClose_->SetActive(o->closable());
   }
   ad_->SetActive(adShown);
