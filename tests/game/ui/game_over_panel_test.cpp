@@ -215,10 +215,11 @@ std::string Param(const engine::AnalyticsEvent& e, const std::string& key) {
   return "<missing>";
 }
 
+// Coin sprites under the panel (the test template and the game's are named differently).
 int FlyingCoins(engine::World& w) {
   int n = 0;
   for (engine::Transform* t : w.FindByPath(kPanelPath)->transform().children())
-    if (t->gameObject().name == "coin") ++n;
+    if (t->gameObject().name == "coin" || t->gameObject().name == "Coin") ++n;
   return n;
 }
 
@@ -641,8 +642,8 @@ const char* kGameOverPanel = R"({"type": "GameOverPanel", "key": "game over pane
   "levelUncompleted": "UI/game over panel/panel/youWonContainer/levelUncompleted",
   "noFuelText": "UI/game over panel/panel/youWonContainer/noFuelText",
   "collected": "UI/game over panel/panel/Coins/collected",
-  "collected2": "UI/game over panel/panel/ButtonTexts/collected2",
-  "multiplyCollected": "UI/game over panel/panel/ButtonTexts/multiplyCollected",
+  "collected2": "UI/game over panel/panel/Buttons/coinsx3Button/collected2",
+  "multiplyCollected": "UI/game over panel/panel/Buttons/coinsx3Button/multiplyCollected",
   "distanceText": "UI/game over panel/panel/distanceText",
   "timeToBeatText": "UI/game over panel/panel/challangeModePanel/timeToBeatText",
   "yourTimeText": "UI/game over panel/panel/challangeModePanel/yourTimeText",
@@ -651,9 +652,9 @@ const char* kGameOverPanel = R"({"type": "GameOverPanel", "key": "game over pane
   "tryagain": "UI/game over panel/panel/tryagain",
   "youWonContainer": "UI/game over panel/panel/youWonContainer",
   "panel": "UI/game over panel/panel",
-  "fullDelta": [900, 900], "mediumDelta": [900, 800], "smallDelta": [900, 700], "noButtonDelta": [900, 600],
+  "fullDelta": [900, 950], "mediumDelta": [900, 820], "smallDelta": [900, 690], "noButtonDelta": [900, 560],
   "coinBeginAnim": "UI/game over panel/panel/Coins/coinBeginAnim",
-  "coinTargetAnim": "UI/game over panel/coinTargetAnim",
+  "coinTargetAnim": "UI/game over panel/Wallet/coinTargetAnim",
   "coinPrefab": "UI/Coin",
   "mulipLabel": "UI/game over panel/panel/mulipLabel"})";
 const char* kReel = R"({"type": "CoinsMultiplierLabel", "texts": ["UI/game over panel/panel/mulipLabel/x3",
@@ -741,22 +742,25 @@ TEST(GameOverPanelMainScene, LostRunCollectsThroughTheScenesButtonsAndReloads) {
 
   Upgrades::SetCoins(0);
   GameManager::SetFlag(GameManager::GameStared, true);
-  Upgrades::LevelCoins = 25;
+  Upgrades::LevelCoins = 40;
   GameManager::Ins()->GameOver(false);
   Seconds(w, 1.05);
   ASSERT_TRUE(panel->panelShowed);
   EXPECT_EQ(panel->mulipLabel->texts.size(), 3u);
   Seconds(w, 1.5);
   EXPECT_FALSE(panel->mulipLabel->anim) << "the reel has stopped";
-  EXPECT_EQ(TextAt(w, "Coins/collected"), "25");
-  EXPECT_EQ(TextAt(w, "ButtonTexts/collected2"), "25");
+  EXPECT_EQ(TextAt(w, "Coins/collected"), "40");
+  EXPECT_EQ(TextAt(w, "Buttons/coinsx3Button/collected2"), "40");
 
   ASSERT_TRUE(
       w.Get<engine::EventSystem>().ClickPath(std::string(kPanelPath) + "/panel/Buttons/getCoinsButton"));
-  EXPECT_FLOAT_EQ(Upgrades::Coins(), 25);
-  Seconds(w, 1);
+  Seconds(w, 0.3);
+  EXPECT_GT(FlyingCoins(w), 0) << "coin sprites from the scene's template fly to the wallet";
+  Seconds(w, 0.5);
+  EXPECT_FLOAT_EQ(Upgrades::Coins(), 40);
+  Seconds(w, 1.6);
   EXPECT_EQ(panel.get(), nullptr) << "the scene reloaded";
-  EXPECT_FLOAT_EQ(Upgrades::Coins(), 25);
+  EXPECT_FLOAT_EQ(Upgrades::Coins(), 40);
 }
 
 TEST(GameOverPanelMainScene, RefillOfferButtonOpensTheNoVideoPopup) {
