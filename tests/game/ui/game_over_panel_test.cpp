@@ -155,7 +155,13 @@ void RegisterGame() {
               {{{"type", "Canvas"}},
                {{"type", "PanelManager"}},
                {{"type", "UI"}, {"refillPanel", "UI/refill panel"}}}},
-             {"children", {gameOver, refill}}};
+             {"children",
+              {gameOver,
+               refill,
+               {{"name", "choose world panel"},
+                {"active", false},
+                {"rect", json::object()},
+                {"components", {{{"type", "Panel"}, {"key", "choose world panel"}}}}}}}};
   engine::SceneManager::RegisterScene("Game", {{"objects", json::array({managers, ui})}});
   engine::SceneManager::RegisterScene("A", {{"objects", json::array({{{"name", "A root"}}})}});
   engine::Resources::Register("UI/TestCoin", {{"name", "coin"}, {"rect", json::object()}});
@@ -434,6 +440,24 @@ TEST(GameOverPanelCollect, WatchedVideoPaysTheMultipliedCoinsAfterAFlight) {
   Seconds(w, 0.6);
   EXPECT_EQ(first.get(), nullptr);
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 170);
+}
+
+TEST(GameOverPanelCollect, BeatenChallengeTimeReopensTheChallengeListAfterTheReload) {
+  for (bool beaten : {true, false}) {
+    engine::World w;
+    w.prefs().SetInt(GameManager::kPrefsOpenWorldChallenge, 5);
+    LoadGame(w);
+    GameManager::timeFromStart = beaten ? 29.5f : 31;
+    GameOverPanel* panel = EndRun(w, true, 10);
+    EXPECT_EQ(panel->recordIsBeaten, beaten);
+    Seconds(w, 0.8);
+    panel->CollectCoins();
+    Seconds(w, 1.1);  // closed, reloaded, and the first panel of the new scene is up
+    engine::GameObject* list = w.FindByPath("UI/choose world panel");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetComponent<game::Panel>()->isShowed, beaten) << beaten;
+    EXPECT_FALSE(GameManager::openOpenChallengePanel);
+  }
 }
 
 TEST(GameOverPanelVideo, OutcomesActOnlyOnTheirPlacementsWhileShown) {
