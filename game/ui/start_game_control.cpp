@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/ui/game_panel.h"
+#include "game/ui/popup.h"
 
 namespace game {
 namespace {
@@ -15,9 +16,9 @@ void StartGameControl::OnPointerDown(engine::PointerEventData&) { Press(); }
 
 void StartGameControl::Update() {
   // Screen presses arrive as pointer events; a key or gamepad press that went down with none is
-  // the same "press anywhere".
+  // the same "press anywhere" (an open popup keeps it for itself).
   const engine::InputState& in = world().input();
-  if (in.anyKeyDown() && in.pointerEvents().empty()) Press();
+  if (in.anyKeyDown() && in.pointerEvents().empty() && !Popup::isShowed) Press();
 }
 
 void StartGameControl::Press() {

@@ -28,6 +28,7 @@
 #include "game/ui/panel_manager.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/progress_level.h"
+#include "game/ui/ui.h"
 #include "game/ui/update_progress.h"
 #include "tests/support/recorder.h"
 
@@ -110,6 +111,13 @@ TEST(GameScene, SettingsOpenAtOnceWithoutStartingTheRun) {
 TEST(GameScene, AKeyOrGamepadPressStartsTheRun) {
   GameScene s;
   s.Load();
+  UI::Ins()->ShowNoVideoAddPopup();
+  s.w.input().SetSourceHeld(7, true);
+  Frames(s.w, 1);
+  EXPECT_FALSE(GameManager::GameStared) << "the open popup takes the key";
+  s.w.input().SetSourceHeld(7, false);
+  Frames(s.w, 1);
+  ASSERT_TRUE(s.Click("UI/no video popup/container/close"));
   s.w.input().SetSourceHeld(7, true);
   Frames(s.w, 1);
   EXPECT_TRUE(GameManager::GameStared);
