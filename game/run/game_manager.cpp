@@ -17,7 +17,7 @@
 #include "game/run/tutorial.h"
 #include "game/ui/game_panel.h"
 #include "game/ui/panel_manager.h"
-#include "game/ui/ui.h"
+#include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
 
 namespace game {
@@ -155,8 +155,7 @@ void GameManager::BeginGameplay() {
 
 void GameManager::GameOver(bool win) {
   PanelManager::HidePanels();
-  // TODO(RefillPanel): if (UI* ui = UI::Ins(); ui && ui->refillPanel)
-  // ui->refillPanel->GetComponent<RefillPanel>()->Hide();
+  if (RefillPanel* offer = RefillPanel::OfUI()) offer->Hide();
   const bool tutorial = Tutorial::IsTutorial();
   const int level = Upgrades::Level();  // the level just played, before any advance
   if (win) {
@@ -229,8 +228,7 @@ void GameManager::TryShowRefill() {
   if (Upgrades* u = Upgrades::Ins()) s.fuelMax = u->FuelMax();
   if (!RefillConditionsHold(s)) return;
   SetFlag(GameRefillShowed, true);
-  // TODO(RefillPanel): if (UI* ui = UI::Ins(); ui && ui->refillPanel)
-  // ui->refillPanel->GetComponent<RefillPanel>()->Show();
+  if (RefillPanel* offer = RefillPanel::OfUI()) offer->Show();
 }
 
 void GameManager::Update() {

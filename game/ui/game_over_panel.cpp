@@ -1,0 +1,518 @@
+#include "game/ui/game_over_panel.h"
+
+#include <cmath>
+
+#include "engine/content/resources.h"
+#include "engine/core/log.h"
+#include "engine/core/static_state.h"
+#include "engine/core/trace.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/math/mathf.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_actions.h"
+#include "game/ads/pm.h"
+#include "game/progression/challenge_mode_manager.h"
+#include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
+#include "game/run/levels_manager.h"
+#include "game/run/tutorial.h"
+#include "game/ui/coins_multiplier_label.h"
+#include "game/ui/panel_manager.h"
+#include "game/ui/refill_panel.h"
+#include "game/util/time_format.h"
+
+namespace game {
+namespace {
+
+using engine::math::Mathf;
+using engine::math::Vector2;
+using engine::math::Vector3;
+
+const auto kReg = engine::ComponentType<GameOverPanel>("GameOverPanel")
+                      .Field("key", &Panel::key)
+                      .Field("popup", &Panel::popup)
+                      .Field("coinsx3Button", &GameOverPanel::coinsx3Button)
+                      .Field("getCoinsButton", &GameOverPanel::getCoinsButton)
+                      .Field("refillButton", &GameOverPanel::refillButton)
+                      .Field("buttons", &GameOverPanel::buttons)
+                      .Field("levelCompleted", &GameOverPanel::levelCompleted)
+                      .Field("levelUncompleted", &GameOverPanel::levelUncompleted)
+                      .Field("noFuelText", &GameOverPanel::noFuelText)
+                      .Field("collected", &GameOverPanel::collected)
+                      .Field("collected2", &GameOverPanel::collected2)
+                      .Field("multiplyCollected", &GameOverPanel::multiplyCollected)
+                      .Field("distanceText", &GameOverPanel::distanceText)
+                      .Field("timeToBeatText", &GameOverPanel::timeToBeatText)
+                      .Field("yourTimeText", &GameOverPanel::yourTimeText)
+                      .Field("challangeModePanel", &GameOverPanel::challangeModePanel)
+                      .Field("newRecord", &GameOverPanel::newRecord)
+                      .Field("tryagain", &GameOverPanel::tryagain)
+                      .Field("youWonContainer", &GameOverPanel::youWonContainer)
+                      .Field("panel", &GameOverPanel::panel)
+                      .Field("fullDelta", &GameOverPanel::fullDelta)
+                      .Field("mediumDelta", &GameOverPanel::mediumDelta)
+                      .Field("smallDelta", &GameOverPanel::smallDelta)
+                      .Field("noButtonDelta", &GameOverPanel::noButtonDelta)
+                      .Field("coinBeginAnim", &GameOverPanel::coinBeginAnim)
+                      .Field("coinTargetAnim", &GameOverPanel::coinTargetAnim)
+                      .Field("coinPrefab", &GameOverPanel::coinPrefab)
+                      .Field("mulipLabel", &GameOverPanel::mulipLabel);
+
+const bool kActions =
+    engine::UIActions::Method("GameOverPanel.Collectx3Coins", &GameOverPanel::Collectx3Coins) &&
+    engine::UIActions::Method("GameOverPanel.CollectCoins", &GameOverPanel::CollectCoins) &&
+    engine::UIActions::Method("GameOverPanel.RefillButton", &GameOverPanel::RefillButton);
+
+const bool kReset = engine::StaticState::Register([] { GameOverPanel::isShowedGameOver = false; });
+
+std::string Whole(float v) { return std::to_string(static_cast<long long>(v)); }
+
+void SetShown(engine::GameObject* g, bool on) {
+  if (g) g->SetActive(on);
+}
+void SetShown(engine::Text* t, bool on) {
+  if (t) t->gameObject().SetActive(on);
+}
+void SetText(engine::Text* t, const std::string& s) {
+  if (t) t->SetText(s);
+}
+bool Active(const engine::GameObject* g) { return g && g->activeSelf(); }
+
+// Stops the button's tweens, shrinks it over `dur` and deactivates it at the end.
+void ScaleOut(engine::GameObject* g, float dur) {
+  if (!g) return;
+  engine::Ref<engine::GameObject> ref(g);
+  engine::Tween::Kill(&g->transform());
+  engine::TweenScale(&g->transform(), 0.0f, dur).SetEase(engine::Ease::OutQuart).OnComplete([ref] {
+    if (engine::GameObject* o = ref.get()) o->SetActive(false);
+  });
+}
+
+void ScaleIn(engine::GameObject* g, float to, float dur) {
+  if (!g) return;
+  engine::Tween::Kill(&g->transform());
+  g->SetActive(true);
+  engine::TweenScale(&g->transform(), to, dur).SetEase(engine::Ease::OutQuart);
+}
+
+constexpr float kGetCoinsScale = 0.9f;
+constexpr float kShowGetCoinsDelay = 0.5f;  // s
+constexpr float kButtonTween = 0.2f;        // s
+constexpr float kClosingTween = 0.1f;       // s
+constexpr float kCountSnap = 10;            // coins
+constexpr float kCountRate = 10;            // lerp factor per second
+constexpr float kResizeRate = 20;
+constexpr float kCollapseRate = 40;
+constexpr float kCollapseDelay = 0.5f;  // s after the count reaches 0
+constexpr float kYouWonDelay = 0.3f;
+constexpr float kYouWonDuration = 0.5f;
+constexpr float kFlightSeconds = 0.6f;
+constexpr float kCoinSpread = 100;
+constexpr float kCoinTargetSpread = 30;
+constexpr float kCoinLift = 20;
+constexpr float kCoinShrink = 0.2f;
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+void GameOverPanel::Awake() {
+  isShowedGameOver = false;
+  engine::Ref<GameOverPanel> self(this);
+  willShowToken_ = PM::VideoWillShow.Add([self](VIDEO v) {
+    if (GameOverPanel* p = self.get()) p->PM_VideoWillShow(v);
+  });
+  failToken_ = PM::VideoFail.Add([self](VIDEO v) {
+    if (GameOverPanel* p = self.get()) p->PM_VideoFail(v);
+  });
+  watchedToken_ = PM::VideoWatched.Add([self](VIDEO v) {
+    if (GameOverPanel* p = self.get()) p->PM_VideoWatched(v);
+  });
+}
+
+void GameOverPanel::OnDestroy() {
+  if (willShowToken_) PM::VideoWillShow.Remove(willShowToken_);
+  if (failToken_) PM::VideoFail.Remove(failToken_);
+  if (watchedToken_) PM::VideoWatched.Remove(watchedToken_);
+  willShowToken_ = failToken_ = watchedToken_ = 0;
+}
+
+// ---------------------------------------------------------------- showing
+
+int GameOverPanel::MultiplierFor(float v, int winnings) {
+  // New players see the big multiplier most of the time; later it becomes rare.
+  if (winnings < 6) return v < 0.7f ? 5 : (v < 0.9f ? 4 : 3);
+  return v < 0.05f ? 5 : (v < 0.73f ? 4 : 3);
+}
+
+int GameOverPanel::GetMultiplier() const {
+  return MultiplierFor(engine::Random::value(), GameManager::WinningsCounter());
+}
+
+void GameOverPanel::Show() {
+  recordIsBeaten = false;
+  Panel::Show();
+  // After the base: its activation runs Awake at the first showing, which clears the flag.
+  isShowedGameOver = true;
+  if (panel) panel->SetSizeDelta(fullDelta);
+
+  animated = false;
+  panelShowed = true;
+  coins = 0;
+  delayTimer = 0;
+  youWonHiding_ = false;
+
+  Upgrades::LevelCoins = std::floor(Upgrades::LevelCoins);
+  blockButtons1 = false;
+
+  muliplier = static_cast<float>(GetMultiplier());
+  if (CoinsMultiplierLabel* reel = mulipLabel.get()) reel->Set(static_cast<int>(muliplier));
+
+  const float runCoins = Upgrades::LevelCoins;
+  SetText(collected.get(), "0");
+  coinsTarget = runCoins;
+  countReported_ = false;
+  SetText(collected2.get(), Whole(runCoins));
+  SetText(multiplyCollected.get(), Whole(muliplier * runCoins));
+  // TODO(Vehicle): distanceText shows Whole(Vehicle::totalDistance) + "m".
+
+  SetShown(noFuelText.get(), false);
+  SetShown(challangeModePanel.get(), false);
+  SetShown(levelCompleted.get(), GameManager::GameWin);
+  SetShown(levelUncompleted.get(), GameManager::GameLose);
+
+  // The panel lives as long as the scene: the loss after a refill finds allowRefill set.
+  allowRefill = GameManager::GameLose && !allowRefill;
+  RefillState(true, 0);
+
+  if (Tutorial::IsTutorial()) {
+    const TutorialSteps step = Tutorial::CurrStep();
+    if (step == TutorialSteps::FirstDrive && Upgrades::CurrentFuel() <= 0) {
+      SetShown(coinsx3Button.get(), false);
+      SetShown(levelCompleted.get(), false);
+      SetShown(levelUncompleted.get(), false);
+      SetShown(noFuelText.get(), true);
+      RefillState(false, 0);
+      Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
+    } else if (GameManager::GameWin) {
+      if (step == TutorialSteps::SecondDrive) {
+        Tutorial::SetCurrStep(TutorialSteps::TwoMountains);
+      } else if (step == TutorialSteps::TwoMountains) {
+        Tutorial::SetCurrStep(TutorialSteps::End);
+      }
+    }
+  }
+
+  SetShown(getCoinsButton.get(), false);
+  StartCoroutine(ShowCoro());
+
+  if (GameManager::OpenWorldChallenge()) {
+    SetShown(challangeModePanel.get(), true);
+    SetShown(levelCompleted.get(), false);
+    SetShown(levelUncompleted.get(), false);
+    const float time = GameManager::timeFromStart;
+    const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
+    const LevelsManager* levels = LevelsManager::Ins();
+    float best = ChallengeModeManager::kNoTime;
+    if (challenge && levels) {
+      best = challenge->GetTimeSec(levels->GetCurrLevel());
+    } else {
+      engine::Log::Error(
+          "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
+    }
+    SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
+    SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
+    if (time <= best && GameManager::GameWin && challenge) {
+      // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::bestRecord);
+      SetShown(newRecord.get(), true);
+      SetShown(tryagain.get(), false);
+      ChallengeModeManager::Ins()->LevelCompleted(Upgrades::Level(), time);
+      // TODO(AudioManager): the slight long vibration; AudioManager::Ins()->Play(Sounds::upgradeMorecoins);
+      recordIsBeaten = true;
+    } else {
+      SetShown(newRecord.get(), false);
+      SetShown(tryagain.get(), true);
+    }
+  }
+}
+
+engine::Task GameOverPanel::ShowCoro() {
+  co_await engine::WaitForSeconds{kShowGetCoinsDelay};
+  if (engine::GameObject* g = getCoinsButton.get()) {
+    g->SetActive(true);
+    g->transform().SetLocalScale(Vector3(0, 0, 0));
+    engine::TweenScale(&g->transform(), kGetCoinsScale, kButtonTween).SetEase(engine::Ease::OutQuart);
+  }
+}
+
+void GameOverPanel::Hide() {
+  isShowedGameOver = false;
+  panelShowed = false;
+  Panel::Hide();
+}
+
+void GameOverPanel::HideInstant() {
+  isShowedGameOver = false;
+  panelShowed = false;
+  Panel::HideInstant();
+}
+
+// ---------------------------------------------------------------- refill button
+
+bool GameOverPanel::RefillOffered(const RefillInputs& in) {
+  return in.state && in.fuel <= 0 && in.refillVideo && in.allowRefill && in.progress > in.threshold &&
+         in.level > 2;
+}
+
+void GameOverPanel::RefillState(bool state, float dur) {
+  RefillInputs in;
+  in.state = state;
+  in.fuel = Upgrades::CurrentFuel();
+  in.refillVideo = PM::IsRefillVideo();
+  in.allowRefill = allowRefill;
+  // TODO(RearWheelDrive): in.progress = RearWheelDrive::Ins()->progress; until the truck exists the
+  // road fraction reads 0 and the button is withheld.
+  in.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+  in.level = Upgrades::Level();
+  if (RefillOffered(in)) {
+    ScaleIn(refillButton.get(), 1, dur);
+  } else {
+    ScaleOut(refillButton.get(), dur);
+  }
+}
+
+// ---------------------------------------------------------------- buttons
+
+void GameOverPanel::Collectx3Coins() {
+  if (blockButtons1 || animated) return;
+  if (PM* pm = PM::Ins()) {
+    pm->TryShowVideo(GameManager::GameWin ? VIDEO::GAME_OVER_WIN_COINSx3
+                                          : VIDEO::GAME_GAME_OVER_LOSE_COINSx3);
+  } else {
+    engine::Log::Error("GameOverPanel: no PM in the scene; no video");
+  }
+  // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::click);
+}
+
+void GameOverPanel::CollectCoins() {
+  if (blockButtons1 || animated) return;
+  StartCoroutine(AnimCoinsCoro(Upgrades::LevelCoins, 0, false));
+  if (!PM::isVideoWatched) {
+    if (PM* pm = PM::Ins()) pm->TryShowInterstitial();
+    PM::isVideoWatched = true;
+  }
+  // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::click);
+  SendGameOverEvent(kEventGetCoinsNoVideo, kGetCoinsWithoutVideo, "1");
+}
+
+void GameOverPanel::RefillButton() {
+  if (blockButtons1 || animated) return;
+  if (PM* pm = PM::Ins()) {
+    pm->TryShowVideo(VIDEO::REFILL);
+  } else {
+    engine::Log::Error("GameOverPanel: no PM in the scene; no video");
+  }
+}
+
+void GameOverPanel::Refill() {
+  if (Upgrades* u = Upgrades::Ins())
+    Upgrades::SetCurrentFuel(Upgrades::CurrentFuel() + kRefillShare * u->FuelMax());
+  // TODO(AudioManager): the slight vibration; AudioManager::Ins()->Play(Sounds::horn2, 0.6f);
+  const int level = Upgrades::Level();
+  Kordex::SendEvent(kEventRefillGameOver,
+                    {{kParamLevelId, std::to_string(level)},
+                     {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+  RefillPanel::CallRefillEvent();
+  PanelManager::HidePanels();
+  if (GameManager* gm = GameManager::Ins()) {
+    gm->ContinueGame();
+  } else {
+    engine::Log::Error("GameOverPanel: no GameManager in the scene; the run cannot continue");
+  }
+}
+
+void GameOverPanel::SendGameOverEvent(const char* name, const char* videoState,
+                                      const std::string& multiplier) const {
+  const int level = Upgrades::Level();
+  Kordex::SendEvent(name, {{kParamGameState, GameManager::GameWin ? "win" : "lose"},
+                           {kParamVideoState, videoState},
+                           {kParamCoinMultiplier, multiplier},
+                           {kParamLevelId, std::to_string(level)},
+                           {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+}
+
+// ---------------------------------------------------------------- video outcomes
+
+bool GameOverPanel::IsCoinsVideo(VIDEO type) {
+  return type == VIDEO::GAME_OVER_WIN_COINSx3 || type == VIDEO::GAME_GAME_OVER_LOSE_COINSx3;
+}
+
+void GameOverPanel::PM_VideoWillShow(VIDEO type) {
+  if (!panelShowed || !IsCoinsVideo(type)) return;
+  ScaleOut(coinsx3Button.get(), kButtonTween);
+  ScaleOut(getCoinsButton.get(), kButtonTween);
+  RefillState(false, kButtonTween);
+}
+
+void GameOverPanel::PM_VideoFail(VIDEO type) {
+  if (!panelShowed || !IsCoinsVideo(type)) return;
+  ScaleIn(coinsx3Button.get(), 1, kButtonTween);
+  ScaleIn(getCoinsButton.get(), kGetCoinsScale, kButtonTween);
+  RefillState(true, kButtonTween);
+  SendGameOverEvent(kEventVideoFail, kVideoFail, Whole(muliplier));
+}
+
+void GameOverPanel::PM_VideoWatched(VIDEO type) {
+  if (!panelShowed) return;
+  if (IsCoinsVideo(type)) {
+    coinsTarget = Upgrades::LevelCoins * muliplier;
+    countReported_ = false;
+    StartCoroutine(AnimCoinsCoro(Upgrades::LevelCoins * muliplier, 1, true));
+    // TODO(AudioManager): the slight long vibration.
+    blockButtons1 = true;
+    SendGameOverEvent(kEventVideoWatched, kVideoWatched, Whole(muliplier));
+  } else if (type == VIDEO::REFILL) {
+    blockButtons1 = true;
+    Refill();
+  }
+}
+
+// ---------------------------------------------------------------- closing
+
+void GameOverPanel::Credit(bool video) {
+  const float amount = video ? Upgrades::LevelCoins * muliplier : Upgrades::LevelCoins;
+  Upgrades::SetCoins(Upgrades::Coins() + amount);
+  Upgrades::LevelCoins = 0;
+}
+
+void GameOverPanel::FlyCoin() {
+  engine::GameObject* begin = coinBeginAnim.get();
+  engine::GameObject* target = coinTargetAnim.get();
+  if (!begin || !target || !coinPrefab.valid()) return;
+  engine::GameObject* coin = engine::Instantiate(coinPrefab, &transform());
+  if (!coin) return;
+  engine::Transform& t = coin->transform();
+  t.SetPosition(begin->transform().position() + engine::Random::insideUnitSphere() * kCoinSpread +
+                Vector3(0, kCoinLift, 0));
+  engine::Ref<engine::GameObject> ref(coin);
+  engine::TweenMove(&t,
+                    target->transform().position() + engine::Random::insideUnitSphere() * kCoinTargetSpread,
+                    kFlightSeconds)
+      .OnComplete([ref] {
+        engine::GameObject* c = ref.get();
+        if (!c) return;
+        // Shrunk coins are of no further use; the reload would take them anyway.
+        engine::TweenScale(&c->transform(), 0.0f, kCoinShrink).OnComplete([ref] {
+          if (engine::GameObject* done = ref.get()) engine::Destroy(done);
+        });
+        // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::coin);
+      });
+}
+
+engine::Task GameOverPanel::AnimCoinsCoro(float amount, float delay, bool video) {
+  ScaleOut(coinsx3Button.get(), kClosingTween);
+  ScaleOut(getCoinsButton.get(), kClosingTween);
+  RefillState(false, kClosingTween);
+  animated = true;
+  if (video) co_await engine::WaitForSeconds{delay};
+  coinsTarget = 0;
+  countReported_ = false;
+  const bool flight = amount > kFlightThreshold;
+  if (flight) {
+    float elapsed = 0;
+    for (int made = 0; made < kMaxFlyingCoins; ++made) {
+      FlyCoin();
+      // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::coin);
+      co_await engine::WaitForEndOfFrame{};
+      co_await engine::WaitForEndOfFrame{};
+      elapsed += engine::Time::deltaTime() * 2;
+      if (elapsed > kFlightSeconds) {
+        Credit(video);
+        // TODO(AudioManager): the slight long vibration.
+        break;
+      }
+    }
+  } else {
+    Credit(video);
+  }
+  engine::Trace::Emit("panel", {{"name", key}, {"event", "coins_banked"}, {"wallet", Upgrades::Coins()}});
+  co_await engine::WaitForSeconds{flight ? 1.0f : 0.3f};
+  Hide();
+  if (GameManager* gm = GameManager::Ins()) {
+    if (recordIsBeaten) {
+      gm->RestartGameAndOpenChallange(kRestartDelay);
+    } else {
+      gm->RestartGame(kRestartDelay);
+    }
+  } else {
+    engine::Log::Error("GameOverPanel: no GameManager in the scene; no restart");
+  }
+}
+
+// ---------------------------------------------------------------- every frame
+
+void GameOverPanel::CountCoins(float dt) {
+  if (std::fabs(coinsTarget - coins) < kCountSnap) {
+    coins = coinsTarget;
+    if (!countReported_) {
+      countReported_ = true;
+      engine::Trace::Emit("panel", {{"name", key}, {"event", "coins_counted"}, {"coins", coinsTarget}});
+    }
+  } else if (coinsTarget > coins) {
+    // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::coin) while counting up.
+  }
+  coins = Mathf::Lerp(coins, coinsTarget + 0.5f, kCountRate * dt);
+  SetText(collected.get(), Whole(coins));
+}
+
+void GameOverPanel::Resize(Vector2 target, float smoothDt) {
+  if (!panel) return;
+  panel->SetSizeDelta(Vector2::Lerp(panel->sizeDelta(), target, kResizeRate * smoothDt));
+}
+
+void GameOverPanel::Update() {
+  const float dt = engine::Time::deltaTime();
+  const float smoothDt = engine::Time::smoothDeltaTime();
+  CountCoins(dt);
+
+  if (Active(coinsx3Button.get()) || Active(getCoinsButton.get()) || Active(refillButton.get())) {
+    int shown = 0;
+    for (auto& b : buttons)
+      if (Active(b.get())) ++shown;
+    Resize(shown == 3   ? fullDelta
+           : shown == 2 ? mediumDelta
+           : shown == 1 ? smallDelta
+                        : noButtonDelta,
+           smoothDt);
+    return;
+  }
+  // Collapse only within a showing or its closing; a panel hidden for a refill keeps its layout.
+  if (!panelShowed && !animated) return;
+  // Half-way values round to even, so a count resting at 0.5 reads as done.
+  if (std::nearbyint(coins) != 0) {
+    Resize(noButtonDelta, smoothDt);
+    return;
+  }
+  delayTimer += dt;
+  if (!youWonHiding_ && youWonContainer) {
+    youWonHiding_ = true;
+    engine::Ref<engine::GameObject> container(youWonContainer.get());
+    engine::TweenScale(&youWonContainer->transform(), 0.0f, kYouWonDuration)
+        .SetEase(engine::Ease::OutQuart)
+        .SetDelay(kYouWonDelay)
+        .OnComplete([container] {
+          engine::GameObject* c = container.get();
+          if (!c) return;
+          if (engine::Transform* parent = c->transform().parent()) parent->gameObject().SetActive(false);
+        });
+  }
+  if (delayTimer > kCollapseDelay && panel) {
+    Vector2 size = panel->sizeDelta();
+    size.y = Mathf::Lerp(size.y, 0, kCollapseRate * smoothDt);
+    panel->SetSizeDelta(size);
+  }
+}
+
+}  // namespace game
