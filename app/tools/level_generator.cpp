@@ -264,8 +264,24 @@ json GenerateLevelScene(const json& d) {
                                     {"color", Col(c)}}});
     return s;
   };
-  // One strip along the whole road; under a gap the ground drops into a trench.
+  // One strip along the whole road; under a gap the ground drops into a trench. The ground and a
+  // stub of road also run on behind the start, where the camera looks from.
   std::vector<Vector3> line;
+  {
+    const auto& first = road.pieces.front();
+    Vector3 back = (first[0] - first[1]).normalized();
+    for (int i = 20; i >= 1; --i) line.push_back(first[0] + back * (4.0f * static_cast<float>(i)));
+    json pts = json::array();
+    for (int i = 12; i >= 1; --i) pts.push_back(Vec(first[0] + back * (4.0f * static_cast<float>(i))));
+    pts.push_back(Vec(first[0]));
+    json lead = Obj("Road lead-in");
+    lead["layer"] = "Road";
+    lead["components"] = json::array({{{"type", "RoadPiece"},
+                                       {"points", pts},
+                                       {"width", width},
+                                       {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
+    objects.push_back(lead);
+  }
   for (std::size_t i = 0; i < road.pieces.size(); ++i) {
     line.insert(line.end(), road.pieces[i].begin(), road.pieces[i].end());
     if (i < road.gaps.size()) {
