@@ -46,7 +46,8 @@ Buf Firing(SoundSynth& s, double body = 95, double crack = 310) {
 
 // Firings at a rate that follows rate(t); gain(t, k) shapes each firing; misfire(k) skips one.
 Buf EngineRun(SoundSynth& s, double seconds, const std::function<double(double)>& rate,
-              const std::function<double(double, int)>& gain, const std::function<bool(int)>& misfire = nullptr) {
+              const std::function<double(double, int)>& gain,
+              const std::function<bool(int)>& misfire = nullptr) {
   Buf out = s.Silence(seconds);
   static constexpr double kCylinder[4] = {1.0, 0.82, 0.93, 0.78};  // uneven like a real diesel
   double phase = 0;
@@ -93,7 +94,8 @@ Buf EngineStart(SoundSynth& s) {
   // Starter motor cranking ("ruh-ruh-ruh"), the engine catches, revs and settles to idle.
   const double crank = 0.7, total = 1.9;
   Buf out = s.Silence(total);
-  Buf starter = s.Tone(crank, [](double t) { return 170 + 25 * std::sin(kTau * 7 * t); }, W::Saw);
+  Buf starter = s.Tone(
+      crank, [](double t) { return 170 + 25 * std::sin(kTau * 7 * t); }, W::Saw);
   s.LowPass(starter, 1400);
   s.Shape(starter, [](double t) { return 0.35 + 0.65 * std::pow(std::fabs(std::sin(kTau * 3.5 * t)), 2); });
   s.Fades(starter, 0.02, 0.05);
@@ -193,7 +195,8 @@ Buf Coin(SoundSynth& s, double scale) {
 }
 
 Buf Brass(SoundSynth& s, double hz, double seconds) {
-  Buf b = s.Tone(seconds, [hz](double t) { return hz * (1 + 0.006 * std::sin(kTau * 5.5 * t)); }, W::Saw);
+  Buf b = s.Tone(
+      seconds, [hz](double t) { return hz * (1 + 0.006 * std::sin(kTau * 5.5 * t)); }, W::Saw);
   Buf b2 = s.Tone(seconds, hz * 1.003, W::Saw);
   s.Mix(b, b2, 0, 0.6f);
   s.LowPass(b, 2400);
@@ -215,7 +218,7 @@ Buf UpgradeEngine(SoundSynth& s) {
   Buf fifth = Brass(s, Note(-17), 0.9);  // E3
   s.Mix(chord, fifth, 0, 0.8f);
   s.Mix(out, chord, 0.05, 0.25f);
-  s.Mix(out, Bell(s, Note(12), 0.6, 0.2), 0.7, 0.5f);  // A5
+  s.Mix(out, Bell(s, Note(12), 0.6, 0.2), 0.7, 0.5f);   // A5
   s.Mix(out, Bell(s, Note(19), 0.6, 0.2), 0.78, 0.4f);  // E6
   out.resize(s.Samples(total));
   s.Fades(out, 0.005, 0.1);
@@ -229,7 +232,8 @@ Buf UpgradeFuel(SoundSynth& s) {
   Buf out = s.Silence(total);
   for (int i = 0; i < 7; ++i) {
     const double f0 = 260 + 45 * i;
-    Buf bubble = s.Tone(0.06, [f0](double t) { return f0 * (1 + 8 * t); }, W::Sine);
+    Buf bubble = s.Tone(
+        0.06, [f0](double t) { return f0 * (1 + 8 * t); }, W::Sine);
     s.AttackDecay(bubble, 0.003, 0.018);
     s.Mix(out, bubble, 0.07 * i, 0.8f);
   }
@@ -290,7 +294,8 @@ Buf Horn(SoundSynth& s) {
   const double total = 1.0;
   Buf out = s.Silence(total);
   for (double hz : {155.0, 185.0, 233.0}) {
-    Buf t = s.Tone(total, [hz](double x) { return hz * (0.97 + 0.03 * std::min(1.0, x / 0.05)); }, W::Saw);
+    Buf t = s.Tone(
+        total, [hz](double x) { return hz * (0.97 + 0.03 * std::min(1.0, x / 0.05)); }, W::Saw);
     s.Mix(out, t, 0, 0.35f);
   }
   s.BandPass(out, 700, 0.6);
@@ -320,7 +325,8 @@ Buf Horn2(SoundSynth& s) {
 // ---------------------------------------------------------------- impacts
 
 Buf Thud(SoundSynth& s, double hz, double tau, double seconds) {
-  Buf b = s.Tone(seconds, [hz](double t) { return hz * (0.6 + 0.4 * std::exp(-t / 0.05)); }, W::Sine);
+  Buf b = s.Tone(
+      seconds, [hz](double t) { return hz * (0.6 + 0.4 * std::exp(-t / 0.05)); }, W::Sine);
   s.AttackDecay(b, 0.002, tau);
   return b;
 }
@@ -336,9 +342,11 @@ Buf Landing(SoundSynth& s, int v) {
   // The truck lands on its suspension: a heavy thud and the chassis rattling.
   Buf out = Thud(s, 70 + 6 * v, 0.09, 0.45);
   s.Mix(out, NoiseHit(s, 0.2, 320, 0.045), 0, 0.6f);
-  Buf rattle = s.Partials(0.2, {1150.0 + 60 * v, 1730.0 - 40 * v, 2610}, {0.3, 0.25, 0.15}, {0.04, 0.03, 0.02});
+  Buf rattle =
+      s.Partials(0.2, {1150.0 + 60 * v, 1730.0 - 40 * v, 2610}, {0.3, 0.25, 0.15}, {0.04, 0.03, 0.02});
   s.Mix(out, rattle, 0.01, 0.35f);
-  Buf spring = s.Tone(0.3, [](double t) { return 210 + 30 * std::sin(kTau * 12 * t); }, W::Sine);
+  Buf spring = s.Tone(
+      0.3, [](double t) { return 210 + 30 * std::sin(kTau * 12 * t); }, W::Sine);
   s.AttackDecay(spring, 0.01, 0.06);
   s.Mix(out, spring, 0.02, 0.15f);
   SoundSynth::Normalize(out, 0.85f);
@@ -456,16 +464,19 @@ Buf Chicken(SoundSynth& s, int v) {
     s.Mix(out, Cluck(s, 0.07, flat(560)), 0.0);
     s.Mix(out, Cluck(s, 0.07, flat(600)), 0.17);
     s.Mix(out, Cluck(s, 0.06, flat(550)), 0.36);
-    s.Mix(out, Cluck(s, 0.26, [](double t) { return 700 + 250 * std::sin(std::numbers::pi * t / 0.26); }), 0.43);
+    s.Mix(out, Cluck(s, 0.26, [](double t) { return 700 + 250 * std::sin(std::numbers::pi * t / 0.26); }),
+          0.43);
   } else if (v == 2) {  // quick clucking, then a short squawk
     for (int i = 0; i < 4; ++i) s.Mix(out, Cluck(s, 0.05, flat(520 + 30 * (i % 2))), 0.1 * i);
     s.Mix(out, Cluck(s, 0.2, [](double t) { return 850 + 200 * t / 0.2; }), 0.45);
   } else {  // alarmed squawks
     for (int i = 0; i < 2; ++i)
       s.Mix(out,
-            Cluck(s, 0.3, [](double t) {
-              return (900 + 300 * std::sin(std::numbers::pi * t / 0.3)) * (1 + 0.03 * std::sin(kTau * 25 * t));
-            }),
+            Cluck(s, 0.3,
+                  [](double t) {
+                    return (900 + 300 * std::sin(std::numbers::pi * t / 0.3)) *
+                           (1 + 0.03 * std::sin(kTau * 25 * t));
+                  }),
             0.38 * i);
   }
   s.Mix(out, s.Silence(0.05), static_cast<double>(out.size()) / kRate);
@@ -495,8 +506,9 @@ Buf Bird(SoundSynth& s) {
   const double base = s.Range(2500, 4200);
   for (int i = 0; i < notes; ++i) {
     const double up = s.Range(-0.3, 0.4);
-    Buf n = s.Tone(0.09, [=](double t) { return base * (1 + up * t / 0.09) * (1 + 0.05 * std::sin(kTau * 35 * t)); },
-                   W::Sine);
+    Buf n = s.Tone(
+        0.09, [=](double t) { return base * (1 + up * t / 0.09) * (1 + 0.05 * std::sin(kTau * 35 * t)); },
+        W::Sine);
     s.Fades(n, 0.01, 0.04);
     s.Mix(out, n, 0.12 * i);
   }
@@ -504,8 +516,9 @@ Buf Bird(SoundSynth& s) {
 }
 
 Buf RaptorCry(SoundSynth& s) {
-  Buf c = s.Tone(0.9, [](double t) { return (2300 - 900 * t / 0.9) * (1 + 0.02 * std::sin(kTau * 7 * t)); },
-                 W::Triangle);
+  Buf c = s.Tone(
+      0.9, [](double t) { return (2300 - 900 * t / 0.9) * (1 + 0.02 * std::sin(kTau * 7 * t)); },
+      W::Triangle);
   s.BandPass(c, 1900, 1.5);
   s.Fades(c, 0.05, 0.3);
   return c;
@@ -520,7 +533,8 @@ Buf CountrySideLoop(SoundSynth& s) {
   s.Mix(out, leaves, 0, 0.15f);
   for (int i = 0; i < 9; ++i) s.MixWrapped(out, Bird(s), s.Range(0, L), s.Range(0.08f, 0.2f));
   // A cow far away.
-  Buf moo = s.Tone(1.3, [](double t) { return 125 - 25 * t / 1.3; }, W::Saw);
+  Buf moo = s.Tone(
+      1.3, [](double t) { return 125 - 25 * t / 1.3; }, W::Saw);
   s.BandPass(moo, 520, 1.5);
   s.Fades(moo, 0.25, 0.4);
   s.MixWrapped(out, moo, 5.1, 0.25f);
@@ -537,7 +551,8 @@ Buf CityLoop(SoundSynth& s) {
   for (double at : {0.7, 3.6, 6.1}) {  // cars passing by
     Buf car = s.WhiteNoise(2.2);
     s.LowPass(car, 1200);
-    Buf tone = s.Tone(2.2, [](double t) { return 95 - 20 * t / 2.2; }, W::Saw);
+    Buf tone = s.Tone(
+        2.2, [](double t) { return 95 - 20 * t / 2.2; }, W::Saw);
     s.LowPass(tone, 400);
     s.Mix(car, tone, 0, 0.5f);
     s.Shape(car, [](double t) { return std::exp(-std::pow((t - 1.1) / 0.45, 2)); });
@@ -625,7 +640,8 @@ Buf SeaLoop(SoundSynth& s) {
   // Two waves rolling in and washing back, surf hiss and gulls.
   const double L = 8;
   auto wave = [L](double delay) {
-    return [=](double t) { return 0.12 + std::pow(0.5 + 0.5 * std::sin(kTau * 2 * (t - delay) / L - 1.57), 3); };
+    return
+        [=](double t) { return 0.12 + std::pow(0.5 + 0.5 * std::sin(kTau * 2 * (t - delay) / L - 1.57), 3); };
   };
   Buf out = Bed(s, L, [&](Buf& b) { s.LowPass(b, 900); });
   s.Shape(out, wave(0));
@@ -635,7 +651,8 @@ Buf SeaLoop(SoundSynth& s) {
   for (double at : {1.4, 1.75, 6.0}) {
     Buf gull;
     for (int i = 0; i < 3; ++i) {
-      Buf syl = s.Tone(0.2, [i](double t) { return (1500 - 60 * i) - 500 * t / 0.2; }, W::Saw);
+      Buf syl = s.Tone(
+          0.2, [i](double t) { return (1500 - 60 * i) - 500 * t / 0.2; }, W::Saw);
       s.BandPass(syl, 1600, 2);
       s.Fades(syl, 0.02, 0.08);
       s.Mix(gull, syl, 0.22 * i);
@@ -652,7 +669,8 @@ Buf FireworksLoop(SoundSynth& s) {
   Buf out = Bed(s, L, [&](Buf& b) { s.LowPass(b, 200); });
   for (float& x : out) x *= 0.05f;
   for (double at : {0.3, 1.8, 3.1, 4.6}) {
-    Buf whistle = s.Tone(0.8, [](double t) { return 1200 + 1600 * t / 0.8; }, W::Sine);
+    Buf whistle = s.Tone(
+        0.8, [](double t) { return 1200 + 1600 * t / 0.8; }, W::Sine);
     s.Fades(whistle, 0.05, 0.05);
     s.MixWrapped(out, whistle, at, 0.1f);
     const double bang = at + 0.8;
@@ -698,7 +716,8 @@ std::vector<Recipe> Recipes() {
       {"mountain_loop", MountainLoop},
       {"sea_loop", SeaLoop},
   };
-  for (int i = 1; i <= 4; ++i) r.push_back({"hydraulic_" + std::to_string(i), [i](SoundSynth& s) { return Hydraulic(s, i); }});
+  for (int i = 1; i <= 4; ++i)
+    r.push_back({"hydraulic_" + std::to_string(i), [i](SoundSynth& s) { return Hydraulic(s, i); }});
   for (int i = 1; i <= 3; ++i) {
     const std::string n = std::to_string(i);
     r.push_back({"coin_" + n, [i](SoundSynth& s) { return Coin(s, 1 + 0.06 * (i - 1)); }});
@@ -719,11 +738,13 @@ int Run(const std::vector<std::string>& args) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       out = args[++i];
     } else if (args[i] == "--help" || args[i] == "-h") {
-      std::printf("usage: torbakk tools make-sounds [--out DIR]\n  writes every game clip as DIR/<name>.wav "
-                  "(default: content/audio)\n");
+      std::printf(
+          "usage: torbakk tools make-sounds [--out DIR]\n  writes every game clip as DIR/<name>.wav "
+          "(default: content/audio)\n");
       return 0;
     } else {
-      std::fprintf(stderr, "make-sounds: unexpected argument '%s' (usage: make-sounds [--out DIR])\n", args[i].c_str());
+      std::fprintf(stderr, "make-sounds: unexpected argument '%s' (usage: make-sounds [--out DIR])\n",
+                   args[i].c_str());
       return 2;
     }
   }

@@ -45,8 +45,9 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const std
     const std::uint8_t* c = b + pos;
     const std::size_t size = U32(c + 4);
     const std::size_t body = pos + 8;
-    if (size > n - body) return Fail(error, "chunk '" + std::string(reinterpret_cast<const char*>(c), 4) +
-                                                "' runs past the end of the file");
+    if (size > n - body)
+      return Fail(error, "chunk '" + std::string(reinterpret_cast<const char*>(c), 4) +
+                             "' runs past the end of the file");
     if (std::memcmp(c, "fmt ", 4) == 0) {
       if (size < 16) return Fail(error, "fmt chunk shorter than 16 bytes");
       const int format = U16(b + body);
@@ -54,10 +55,13 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const std
       rate = static_cast<int>(U32(b + body + 4));
       bits = U16(b + body + 14);
       // WAVE_FORMAT_EXTENSIBLE carries PCM too; its sub-format is checked by the bit depth below.
-      if (format != 1 && format != 0xFFFE) return Fail(error, "format " + std::to_string(format) + ", expected PCM (1)");
+      if (format != 1 && format != 0xFFFE)
+        return Fail(error, "format " + std::to_string(format) + ", expected PCM (1)");
       if (bits != 16) return Fail(error, std::to_string(bits) + "-bit samples, expected 16-bit");
-      if (channels < 1 || channels > 2) return Fail(error, std::to_string(channels) + " channels, expected 1 or 2");
-      if (rate < 1000 || rate > 192000) return Fail(error, "sample rate " + std::to_string(rate) + " out of range");
+      if (channels < 1 || channels > 2)
+        return Fail(error, std::to_string(channels) + " channels, expected 1 or 2");
+      if (rate < 1000 || rate > 192000)
+        return Fail(error, "sample rate " + std::to_string(rate) + " out of range");
       haveFmt = true;
     } else if (std::memcmp(c, "data", 4) == 0) {
       if (!haveFmt) return Fail(error, "data chunk before the fmt chunk");
@@ -65,9 +69,11 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const std
       clip->name = name;
       clip->sampleRate = rate;
       clip->channels = channels;
-      const std::size_t count = size / 2 / static_cast<std::size_t>(channels) * static_cast<std::size_t>(channels);
+      const std::size_t count =
+          size / 2 / static_cast<std::size_t>(channels) * static_cast<std::size_t>(channels);
       clip->samples.resize(count);
-      for (std::size_t i = 0; i < count; ++i) clip->samples[i] = static_cast<std::int16_t>(U16(b + body + 2 * i));
+      for (std::size_t i = 0; i < count; ++i)
+        clip->samples[i] = static_cast<std::int16_t>(U16(b + body + 2 * i));
       return clip;
     }
     pos = body + size + (size & 1);  // chunks are word aligned
@@ -75,14 +81,16 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const std
   return Fail(error, haveFmt ? "no data chunk" : "no fmt chunk");
 }
 
-std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::string& name, const std::string& path, std::string* error) {
+std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::string& name, const std::string& path,
+                                               std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot open the file");
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return FromWav(name, bytes, error);
 }
 
-std::vector<std::uint8_t> AudioClip::ToWav(const std::vector<std::int16_t>& samples, int sampleRate, int channels) {
+std::vector<std::uint8_t> AudioClip::ToWav(const std::vector<std::int16_t>& samples, int sampleRate,
+                                           int channels) {
   std::vector<std::uint8_t> o;
   const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   o.reserve(44 + dataBytes);

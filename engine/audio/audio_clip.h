@@ -14,16 +14,20 @@ class AudioClip {
   int channels = 1;
   std::vector<std::int16_t> samples;  // interleaved
 
-  std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+  std::size_t frames() const {
+    return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+  }
   // Length in seconds at pitch 1.
   double length() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
 
   // Parses a RIFF/WAVE file with 16-bit PCM data. On failure returns null and says why in `error`.
   static std::unique_ptr<AudioClip> FromWav(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                             std::string* error);
-  static std::unique_ptr<AudioClip> LoadFile(const std::string& name, const std::string& path, std::string* error);
+  static std::unique_ptr<AudioClip> LoadFile(const std::string& name, const std::string& path,
+                                             std::string* error);
   // A canonical 44-byte-header 16-bit PCM WAV file of interleaved samples.
-  static std::vector<std::uint8_t> ToWav(const std::vector<std::int16_t>& samples, int sampleRate, int channels = 1);
+  static std::vector<std::uint8_t> ToWav(const std::vector<std::int16_t>& samples, int sampleRate,
+                                         int channels = 1);
 };
 
 }  // namespace engine

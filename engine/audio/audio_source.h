@@ -15,7 +15,7 @@ class AudioSource : public Component {
 
   std::string clip;  // clip name, e.g. "engine_loop"
   float volume = 1;
-  float pitch = 1;   // playback speed; a clip lasts length / pitch
+  float pitch = 1;  // playback speed; a clip lasts length / pitch
   bool loop = false;
   bool playOnAwake = true;
   bool mute = false;

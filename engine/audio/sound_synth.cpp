@@ -30,9 +30,15 @@ void Design(Biquad& f, Kind kind, double hz, double q, int rate, bool keepState)
   double b0, b1, b2;
   const double a0 = 1 + alpha;
   switch (kind) {
-    case Kind::Low: b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2; break;
-    case Kind::High: b0 = (1 + c) / 2, b1 = -(1 + c), b2 = (1 + c) / 2; break;
-    default: b0 = alpha, b1 = 0, b2 = -alpha; break;
+    case Kind::Low:
+      b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2;
+      break;
+    case Kind::High:
+      b0 = (1 + c) / 2, b1 = -(1 + c), b2 = (1 + c) / 2;
+      break;
+    default:
+      b0 = alpha, b1 = 0, b2 = -alpha;
+      break;
   }
   f.b0 = b0 / a0;
   f.b1 = b1 / a0;
@@ -64,7 +70,8 @@ SoundSynth::Buffer SoundSynth::WhiteNoise(double seconds) {
   return b;
 }
 
-SoundSynth::Buffer SoundSynth::Tone(double seconds, const std::function<double(double)>& freq, Wave wave) const {
+SoundSynth::Buffer SoundSynth::Tone(double seconds, const std::function<double(double)>& freq,
+                                    Wave wave) const {
   Buffer b(Samples(seconds));
   double phase = 0;  // cycles
   for (std::size_t i = 0; i < b.size(); ++i) {
@@ -72,10 +79,18 @@ SoundSynth::Buffer SoundSynth::Tone(double seconds, const std::function<double(d
     const double p = phase - std::floor(phase);
     double v = 0;
     switch (wave) {
-      case Wave::Sine: v = std::sin(kTau * p); break;
-      case Wave::Square: v = p < 0.5 ? 1 : -1; break;
-      case Wave::Saw: v = 2 * p - 1; break;
-      case Wave::Triangle: v = p < 0.5 ? 4 * p - 1 : 3 - 4 * p; break;
+      case Wave::Sine:
+        v = std::sin(kTau * p);
+        break;
+      case Wave::Square:
+        v = p < 0.5 ? 1 : -1;
+        break;
+      case Wave::Saw:
+        v = 2 * p - 1;
+        break;
+      case Wave::Triangle:
+        v = p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+        break;
     }
     b[i] = static_cast<float>(v);
     phase += freq(t) / rate_;
@@ -83,7 +98,8 @@ SoundSynth::Buffer SoundSynth::Tone(double seconds, const std::function<double(d
   return b;
 }
 
-SoundSynth::Buffer SoundSynth::Partials(double seconds, const std::vector<double>& hz, const std::vector<double>& gains,
+SoundSynth::Buffer SoundSynth::Partials(double seconds, const std::vector<double>& hz,
+                                        const std::vector<double>& gains,
                                         const std::vector<double>& decays) const {
   Buffer b(Samples(seconds), 0.0f);
   for (std::size_t k = 0; k < hz.size(); ++k)
@@ -159,7 +175,8 @@ void SoundSynth::Saturate(Buffer& b, float drive) {
   for (float& s : b) s = std::tanh(s * drive) / norm;
 }
 
-SoundSynth::Buffer SoundSynth::MakeLoop(const Buffer& b, std::size_t skip, std::size_t loopSamples, std::size_t fade) {
+SoundSynth::Buffer SoundSynth::MakeLoop(const Buffer& b, std::size_t skip, std::size_t loopSamples,
+                                        std::size_t fade) {
   Buffer out(loopSamples, 0.0f);
   for (std::size_t i = 0; i < loopSamples && skip + i < b.size(); ++i) out[i] = b[skip + i];
   fade = std::min(fade, loopSamples);

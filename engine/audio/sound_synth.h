@@ -26,7 +26,8 @@ class SoundSynth {
   // A tone whose frequency follows freq(t) (t in seconds from the start), phase-continuous.
   Buffer Tone(double seconds, const std::function<double(double)>& freq, Wave wave = Wave::Sine) const;
   Buffer Tone(double seconds, double hz, Wave wave = Wave::Sine) const {
-    return Tone(seconds, [hz](double) { return hz; }, wave);
+    return Tone(
+        seconds, [hz](double) { return hz; }, wave);
   }
   // Sum of decaying sine partials (struck objects: metal, wood, bells).
   Buffer Partials(double seconds, const std::vector<double>& hz, const std::vector<double>& gains,

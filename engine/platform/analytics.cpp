@@ -1,7 +1,13 @@
 #include "engine/platform/analytics.h"
 
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/platform/analytics_file_backend.h"
+#include "engine/platform/analytics_http_backend.h"
 
 namespace engine {
 
@@ -19,23 +25,55 @@ void Analytics::SetUserProperty(const std::string& name, const std::string& valu
 void Analytics::SetConsent(bool granted) { World::Current().Get<Analytics>().consent_ = granted; }
 bool Analytics::consent() { return World::Current().Get<Analytics>().consent_; }
 
-void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) { backends_.push_back(std::move(backend)); }
+void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) {
+  backends_.push_back(std::move(backend));
+}
 
 const char* Analytics::TypeName(const AnalyticsValue& v) {
   switch (v.index()) {
-    case 0: return "double";
-    case 1: return "float";
-    case 2: return "int64";
-    case 3: return "int32";
-    case 4: return "bool";
-    default: return "string";
+    case 0:
+      return "double";
+    case 1:
+      return "float";
+    case 2:
+      return "int64";
+    case 3:
+      return "int32";
+    case 4:
+      return "bool";
+    default:
+      return "string";
   }
 }
 
 nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : parameters) std::visit([&](const auto& x) { j[k] = x; }, v);
+  for (auto& [k, v] : parameters)
+    std::visit(
+        [&](const auto& x) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>) {
+            // Shortest text that reads back as the same float: 0.1f is written 0.1, not
+            // 0.10000000149011612; it stays a JSON floating-point number.
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf, x);
+            double d = 0;
+            if (std::isfinite(x)) std::from_chars(buf, r.ptr, d);
+            j[k] = d;
+          } else if constexpr (std::is_same_v<std::decay_t<decltype(x)>, double>) {
+            j[k] = std::isfinite(x) ? x : 0.0;  // JSON has no NaN or infinity
+          } else {
+            j[k] = x;
+          }
+        },
+        v);
   return j;
+}
+
+void Analytics::AddDefaultBackends(const std::string& dataDir, const std::string& collectorUrl) {
+  if (!dataDir.empty())
+    AddBackend(std::make_unique<AnalyticsFileBackend>(
+        (std::filesystem::path(dataDir) / AnalyticsFileBackend::kFileName).string()));
+  if (!collectorUrl.empty()) AddBackend(std::make_unique<AnalyticsHttpBackend>(world_, collectorUrl));
 }
 
 void Analytics::Log(const std::string& name, const AnalyticsParams& parameters) {

@@ -2,12 +2,12 @@
 // Analytics sink of the platform services. Events keep their parameter types. While analytics
 // consent is not given nothing is written or sent; the trace still shows the event as withheld.
 #include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
 
@@ -41,6 +41,8 @@ class Analytics : public Subsystem {
   static bool consent();
 
   void AddBackend(std::unique_ptr<AnalyticsBackend> backend);
+  // The JSON-lines file <dataDir>/analytics.jsonl and, when a URL is given, the HTTP collector.
+  void AddDefaultBackends(const std::string& dataDir, const std::string& collectorUrl = "");
   // Every event accepted or withheld in this world, in order (tests and the run summary).
   const std::vector<AnalyticsEvent>& sent() const { return sent_; }
   const std::vector<AnalyticsEvent>& withheld() const { return withheld_; }

@@ -46,7 +46,8 @@ void DesktopNotifications::Save() const {
 }
 
 void DesktopNotifications::RegisterChannel(const std::string& id, const std::string& name,
-                                           NotificationImportance importance, const std::string& description) {
+                                           NotificationImportance importance,
+                                           const std::string& description) {
   schedule_.SetChannel({id, name, importance, description});
   Save();
 }
@@ -69,7 +70,8 @@ std::vector<std::string> DesktopNotifications::NotifySendArgs(const ScheduledNot
   // "critical" would pin a reminder on screen until dismissed; high importance stays normal.
   args.push_back(importance <= NotificationImportance::Low ? "--urgency=low" : "--urgency=normal");
   bool iconOk = !n.smallIcon.empty();
-  for (char c : n.smallIcon) iconOk = iconOk && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+  for (char c : n.smallIcon)
+    iconOk = iconOk && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
   if (iconOk) args.push_back("--icon=" + n.smallIcon);
   args.push_back("--");  // title and text are never options
   args.push_back(n.title);

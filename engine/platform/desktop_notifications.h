@@ -25,7 +25,8 @@ class DesktopNotifications : public Notifications {
   const std::string& path() const { return path_; }
 
   // The notify-send argument vector for one notification.
-  static std::vector<std::string> NotifySendArgs(const ScheduledNotification& n, const NotificationChannel* channel);
+  static std::vector<std::string> NotifySendArgs(const ScheduledNotification& n,
+                                                 const NotificationChannel* channel);
 
  private:
   void Load();

@@ -26,7 +26,8 @@ SDL_GameController* DesktopVibration::Pad() {
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (!SDL_IsGameController(i)) continue;
     // Reuse the handle the input backend holds; open our own only when nobody has.
-    if (SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i))) return c;
+    if (SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i)))
+      return c;
     opened_ = SDL_GameControllerOpen(i);
     if (opened_) return opened_;
   }

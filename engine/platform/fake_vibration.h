@@ -13,7 +13,7 @@ class FakeVibration : public Vibration {
   struct Request {
     int durationMs = 0;
     int amplitude = 0;
-    double at = 0;           // realtimeSinceStartup when requested
+    double at = 0;            // realtimeSinceStartup when requested
     double cancelledAt = -1;  // when a later request or Cancel cut it short; -1 if it ran out
   };
   explicit FakeVibration(World& world) : world_(world) {}

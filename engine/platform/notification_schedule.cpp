@@ -40,8 +40,10 @@ std::vector<ScheduledNotification> NotificationSchedule::TakeDue(std::int64_t no
 nlohmann::json NotificationSchedule::ToJson() const {
   nlohmann::json j{{"channels", nlohmann::json::array()}, {"pending", nlohmann::json::array()}};
   for (auto& c : channels)
-    j["channels"].push_back(
-        {{"id", c.id}, {"name", c.name}, {"importance", static_cast<int>(c.importance)}, {"description", c.description}});
+    j["channels"].push_back({{"id", c.id},
+                             {"name", c.name},
+                             {"importance", static_cast<int>(c.importance)},
+                             {"description", c.description}});
   for (auto& n : pending_)
     j["pending"].push_back({{"id", n.id},
                             {"title", n.title},

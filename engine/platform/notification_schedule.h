@@ -1,9 +1,8 @@
 #pragma once
 // The bookkeeping both notification backends share: channels by id and pending notifications
 // by id, with the due ones taken out in fire-time order.
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/platform/notifications.h"
 

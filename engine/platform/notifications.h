@@ -32,8 +32,8 @@ class Notifications {
  public:
   virtual ~Notifications() = default;
   // Registering an existing id again updates it.
-  virtual void RegisterChannel(const std::string& id, const std::string& name, NotificationImportance importance,
-                               const std::string& description) = 0;
+  virtual void RegisterChannel(const std::string& id, const std::string& name,
+                               NotificationImportance importance, const std::string& description) = 0;
   virtual void Schedule(const std::string& id, const std::string& title, const std::string& text,
                         const std::string& smallIcon, WallClock::TimePoint fireTimeUtc) = 0;
   virtual void CancelAll() = 0;

@@ -12,7 +12,8 @@ bool UrlOpener::IsAllowed(const std::string& url) {
   const auto colon = url.find(':');
   if (colon == std::string::npos) return false;
   std::string scheme = url.substr(0, colon);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   const std::string rest = url.substr(colon + 1);
   if (scheme == "http" || scheme == "https") {
     if (rest.rfind("//", 0) != 0) return false;

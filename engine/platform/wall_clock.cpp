@@ -19,7 +19,8 @@ WallClock::TimePoint WallClock::NowUtc() {
 std::int64_t WallClock::NowUnixSeconds() { return ToUnixSeconds(NowUtc()); }
 
 void WallClock::Advance(double seconds) {
-  gOffset += std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+  gOffset +=
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 void WallClock::Pin(TimePoint base) {

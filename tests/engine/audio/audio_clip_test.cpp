@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/audio/audio_clip.h"
+
+#include <gtest/gtest.h>
 
 using engine::AudioClip;
 

@@ -1,8 +1,9 @@
+#include "engine/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "engine/audio/audio.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_backend.h"
@@ -226,7 +227,8 @@ TEST(OpenALBackend, PlaysThroughTheNullDriver) {
   if (!al) GTEST_SKIP() << "no OpenAL device: " << why;
   auto clip = Clip("tone", 0.5);
   std::vector<int> chans;
-  for (int i = 0; i < OpenALAudioBackend::kChannels; ++i) chans.push_back(al->Start(*clip, 0.5f, 1.2f, false, 0.1f));
+  for (int i = 0; i < OpenALAudioBackend::kChannels; ++i)
+    chans.push_back(al->Start(*clip, 0.5f, 1.2f, false, 0.1f));
   for (int c : chans) EXPECT_GE(c, 0);
   EXPECT_EQ(al->Start(*clip, 1, 1, false, 0), -1) << "pool should be exhausted";
   al->Stop(chans[3]);

@@ -1,3 +1,5 @@
+#include "engine/platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "engine/platform/fake_notifications.h"
 #include "engine/platform/fake_url_opener.h"
 #include "engine/platform/fake_vibration.h"
-#include "engine/platform/platform.h"
 #include "engine/platform/process_launcher.h"
 #include "engine/platform/wall_clock.h"
 #include "tests/support/recorder.h"
@@ -86,7 +87,8 @@ TEST_F(PlatformFakes, NotificationsRecordReplaceByIdAndCancel) {
 
 TEST_F(PlatformFakes, DueNotificationsShowOnTheMinuteCheckOfTheWallClock) {
   WallClock::Pin(WallClock::FromUnixSeconds(1'700'000'000));
-  platform.notifications().Schedule("_b", "T", "soon", "icon_1", WallClock::NowUtc() + std::chrono::minutes(30));
+  platform.notifications().Schedule("_b", "T", "soon", "icon_1",
+                                    WallClock::NowUtc() + std::chrono::minutes(30));
   Frames(w, 1);
   EXPECT_TRUE(platform.fakeNotifications()->shown().empty());
   WallClock::Advance(31 * 60);
@@ -135,8 +137,10 @@ TEST_F(PlatformFakes, UrlFakeRecordsOpenedAndRefused) {
 
 TEST(DeviceInfoRegion, ComesFromTheLocaleName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"de_DE.UTF-8", "DE"}, {"en_US", "US"}, {"pt-br", "BR"},   {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"},
-      {"C", ""},             {"POSIX", ""},   {"C.UTF-8", ""},   {"", ""},              {"en_USA", ""},
+      {"de_DE.UTF-8", "DE"}, {"en_US", "US"},         {"pt-br", "BR"},
+      {"sr_RS@latin", "RS"}, {"es_419.UTF-8", "419"}, {"C", ""},
+      {"POSIX", ""},         {"C.UTF-8", ""},         {"", ""},
+      {"en_USA", ""},
   };
   for (auto& [locale, region] : cases) EXPECT_EQ(DeviceInfo::RegionFromLocale(locale), region) << locale;
 }
@@ -212,7 +216,8 @@ TEST(DesktopVibrationTest, AmplitudeMapsOntoMotorRange) {
 
 class DesktopNotificationsFile : public ::testing::Test {
  protected:
-  DesktopNotificationsFile() : dir(fs::temp_directory_path() / ("torbakk_notes_" + std::to_string(::getpid()))) {
+  DesktopNotificationsFile()
+      : dir(fs::temp_directory_path() / ("torbakk_notes_" + std::to_string(::getpid()))) {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -224,7 +229,8 @@ TEST_F(DesktopNotificationsFile, ScheduleSurvivesARestartAndCancelIsKept) {
   const auto at = WallClock::FromUnixSeconds(2'000'000'000);
   {
     DesktopNotifications n(dir.string());
-    n.RegisterChannel("_notification_01", "Default Channel", NotificationImportance::High, "Generic notifications");
+    n.RegisterChannel("_notification_01", "Default Channel", NotificationImportance::High,
+                      "Generic notifications");
     n.Schedule("_notification_01", "Title", "Text \"quoted\" ünïcode", "icon_1", at);
   }
   EXPECT_TRUE(fs::exists(dir / "notifications.json"));
