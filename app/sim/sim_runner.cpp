@@ -16,6 +16,8 @@
 #include "engine/core/world.h"
 #include "engine/math/math_json.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/wall_clock.h"
 #include "engine/store/prefs.h"
 
 namespace app {
@@ -121,6 +123,8 @@ void SimRunner::Perform(const SimStep& s) {
     stopReason_ = "script";
   } else if (s.action == "read") {
     Read(v.get<std::string>());
+  } else if (s.action == "clock") {
+    engine::WallClock::Advance(*ParseClockOffset(v.get<std::string>()));
   } else if (s.action == "pref") {
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (it->is_number_integer()) w.prefs().SetInt(it.key(), it->get<int>());
@@ -204,6 +208,12 @@ int SimRunner::Run() {
         value);
   }
   engine::Analytics::SetConsent(options_.consent == "accept");
+  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_);
+  // Headless: recording platform fakes (no desktop notifications or browser), and a wall clock
+  // that moves with the virtual clock and the script.
+  engine::Platform::UseFakes();
+  engine::WallClock::Pin(std::chrono::system_clock::now());
+  if (!options_.region.empty()) engine::Platform::Current().device().SetRegionOverride(options_.region);
 
   engine::SceneManager::LoadScene(options_.scene, engine::LoadSceneMode::Single);
   const double dt = 1.0 / options_.fps;
@@ -217,6 +227,7 @@ int SimRunner::Run() {
     RunDueSteps();
     if (!stopReason_.empty()) break;
     w.Step(dt);
+    engine::WallClock::Advance(dt);
     if (w.application().quitRequested && stopReason_.empty()) stopReason_ = "quit";
   }
   Emit("summary", Summary());

@@ -758,7 +758,10 @@ int Run(const std::vector<std::string>& args) {
   int count = 0;
   for (const Recipe& r : Recipes()) {
     SoundSynth synth(kRate, Seed(r.name));
-    const auto bytes = engine::AudioClip::ToWav(SoundSynth::ToPcm16(r.make(synth)), kRate);
+    Buf clip = r.make(synth);
+    // One-shots start and end at silence: a cut-off edge is heard as a click.
+    if (!r.name.ends_with("_loop")) synth.Fades(clip, 0.001, 0.006);
+    const auto bytes = engine::AudioClip::ToWav(SoundSynth::ToPcm16(clip), kRate);
     const std::string path = out + "/" + r.name + ".wav";
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -138,10 +138,12 @@ void OpenALAudioBackend::SetListener(float gain, bool paused) {
   if (!changed) return;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     if (!busy_[i]) continue;
-    if (paused)
+    ALint state = 0;
+    alGetSourcei(sources_[i], AL_SOURCE_STATE, &state);
+    if (paused && state == AL_PLAYING)
       alSourcePause(sources_[i]);
-    else
-      alSourcePlay(sources_[i]);  // resumes from the paused position
+    else if (!paused && (state == AL_PAUSED || state == AL_INITIAL))
+      alSourcePlay(sources_[i]);  // resumes from the paused position; a finished one stays done
   }
 }
 

@@ -74,7 +74,7 @@ struct ApplicationSettings {
   bool isPaused = false;
   bool quitRequested = false;
   bool isFocused = true;
-  std::string version = "1.0";
+  std::string version = TORBAKK_VERSION;
   std::string persistentDataPath;
 };
 

@@ -3,8 +3,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <regex>
 
 #include "engine/core/log.h"
 #include "engine/platform/analytics_file_backend.h"
@@ -12,11 +12,38 @@
 namespace engine {
 
 bool AnalyticsHttpBackend::SplitUrl(const std::string& url, std::string* origin, std::string* path) {
-  static const std::regex re(R"(^(https?)://([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?(/[^\s]*)?$)");
-  std::smatch m;
-  if (!std::regex_match(url, m, re)) return false;
-  *origin = m[1].str() + "://" + m[2].str() + m[3].str();
-  *path = m[4].matched ? m[4].str() : "/";
+  // scheme://host[:port][/path]; host is a name, an IPv4 address or a bracketed IPv6 one.
+  std::size_t pos;
+  if (url.rfind("http://", 0) == 0)
+    pos = 7;
+  else if (url.rfind("https://", 0) == 0)
+    pos = 8;
+  else
+    return false;
+  std::size_t hostEnd = pos;
+  if (hostEnd < url.size() && url[hostEnd] == '[') {
+    hostEnd = url.find(']', hostEnd);
+    if (hostEnd == std::string::npos || hostEnd == pos + 1) return false;
+    for (std::size_t i = pos + 1; i < hostEnd; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(url[i])) && url[i] != ':' && url[i] != '.') return false;
+    ++hostEnd;
+  } else {
+    while (hostEnd < url.size() && (std::isalnum(static_cast<unsigned char>(url[hostEnd])) ||
+                                    url[hostEnd] == '.' || url[hostEnd] == '-'))
+      ++hostEnd;
+    if (hostEnd == pos) return false;
+  }
+  std::size_t portEnd = hostEnd;
+  if (portEnd < url.size() && url[portEnd] == ':') {
+    ++portEnd;
+    while (portEnd < url.size() && std::isdigit(static_cast<unsigned char>(url[portEnd]))) ++portEnd;
+    if (portEnd == hostEnd + 1 || portEnd - hostEnd - 1 > 5) return false;
+  }
+  if (portEnd < url.size() && url[portEnd] != '/') return false;
+  for (std::size_t i = portEnd; i < url.size(); ++i)
+    if (static_cast<unsigned char>(url[i]) <= 0x20 || url[i] == 0x7f) return false;
+  *origin = url.substr(0, portEnd);
+  *path = portEnd < url.size() ? url.substr(portEnd) : "/";
   return true;
 }
 

@@ -16,6 +16,7 @@ class Image : public Graphic {
  public:
   TORBAKK_COMPONENT(Image)
 
+  // Sprite name; empty draws a plain quad in the colour.
   const std::string& sprite() const { return sprite_; }
   void SetSprite(const std::string& name) {
     sprite_ = name;

@@ -114,6 +114,10 @@ TEST_F(MakeSounds, EveryClipLoadsIsAudibleAndOfPlausibleLength) {
     }
     EXPECT_GT(std::sqrt(sq / clip->samples.size()), 500.0) << "too quiet";
     EXPECT_LT(peak, 32767) << "clipped";
+    if (!loop) {  // one-shots begin and end at silence, or they click
+      EXPECT_LT(std::abs(clip->samples.front()), 330);
+      EXPECT_LT(std::abs(clip->samples.back()), 330);
+    }
   }
 }
 

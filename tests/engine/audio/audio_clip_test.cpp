@@ -43,8 +43,8 @@ TEST(AudioClipWav, RejectsMalformedFilesWithAReason) {
       {"8-bit", [](auto& b) { b[34] = 8; }, "16-bit"},
       {"compressed", [](auto& b) { b[20] = 2; }, "PCM"},
       {"six channels", [](auto& b) { b[22] = 6; }, "channels"},
-      {"truncated data", [](auto& b) { b.resize(b.size() - 4); }, "past the end"},
-      {"no data chunk", [](auto& b) { b.resize(36); }, "no data"},
+      {"truncated data", [](auto& b) { b.erase(b.end() - 4, b.end()); }, "past the end"},
+      {"no data chunk", [](auto& b) { b.erase(b.begin() + 36, b.end()); }, "no data"},
       {"empty", [](auto& b) { b.clear(); }, "RIFF"},
   };
   for (auto& c : cases) {

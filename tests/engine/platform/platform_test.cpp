@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "engine/core/world.h"
 #include "engine/platform/desktop_device_info.h"
@@ -168,9 +167,17 @@ TEST(DeviceInfoIds, CreatedOnceAndKeptInTheStore) {
   World w;
   DesktopDeviceInfo d(w);
   const std::string id = d.deviceUniqueIdentifier(), ad = d.advertisingIdentifier();
-  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-  EXPECT_TRUE(std::regex_match(id, uuid)) << id;
-  EXPECT_TRUE(std::regex_match(ad, uuid)) << ad;
+  auto isUuid4 = [](const std::string& u) {
+    if (u.size() != 36 || u[14] != '4' || std::string("89ab").find(u[19]) == std::string::npos) return false;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+      const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+      if (dash ? u[i] != '-' : !std::isxdigit(static_cast<unsigned char>(u[i])) || std::isupper(u[i]))
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(isUuid4(id)) << id;
+  EXPECT_TRUE(isUuid4(ad)) << ad;
   EXPECT_NE(id, ad);
   EXPECT_EQ(d.deviceUniqueIdentifier(), id);
   EXPECT_EQ(w.prefs().GetString(DeviceInfo::kDeviceIdKey, ""), id);
