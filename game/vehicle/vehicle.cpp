@@ -88,6 +88,8 @@ constexpr float kEmptyBrakeSpeed = 25;  // km/h
 constexpr float kEmptyBrakeRate = 5;    // 1/s
 constexpr float kFlatAngle = -1;        // deg of angleX above which the truck is not climbing
 constexpr float kTutorialLoseSeconds = 2;
+// m/s backwards that count as rolling back; a truck at rest jitters by far less, both ways.
+constexpr float kRollBackSpeed = 0.05f;
 constexpr float kTutorialNearFinish = 50;  // m
 constexpr float kTutorialAtFinish = 35;    // m
 constexpr float kSpiritLevelRate = 2;      // 1/s
@@ -341,8 +343,8 @@ bool Vehicle::DistanceStep(float dt) {
 bool Vehicle::FuelStep(bool pressing, float dt) {
   float fuel = Upgrades::CurrentFuel();
   if (!GameManager::GameWin && !GameManager::GameLose && fuel <= 0 && rigid) {
-    const Vector3 ahead = Flat(ForwardPointDirecton);
-    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < 0 && !BlockStateVelocityBack) {
+    const Vector3 ahead = Flat(ForwardPointDirecton).normalized();
+    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !BlockStateVelocityBack) {
       // TODO(AudioCar): AudioCar::Ins()->noFuelEngine->Play();
       Lose();
       return true;
