@@ -20,8 +20,13 @@ json RoadLevel(float flat, float slopeDeg, float slopeLength, float tail, json e
       p += Vector3{0, std::sin(ang), std::cos(ang)} * 10;
     }
   };
+  // Slopes ease in and out over 10 m steps so the bumpers clear the kinks.
   walk(flat, 0);
+  if (slopeLength > 0)
+    for (float f : {0.25f, 0.5f, 0.75f}) walk(10, a * f);
   walk(slopeLength, a);
+  if (slopeLength > 0)
+    for (float f : {0.75f, 0.5f, 0.25f}) walk(10, a * f);
   walk(tail, 0);
   pts.push_back(p);
 
