@@ -252,9 +252,10 @@ void Vehicle::RunChecks() {
 
   FlyingCoinsStep(dt);
   if (DistanceStep(dt)) return;
-  if (FuelStep(pressing, dt)) return;
+  // The tank is a stored value: read it once a frame.
+  float fuel = Upgrades::CurrentFuel();
+  if (FuelStep(pressing, dt, fuel)) return;
 
-  const float fuel = Upgrades::CurrentFuel();
   if (!Tutorial::IsTutorial()) {
     if (RoadCheck(dt)) return;
     if (pressing) noRoadCounter = 0;
@@ -340,8 +341,7 @@ bool Vehicle::DistanceStep(float dt) {
   return false;
 }
 
-bool Vehicle::FuelStep(bool pressing, float dt) {
-  float fuel = Upgrades::CurrentFuel();
+bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
   if (!GameManager::GameWin && !GameManager::GameLose && fuel <= 0 && rigid) {
     const Vector3 ahead = Flat(ForwardPointDirecton).normalized();
     if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !BlockStateVelocityBack) {
@@ -351,7 +351,7 @@ bool Vehicle::FuelStep(bool pressing, float dt) {
     }
   }
   if (pressing) {
-    ApplyForce = fuel > 0;
+    ApplyForce = fuel > 0;  // the tank as the frame began
     if (FirstDriveTutorial()) {
       const float toFinish = DistanceToFinish();
       fuel -= (toFinish < kTutorialNearFinish ? 2.0f : 1.0f) * dt;

@@ -89,7 +89,8 @@ class Vehicle : public engine::Component {
   void RunChecks();
   bool FlyingCoinsStep(float dt);
   bool DistanceStep(float dt);
-  bool FuelStep(bool pressing, float dt);
+  // Burns `fuel` (the tank as read this frame) and stores it.
+  bool FuelStep(bool pressing, float dt, float& fuel);
   bool RoadCheck(float dt);
   bool GroundCheck();
   void Lose();
