@@ -10,6 +10,7 @@
 #include "game/run/finish.h"
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
+#include "game/run/tutorial.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 
 namespace {
@@ -214,6 +215,35 @@ TEST(DriveTuning, AJumpLandsOnTheWheels) {
   EXPECT_FLOAT_EQ(Vehicle::groundedNormalized, 1);
   EXPECT_GT(d.truck->transform().up().y, 0.95f);
   EXPECT_LT(d.truck->transform().position().y, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriveTutorial, FirstDriveBoostsTheThrottleAndCutsItNearTheFinish) {
+  engine::World w;
+  game::Tutorial::SetCurrStep(game::TutorialSteps::FirstDrive);
+  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  RunFor(w, 0.5f);
+  d.vehicle->startPosition = {0, 0, -1000};
+  auto torqueAt = [&](float zFromFinish, bool force, float angleX) {
+    HopTo(w, d, game::Finish::Ins()->FinishPosition().z - zFromFinish);
+    EXPECT_FALSE(GameManager::GameLose);
+    Upgrades::calculateTorque = 1000;
+    Vehicle::ApplyForce = force;
+    Vehicle::angleX = angleX;
+    Vehicle::speed = 0;
+    GameManager::engineLevelFactor = 0;
+    w.Step(0.02);
+    return d.drive->currentTorque();
+  };
+  EXPECT_NEAR(torqueAt(100, true, 0), 1500, 0.5f);
+  EXPECT_NEAR(torqueAt(20, true, 0), 0, 0.5f) << "no throttle within 35 m of the finish";
+  EXPECT_NEAR(torqueAt(20, false, -30), Upgrades::MinTorque() * 2, 0.5f) << "the slope hold still acts";
 }
 
 }  // namespace

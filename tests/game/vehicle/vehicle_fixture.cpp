@@ -85,6 +85,16 @@ void Teleport(const Drive& d, const Vector3& delta) {
   d.truck->transform().SetPosition(d.truck->transform().position() + delta);
 }
 
+void HopTo(engine::World& w, const Drive& d, float z) {
+  for (;;) {
+    const float left = z - d.truck->transform().position().z;
+    const float hop = left > 10 ? 10 : (left < -10 ? -10 : left);
+    Teleport(d, {0, 0, hop});
+    w.Step(1.0 / 60);
+    if (hop == left) return;
+  }
+}
+
 void Hold(engine::World& w, bool held) { w.input().SetSourceHeld(kFinger, held); }
 
 }  // namespace vehicletest

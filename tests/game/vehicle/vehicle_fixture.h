@@ -75,5 +75,7 @@ inline float RunFor(engine::World& w, float seconds) {
 inline bool Lost() { return game::GameManager::GameLose; }
 // Moves the truck (a teleport for its body).
 void Teleport(const Drive& d, const Vector3& delta);
+// Moves the truck along +z to `z` in hops of 10 m, a frame each, so the road search follows.
+void HopTo(engine::World& w, const Drive& d, float z);
 
 }  // namespace vehicletest

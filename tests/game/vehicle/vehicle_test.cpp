@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/content/resources.h"
 #include "engine/physics/joint.h"
 #include "game/progression/upgrades.h"
+#include "game/run/finish.h"
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
@@ -293,6 +296,57 @@ TEST(VehicleTrailers, NextStageMassesFollowTheRigSetUp) {
       EXPECT_EQ(v->trailerV2->activeSelf(), c.nextStage);
     }
     EXPECT_TRUE(v->rigid->isKinematic()) << "frozen until the run starts";
+  }
+}
+
+TEST(VehicleTutorial, FirstDriveBurnsFasterNearTheFinishEmptiesAtItAndLosesTwoSecondsAfter) {
+  engine::World w;
+  game::Tutorial::SetCurrStep(game::TutorialSteps::FirstDrive);
+  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  RunFor(w, 0.5f);
+  d.vehicle->PauseVehicle(true);  // stays where it is put
+  const float finishZ = game::Finish::Ins()->FinishPosition().z;
+  auto burnAt = [&](float fromFinish) {
+    HopTo(w, d, finishZ - fromFinish);
+    EXPECT_FALSE(Lost());
+    Upgrades::SetCurrentFuel(5);
+    Hold(w, true);
+    RunFor(w, 1);
+    Hold(w, false);
+    w.Step(1.0 / 60);
+    return 5 - Upgrades::CurrentFuel();
+  };
+  EXPECT_NEAR(burnAt(100), 1, 0.03f);
+  EXPECT_NEAR(burnAt(45), 2, 0.05f);
+  EXPECT_NEAR(burnAt(30), 5, 1e-4f) << "empty within 35 m";
+  const float t = RunFor(w, 4, Lost);
+  EXPECT_TRUE(Lost());
+  EXPECT_LT(t, 2.1f);
+}
+
+TEST_F(VehicleRun, AirLevellingTurnsTheNoseLevelOnlyWhenSwitchedOn) {
+  for (bool flatt : {false, true}) {
+    SCOPED_TRACE(flatt);
+    engine::World w;
+    engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
+    RegisterGame("L");
+    Drive d = Load(w, "Truck0");
+    Begin();
+    RunFor(w, 0.5f);
+    d.vehicle->flatt = flatt;
+    Teleport(d, {0, 100, 0});
+    d.truck->transform().SetRotation(engine::math::Quaternion::Euler(-30, 0, 0));
+    d.body->SetAngularVelocity({0, 0, 0});
+    RunFor(w, 1.5f);
+    const float pitch = std::asin(d.truck->transform().forward().y) * 57.2958f;
+    if (flatt) {
+      EXPECT_LT(pitch, 1);
+    } else {
+      EXPECT_GT(pitch, 25);
+    }
   }
 }
 
