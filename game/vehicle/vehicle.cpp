@@ -109,11 +109,11 @@ float Vehicle::FlyingCoins(int k, float moreCoinsNormalized) {
 
 void Vehicle::Awake() {
   BlockStateVelocityBack = false;
-  // TODO(RefillPanel): refillToken = RefillPanel::EventRefill.Add([this] { Refill(); });
+  // TODO(RefillPanel): refillToken_ = RefillPanel::EventRefill.Add([this] { Refill(); });
 }
 
 void Vehicle::OnDestroy() {
-  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken);
+  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken_);
 }
 
 void Vehicle::Start() {
@@ -279,7 +279,7 @@ void Vehicle::RunChecks() {
 
       noKeyTime = speed < kStallSpeed ? noKeyTime + dt : 0;
       if (pressing) noKeyTime = 0;
-      // TODO(GamePanel): GamePanel::Instance()->restartButtonScaler.animated = RestartHint();
+      // TODO(GamePanel): GamePanel::Instance()->restartButtonScaler->animated = RestartHint();
 
       if (distance5sec < kProgressMin) {
         distance5SecConditionTime += dt;

@@ -119,6 +119,7 @@ class Vehicle : public engine::Component {
   float refillInterval = 0;
   engine::math::Vector3 rigidVel;
   engine::math::Vector3 trailVel;
+  int refillToken_ = 0;  // subscription to the refill panel
 
   static inline engine::Ref<Vehicle> ins_;
   friend struct VehicleStatics;
