@@ -19,6 +19,7 @@
 #include "game/ui/panel_manager.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
+#include "game/vehicle/rear_wheel_drive.h"
 
 namespace game {
 namespace {
@@ -183,7 +184,7 @@ void GameManager::GameOver(bool win) {
   PanelManager::Show(kPanelGameOver, 1);
   SetFlag(GameLose, true);
   if (!tutorial) {
-    // TODO(RearWheelDrive): RecordBestProgress(RearWheelDrive::Ins()->progress);
+    RecordBestProgress(RearWheelDrive::progress);
   }
 }
 
@@ -220,7 +221,7 @@ bool GameManager::RefillConditionsHold(const RefillState& s) {
 void GameManager::TryShowRefill() {
   if (GameRefillShowed) return;
   RefillState s;
-  // TODO(RearWheelDrive): s.progress = RearWheelDrive::Ins()->progress;
+  s.progress = RearWheelDrive::progress;
   // TODO(PM): s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
   s.restartButtonUsed = GamePanel::restartButtonUsed;
   s.levelLocal = Upgrades::LevelLocal;
