@@ -1,4 +1,6 @@
 #include "game/progression/challenge_mode_manager.h"
+#include "game/progression/trucks_manager.h"
+#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,12 +23,12 @@ std::string LevelKey(const char* prefix, int id) { return prefix + std::to_strin
 
 // Remote parameters are read on every use.
 int LevelsToUnlock() {
-  // TODO(PM): PM's int reader for kRemoteLevelsToUnlock with this default
-  return ChallengeModeManager::kLevelsToUnlockDefault;
+  return PM::GetRemoteParameterInt(ChallengeModeManager::kRemoteLevelsToUnlock,
+                                   ChallengeModeManager::kLevelsToUnlockDefault);
 }
 int RecordsToUnlockTruck() {
-  // TODO(PM): PM's int reader for kRemoteRecordsToUnlockTruck with this default
-  return ChallengeModeManager::kRecordsToUnlockTruckDefault;
+  return PM::GetRemoteParameterInt(ChallengeModeManager::kRemoteRecordsToUnlockTruck,
+                                   ChallengeModeManager::kRecordsToUnlockTruckDefault);
 }
 
 const auto kReg = engine::ComponentType<ChallengeModeManager>("ChallengeModeManager");
@@ -115,8 +117,7 @@ void ChallengeModeManager::TimeIsBeaten(const LevesParameters& lvl, float newBes
                                          {kParamAmountBeatenRecords, std::int32_t{AmountBeatenRecords()}}});
   }
   if (ToBeat() == 0) {
-    // TODO(TrucksManager): TrucksManager::Ins()->UnlockTruck(kChallengeTruckId);
-    engine::Log::Debug("ChallengeModeManager: records reached; challenge truck {} is due", kChallengeTruckId);
+    TrucksManager::UnlockTruck(kChallengeTruckId);
   }
   engine::Log::Debug("ChallengeModeManager: level {} best time {}", lvl.id, TimeFormat::Format(newBestTime));
   p.SetInt(beatenKey, kFlagSet);

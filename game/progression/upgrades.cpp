@@ -1,4 +1,7 @@
 #include "game/progression/upgrades.h"
+#include "game/run/level.h"
+#include "game/progression/trucks_manager.h"
+#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +30,8 @@ int CatalogueSize() {
 
 // Extra fuel of the loaded level scene.
 float LevelSceneMoreFuel() {
-  // TODO(Level): the loaded level scene's moreFuel
-  return 0;
+  Level* level = Level::Ins();
+  return level ? level->moreFuel : 0;
 }
 
 bool OpenWorld() { return GameManager::openWorldChallengeLocal; }
@@ -56,14 +59,14 @@ struct TruckFactors {
   float moreCoins = 1;
 };
 TruckFactors CurrentTruck() {
-  // TODO(TrucksManager): TrucksManager::Ins()->CurrTruckParam() engine, fuel and moreCoins
-  return {};
+  TrucksManager* tm = TrucksManager::Ins();
+  const TruckParam* p = tm ? tm->CurrTruckParam() : nullptr;
+  if (!p) return {};
+  return {p->engine, p->fuel, p->moreCoins};
 }
 
 float CostFactor() {
-  // TODO(PM): PM::CostFactor(), the remote "upgrades_cost_multiplier" with this default
-  constexpr float kDefault = 1.0f;
-  return kDefault;
+  return PM::CostFactor();
 }
 
 const bool kStatics = engine::StaticState::Register([] {

@@ -1,4 +1,5 @@
 #include "game/run/game_manager.h"
+#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <array>
@@ -130,7 +131,8 @@ void GameManager::Start() {
   } else {
     engine::Log::Error("GameManager: no Upgrades in the scene; the tank is not filled");
   }
-  // TODO(PM): PM::isVideoWatched = false; PM::Ins()->TryShowBanner();
+  PM::isVideoWatched = false;
+  if (PM* pm = PM::Ins()) pm->TryShowBanner();
 }
 
 void GameManager::BeginGameplay() {
@@ -222,7 +224,7 @@ void GameManager::TryShowRefill() {
   if (GameRefillShowed) return;
   RefillState s;
   s.progress = RearWheelDrive::progress;
-  // TODO(PM): s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+  s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
   s.restartButtonUsed = GamePanel::restartButtonUsed;
   s.levelLocal = Upgrades::LevelLocal;
   s.fuel = Upgrades::CurrentFuel();

@@ -20,7 +20,8 @@ void LevelsContainer::Start() {
 }
 
 void LevelsContainer::LoadLevels() {
-  // TODO(Level): levels = the Level components of gameObject().GetComponentsInChildren<Level>(true).
+  levels.clear();
+  for (Level* l : gameObject().GetComponentsInChildren<Level>(true)) levels.push_back(l);
 }
 
 }  // namespace game

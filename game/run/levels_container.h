@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/content/component_registry.h"
+#include "game/run/level.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
@@ -15,7 +16,7 @@ class LevelsContainer : public engine::Component {
   TORBAKK_COMPONENT(LevelsContainer)
 
   std::string sceneName;
-  // TODO(Level): std::vector<engine::Ref<Level>> levels, filled by LoadLevels().
+  std::vector<engine::Ref<Level>> levels;  // filled by LoadLevels()
 
   static LevelsContainer* Ins() { return engine::InstanceOf(ins_); }
 

@@ -1,4 +1,5 @@
 #include "game/run/levels_manager.h"
+#include "game/progression/trucks_manager.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -183,7 +184,12 @@ void LevelsManager::Start() {
 }
 
 void LevelsManager::LoadVehicle() {
-  // TODO(TrucksManager): LoadVehicle(TrucksManager::Ins()->GetCurrVehiclePref());
+  TrucksManager* tm = TrucksManager::Ins();
+  if (!tm) {
+    engine::Log::Error("LevelsManager: no TrucksManager in the scene; no truck to drive");
+    return;
+  }
+  LoadVehicle(tm->GetCurrVehiclePref());
 }
 
 void LevelsManager::LoadVehicle(const engine::TemplateRef& truck) {

@@ -1,4 +1,6 @@
 #include "game/run/tutorial_trigger.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/collider.h"
 
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
@@ -9,8 +11,10 @@ namespace {
 const auto kReg = engine::ComponentType<TutorialTrigger>("TutorialTrigger");
 }  // namespace
 
-void TutorialTrigger::OnTriggerEnter([[maybe_unused]] engine::Collider& other) {
-  // TODO(Collider): BodyEntered(other.gameObject()) once the physics module defines Collider.
+void TutorialTrigger::OnTriggerEnter(engine::Collider& other) {
+  // The body's object decides: the truck's colliders sit on its children.
+  engine::Rigidbody* body = other.attachedRigidbody();
+  BodyEntered(body ? body->gameObject() : other.gameObject());
 }
 
 void TutorialTrigger::BodyEntered(engine::GameObject& body) {

@@ -1,4 +1,5 @@
 #include "game/ui/canister.h"
+#include "engine/render/camera.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -41,10 +42,13 @@ engine::math::Color Canister::ColorFor(float fill) const {
   return fuelColorFullV2;
 }
 
-void Canister::SetPosition([[maybe_unused]] const engine::math::Vector3& pos) {
+void Canister::SetPosition(const engine::math::Vector3& pos) {
   if (!globalTran) return;
-  // TODO(Camera): const Vector3 p = Camera::main()->WorldToViewportPoint(pos);
-  //   globalTran->SetAnchorMin({p.x, p.y}); globalTran->SetAnchorMax({p.x, p.y});
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  const engine::math::Vector3 p = cam->WorldToViewportPoint(pos);
+  globalTran->SetAnchorMin({p.x, p.y});
+  globalTran->SetAnchorMax({p.x, p.y});
 }
 
 void Canister::Update() {

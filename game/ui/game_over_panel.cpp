@@ -1,4 +1,6 @@
 #include "game/ui/game_over_panel.h"
+#include "game/vehicle/vehicle.h"
+#include "game/vehicle/rear_wheel_drive.h"
 
 #include <cmath>
 
@@ -176,7 +178,7 @@ void GameOverPanel::Show() {
   countReported_ = false;
   SetText(collected2.get(), Whole(runCoins));
   SetText(multiplyCollected.get(), Whole(muliplier * runCoins));
-  // TODO(Vehicle): distanceText shows Whole(Vehicle::totalDistance) + "m".
+  SetText(distanceText.get(), Whole(Vehicle::totalDistance) + "m");
 
   SetShown(noFuelText.get(), false);
   SetShown(challangeModePanel.get(), false);
@@ -272,8 +274,7 @@ void GameOverPanel::RefillState(bool state, float dur) {
   in.fuel = Upgrades::CurrentFuel();
   in.refillVideo = PM::IsRefillVideo();
   in.allowRefill = allowRefill;
-  // TODO(RearWheelDrive): in.progress = RearWheelDrive::Ins()->progress; until the truck exists the
-  // road fraction reads 0 and the button is withheld.
+  in.progress = RearWheelDrive::progress;
   in.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
   in.level = Upgrades::Level();
   if (RefillOffered(in)) {

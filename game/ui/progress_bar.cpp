@@ -1,4 +1,6 @@
 #include "game/ui/progress_bar.h"
+#include "game/vehicle/rear_wheel_drive.h"
+#include "game/run/level.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
@@ -48,8 +50,8 @@ void ProgressBar::Update() {
     SetFill(1);
     return;
   }
-  // TODO(RearWheelDrive): SetFill(RearWheelDrive::Ins()->progress / Level::Ins()->endP) once the
-  // truck's road progress and the level's finish exist (TODO(Level)).
+  Level* level = Level::Ins();
+  if (level && level->endP > 0) SetFill(RearWheelDrive::progress / level->endP);
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "game/ui/refill_panel.h"
+#include "game/vehicle/vehicle.h"
 
 #include <cmath>
 #include <string>
@@ -102,7 +103,7 @@ void RefillPanel::Hide() {
     gameObject().SetActive(false);
   }
   showed = false;
-  // TODO(Vehicle): Vehicle::PauseVehicle(false);
+  if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(false);
   blockTimer = false;
   GameManager::SetFlag(GameManager::GameRefill, false);
   video = false;
@@ -150,7 +151,8 @@ void RefillPanel::Update() {
   }
   if (!showed) return;
   GameManager::SetFlag(GameManager::GameRefill, blockTimer || Popup::isShowed);
-  // TODO(Vehicle): Vehicle::PauseVehicle(GameManager::GameRefill); it keeps the velocity to restore.
+  // The truck keeps the velocity it had, to restore when the pause ends.
+  if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(GameManager::GameRefill);
 }
 
 }  // namespace game

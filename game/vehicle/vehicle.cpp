@@ -1,4 +1,10 @@
 #include "game/vehicle/vehicle.h"
+#include "game/ui/ui.h"
+#include "game/ui/scaler.h"
+#include "game/ui/refill_panel.h"
+#include "game/ui/game_panel.h"
+#include "game/ui/add_coin_anim.h"
+#include "game/ads/pm.h"
 
 #include "engine/content/resources.h"
 #include "engine/core/input.h"
@@ -109,11 +115,11 @@ float Vehicle::FlyingCoins(int k, float moreCoinsNormalized) {
 
 void Vehicle::Awake() {
   BlockStateVelocityBack = false;
-  // TODO(RefillPanel): refillToken_ = RefillPanel::EventRefill.Add([this] { Refill(); });
+  refillToken_ = RefillPanel::EventRefill.Add([this] { Refill(); });
 }
 
 void Vehicle::OnDestroy() {
-  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken_);
+  RefillPanel::EventRefill.Remove(refillToken_);
 }
 
 void Vehicle::Start() {
@@ -247,7 +253,9 @@ void Vehicle::RunChecks() {
   const float now = engine::Time::realtimeSinceStartup();
   if (now > refillInterval) {
     refillInterval = now + kRefillOfferInterval;
-    // TODO(PM): if (PM::IsRefillVideo()) { if (GameManager* gm = GameManager::Ins()) gm->TryShowRefill(); }
+    if (PM::IsRefillVideo()) {
+      if (GameManager* gm = GameManager::Ins()) gm->TryShowRefill();
+    }
   }
 
   FlyingCoinsStep(dt);
@@ -279,7 +287,8 @@ void Vehicle::RunChecks() {
 
       noKeyTime = speed < kStallSpeed ? noKeyTime + dt : 0;
       if (pressing) noKeyTime = 0;
-      // TODO(GamePanel): GamePanel::Instance()->restartButtonScaler->animated = RestartHint();
+      if (GamePanel* panel = GamePanel::Instance())
+        if (Scaler* scaler = panel->restartButtonScaler.get()) scaler->animated = RestartHint();
 
       if (distance5sec < kProgressMin) {
         distance5SecConditionTime += dt;
@@ -309,9 +318,12 @@ bool Vehicle::FlyingCoinsStep(float dt) {
     const int k = ++flyingCombo;
     coins = FlyingCoins(k, Upgrades::MoreCoinsNormalized());
     // A busy label pool loses this payment; the combo still counts.
-    // TODO(UI): AddCoinAnim* label = UI::Ins()->GetAddCoinAnim(); coinAnim = label's object;
-    // TODO(AddCoinAnim): if (label) label->Show(coins, par, animCoinsTarget position, kFlyingLabelRise);
-    (void)kFlyingLabelRise;
+    AddCoinAnim* label = UI::Ins() ? UI::Ins()->GetAddCoinAnim() : nullptr;
+    if (label) {
+      coinAnim = &label->gameObject();
+      engine::GameObject* target = animCoinsTarget.get();
+      label->Show(coins, target, target ? target->transform().position() : transform().position(), kFlyingLabelRise);
+    }
   }
   return false;
 }
