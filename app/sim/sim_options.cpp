@@ -47,7 +47,7 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   cli.add_option("--remote-config", out.remoteConfig, "remote configuration JSON file or URL");
   cli.add_option("--pref", prefs, "store value KEY=VALUE before start (repeatable; s: forces text)");
   cli.add_option("--seed", out.seed, "random seed (default 1)");
-  cli.add_option("--trace", trace, "trace kinds: analytics,state,panels,ads,prefs,log,all");
+  cli.add_option("--trace", trace, "trace kinds: analytics,state,panels,ads,prefs,log,kit,remote,audio,all");
   cli.add_option("--consent", out.consent, "answer to the consent dialog")->check(CLI::IsMember({"accept", "decline"}));
   cli.add_option("--region", out.region, "device region code (e.g. DE)");
   try {
@@ -70,15 +70,16 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
     out.prefs.emplace_back(kv->first, ParsePrefValue(kv->second));
   }
   if (!trace.empty()) {
-    static const std::set<std::string> known{"analytics", "state", "panels", "ads", "prefs", "log", "all"};
+    static const std::set<std::string> known{"analytics", "state", "panels", "ads", "prefs", "log",
+                                             "kit", "remote", "audio", "all"};
     out.trace.clear();
     std::size_t start = 0;
     while (start <= trace.size()) {
       auto comma = trace.find(',', start);
       std::string kind = trace.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      if (!known.count(kind)) return "--trace: unknown kind '" + kind + "' (analytics,state,panels,ads,prefs,log,all)";
+      if (!known.count(kind)) return "--trace: unknown kind '" + kind + "' (analytics,state,panels,ads,prefs,log,kit,remote,audio,all)";
       if (kind == "all") {
-        out.trace = {"analytics", "state", "panels", "ads", "prefs", "log"};
+        out.trace = {"analytics", "state", "panels", "ads", "prefs", "log", "kit", "remote", "audio"};
       } else {
         out.trace.insert(kind);
       }

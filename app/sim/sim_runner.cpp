@@ -1,6 +1,7 @@
 #include "app/sim/sim_runner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,7 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {
   // The runner keeps what conditions and the summary need, whatever is printed.
   if (kind == "state" && fields.contains("flag")) flags_[fields["flag"].get<std::string>()] = fields.value("value", json());
-  if (kind == "panel" && fields.contains("name")) {
+  if (kind == "panel" && fields.contains("name") && fields.contains("shown")) {
     std::string name = fields["name"].get<std::string>();
     bool shown = fields.value("shown", false);
     openPanels_.erase(std::remove(openPanels_.begin(), openPanels_.end(), name), openPanels_.end());
@@ -162,13 +163,19 @@ json SimRunner::Summary() const {
   json flags = json::object();
   for (auto& [k, v] : flags_) flags[k] = v;
   engine::Prefs& p = world_->prefs();
+  // Store values keep their type; read whichever the game wrote.
+  auto number = [&](const char* key) -> json {
+    float f = p.GetFloat(key, NAN);
+    if (!std::isnan(f)) return f;
+    return p.GetInt(key, 0);
+  };
   json s{{"reason", stopReason_.empty() ? "time" : stopReason_},
          {"seconds", std::round(world_->time().time * 1000.0) / 1000.0},
          {"frames", world_->time().frameCount},
          {"flags", flags},
-         {"wallet", p.GetInt("Prefs_Coins", 0)},
-         {"level", p.GetInt("Prefs_Level", 0)},
-         {"fuel", p.GetFloat("Prefs_CurrentFuel", 0)},
+         {"wallet", number("Prefs_Coins")},
+         {"level", number("Prefs_Level")},
+         {"fuel", number("Prefs_CurrentFuel")},
          {"panels", openPanels_}};
   return s;
 }
