@@ -25,6 +25,8 @@
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_launch_options.h"
+#include "game/vehicle/rear_wheel_drive.h"
+#include "game/vehicle/vehicle.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/store/prefs.h"
@@ -176,6 +178,8 @@ json SimRunner::Summary() const {
          {"wallet", number("Prefs_Coins")},
          {"level", number("Prefs_Level")},
          {"fuel", number("Prefs_CurrentFuel")},
+         {"progress", game::RearWheelDrive::progress},
+         {"distance", game::Vehicle::totalDistance},
          {"panels", openPanels_}};
   return s;
 }
