@@ -84,31 +84,31 @@ std::vector<TemplateRef> Resources::LoadAll(const std::string& folder) {
   return out;
 }
 
-GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent) {
-  World& w = World::Current();
-  GameObject* root = nullptr;
+namespace {
+// The template's tree, under construction (no lifecycle call yet); null with a log line on bad content.
+GameObject* Build(World& w, const TemplateRef& tmpl) {
   try {
     SceneBuilder b(w);
-    root = b.BuildTemplate(Resources::Get(tmpl.path), "templates/" + tmpl.path + ".json");
+    return b.BuildTemplate(Resources::Get(tmpl.path), "templates/" + tmpl.path + ".json");
   } catch (const ContentError& e) {
     Log::Error("cannot instantiate '{}': {}", tmpl.path, e.what());
     return nullptr;
   }
-  w.Place(root, parent ? parent->gameObject().scene() : w.activeScene(), parent);
+}
+}  // namespace
+
+GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent) {
+  World& w = World::Current();
+  GameObject* root = Build(w, tmpl);
+  if (root) w.Place(root, parent ? parent->gameObject().scene() : w.activeScene(), parent);
   return root;
 }
 
 GameObject* Instantiate(const TemplateRef& tmpl, const math::Vector3& position, const math::Quaternion& rotation,
                         Transform* parent) {
   World& w = World::Current();
-  GameObject* root = nullptr;
-  try {
-    SceneBuilder b(w);
-    root = b.BuildTemplate(Resources::Get(tmpl.path), "templates/" + tmpl.path + ".json");
-  } catch (const ContentError& e) {
-    Log::Error("cannot instantiate '{}': {}", tmpl.path, e.what());
-    return nullptr;
-  }
+  GameObject* root = Build(w, tmpl);
+  if (!root) return nullptr;
   // Posed before Awake so components see their starting place.
   if (parent) {
     root->transform().SetParent(parent, false);
