@@ -29,7 +29,8 @@ void VisibilityOfALevel(benchmark::State& state) {
     auto* g = engine::GameObject::Create("Prop");
     // Scattered around the camera so about half are culled.
     float a = static_cast<float>(i) * 2.4f;
-    g->transform().SetPosition({std::cos(a) * static_cast<float>(10 + i % 200), 0, std::sin(a) * static_cast<float>(10 + i % 200)});
+    g->transform().SetPosition(
+        {std::cos(a) * static_cast<float>(10 + i % 200), 0, std::sin(a) * static_cast<float>(10 + i % 200)});
     g->AddComponent<engine::MeshFilter>()->SetSharedMesh(shared);
     g->AddComponent<engine::MeshRenderer>();
   }
@@ -56,8 +57,8 @@ void OverlayVertices(benchmark::State& state) {
                  {i % 3 == 0 ? engine::FillMethod::Radial360 : engine::FillMethod::None, 0.6f, 2, true});
   }
   for (int i = 0; i < 15; ++i)
-    list.AddText({20, static_cast<float>(i * 40), 600, 40}, "Level 12 · 3,450 coins · Ξεκλείδωμα", 32, {1, 1, 1, 1},
-                 engine::TextAlign::MiddleLeft, i % 2 == 0);
+    list.AddText({20, static_cast<float>(i * 40), 600, 40}, "Level 12 · 3,450 coins · Ξεκλείδωμα", 32,
+                 {1, 1, 1, 1}, engine::TextAlign::MiddleLeft, i % 2 == 0);
   engine::UiBatcher batcher(&fonts, nullptr);
   for (auto _ : state) {
     batcher.Build(list);

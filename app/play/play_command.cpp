@@ -1,6 +1,7 @@
 // `torbakk play`: the game in a window.
 #include <SDL2/SDL.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "app/command_registry.h"
 #include "app/play/play_hooks.h"
@@ -36,6 +35,7 @@ struct PlayOptions {
   int frames = 120;
   int benchFrames = 0;
   bool fullscreen = false;
+  bool overlay = false;
   int width = 1280;
   int height = 720;
 };
@@ -71,7 +71,8 @@ int Run(const PlayOptions& o) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) {
-    std::fprintf(stderr, "torbakk play: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "torbakk play: cannot create the data folder %s: %s\n", dataDir.c_str(),
+                 ec.message().c_str());
     return 1;
   }
   engine::Log::SetFile(dataDir + "/torbakk.log");
@@ -84,8 +85,8 @@ int Run(const PlayOptions& o) {
   world.application().persistentDataPath = dataDir;
 
   if (!engine::SceneManager::SceneExists(o.scene)) {
-    std::fprintf(stderr, "torbakk play: scene '%s' not found: %s/scenes/%s.json is missing\n", o.scene.c_str(),
-                 world.contentDir().c_str(), o.scene.c_str());
+    std::fprintf(stderr, "torbakk play: scene '%s' not found: %s/scenes/%s.json is missing\n",
+                 o.scene.c_str(), world.contentDir().c_str(), o.scene.c_str());
     engine::Log::Error("play: scene '{}' not found in {}/scenes", o.scene, world.contentDir());
     return 1;
   }
@@ -133,6 +134,7 @@ int Run(const PlayOptions& o) {
     gl->SetViewport(window.drawableWidth(), window.drawableHeight());
   };
   applySize();
+  renderer.overlay().visible = o.overlay;
 
   engine::SceneManager::LoadScene(o.scene);
   PlaySession session(world);
@@ -145,7 +147,8 @@ int Run(const PlayOptions& o) {
       bool shadows;
       int resolution;
     };
-    const Config configs[] = {{"quality 2, shadows on (2048)", 2, true, 2}, {"quality 0, shadows off", 0, false, 0}};
+    const Config configs[] = {{"quality 2, shadows on (2048)", 2, true, 2},
+                              {"quality 0, shadows off", 0, false, 0}};
     for (int i = 0; i < 10; ++i) {  // load and warm up
       session.Pump(window);
       world.Step(kScriptedDt);
@@ -219,7 +222,8 @@ int Run(const PlayOptions& o) {
       const auto budget = std::chrono::duration<double>(1.0 / target);
       auto until = frameStart + std::chrono::duration_cast<Clock::duration>(budget);
       auto left = until - Clock::now();
-      if (left > std::chrono::milliseconds(2)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+      if (left > std::chrono::milliseconds(2))
+        std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
       while (Clock::now() < until) std::this_thread::yield();
     }
   }
@@ -233,11 +237,16 @@ int Main(int argc, char** argv) {
   cli.add_option("--data-dir", o.dataDir, "folder for the store and the log (default: the user data folder)");
   cli.add_option("--scene", o.scene, "scene to start from")->capture_default_str();
   cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)");
-  auto* shot = cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
-  cli.add_option("--frames", o.frames, "frames to run before the screenshot")->capture_default_str()->needs(shot);
-  cli.add_option("--bench-frames", o.benchFrames, "time this many frames at 1280x720 at two quality levels and exit")
+  auto* shot =
+      cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
+  cli.add_option("--frames", o.frames, "frames to run before the screenshot")
+      ->capture_default_str()
+      ->needs(shot);
+  cli.add_option("--bench-frames", o.benchFrames,
+                 "time this many frames at 1280x720 at two quality levels and exit")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
+  cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();
   cli.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384))->capture_default_str();
   try {

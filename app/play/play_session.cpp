@@ -22,10 +22,22 @@ void PlaySession::Handle(const WindowEvent& e) {
         world_.Quit();
       }
       break;
-    case K::Minimized: minimized_ = true; UpdatePause(); break;
-    case K::Restored: minimized_ = false; UpdatePause(); break;
-    case K::FocusLost: focused_ = false; UpdatePause(); break;
-    case K::FocusGained: focused_ = true; UpdatePause(); break;
+    case K::Minimized:
+      minimized_ = true;
+      UpdatePause();
+      break;
+    case K::Restored:
+      minimized_ = false;
+      UpdatePause();
+      break;
+    case K::FocusLost:
+      focused_ = false;
+      UpdatePause();
+      break;
+    case K::FocusGained:
+      focused_ = true;
+      UpdatePause();
+      break;
     case K::Resized:
       world_.screen().width = e.width;
       world_.screen().height = e.height;
@@ -49,15 +61,26 @@ void PlaySession::Handle(const WindowEvent& e) {
     case K::MouseDown:
     case K::MouseUp: {
       bool down = e.kind == K::MouseDown;
-      if (e.id >= 0 && e.id < 3) input.SetMouseButton(e.id, down, {e.x, e.y});
-      else input.SetSourceHeld(kMouseSource + e.id, down);
+      if (e.id >= 0 && e.id < 3)
+        input.SetMouseButton(e.id, down, {e.x, e.y});
+      else
+        input.SetSourceHeld(kMouseSource + e.id, down);
       break;
     }
-    case K::MouseMove: input.SetPointerPosition({e.x, e.y}); break;
-    case K::TouchDown: input.TouchDown(e.id, {e.x, e.y}); break;
-    case K::TouchMove: input.TouchMove(e.id, {e.x, e.y}); break;
-    case K::TouchUp: input.TouchUp(e.id, {e.x, e.y}); break;
-    case K::GamepadAdded: break;
+    case K::MouseMove:
+      input.SetPointerPosition({e.x, e.y});
+      break;
+    case K::TouchDown:
+      input.TouchDown(e.id, {e.x, e.y});
+      break;
+    case K::TouchMove:
+      input.TouchMove(e.id, {e.x, e.y});
+      break;
+    case K::TouchUp:
+      input.TouchUp(e.id, {e.x, e.y});
+      break;
+    case K::GamepadAdded:
+      break;
     case K::GamepadRemoved: {
       // Whatever the pad was holding is let go.
       int base = kGamepadSource + e.id * kGamepadStride;
@@ -74,11 +97,15 @@ void PlaySession::Handle(const WindowEvent& e) {
     case K::GamepadButton: {
       int src = kGamepadSource + e.id * kGamepadStride + (e.button % kGamepadStride);
       input.SetSourceHeld(src, e.down);
-      if (e.down) gamepadSources_.insert(src);
-      else gamepadSources_.erase(src);
+      if (e.down)
+        gamepadSources_.insert(src);
+      else
+        gamepadSources_.erase(src);
       break;
     }
-    case K::ToggleFullscreen: fullscreenRequested = true; break;
+    case K::ToggleFullscreen:
+      fullscreenRequested = true;
+      break;
   }
 }
 

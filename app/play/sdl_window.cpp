@@ -33,7 +33,8 @@ bool SdlWindow::Open(const Options& o, std::string& error, bool& glMissing) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, flags);
   if (!window_) {
     error = std::string("cannot create the window: ") + SDL_GetError();
     return false;
@@ -49,7 +50,8 @@ bool SdlWindow::Open(const Options& o, std::string& error, bool& glMissing) {
   if (o.fullscreen) SetFullscreen(true);
   RefreshSize();
   float ddpi = 0;
-  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi_ = ddpi;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    dpi_ = ddpi;
   return true;
 }
 
@@ -64,14 +66,17 @@ void SdlWindow::SetVsync(bool on) {
 
 void SdlWindow::SetFullscreen(bool on) {
   if (!window_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-  else engine::Log::Warn("window: cannot switch fullscreen: {}", SDL_GetError());
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    fullscreen_ = on;
+  else
+    engine::Log::Warn("window: cannot switch fullscreen: {}", SDL_GetError());
   RefreshSize();
 }
 
 int SdlWindow::refreshRate() const {
   SDL_DisplayMode mode;
-  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
   return 60;
 }
 
@@ -84,7 +89,9 @@ void SdlWindow::RefreshSize() {
   drawH_ = std::max(drawH_, 1);
 }
 
-float SdlWindow::ToPixelX(float x) const { return x * static_cast<float>(drawW_) / static_cast<float>(winW_); }
+float SdlWindow::ToPixelX(float x) const {
+  return x * static_cast<float>(drawW_) / static_cast<float>(winW_);
+}
 float SdlWindow::ToPixelY(float y) const {
   return static_cast<float>(drawH_) - y * static_cast<float>(drawH_) / static_cast<float>(winH_);
 }
@@ -110,14 +117,26 @@ bool SdlWindow::Poll(WindowEvent& out) {
   while (SDL_PollEvent(&e)) {
     out = WindowEvent{};
     switch (e.type) {
-      case SDL_QUIT: out.kind = K::Quit; return true;
+      case SDL_QUIT:
+        out.kind = K::Quit;
+        return true;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: out.kind = K::Quit; return true;
-          case SDL_WINDOWEVENT_MINIMIZED: out.kind = K::Minimized; return true;
-          case SDL_WINDOWEVENT_RESTORED: out.kind = K::Restored; return true;
-          case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = K::FocusLost; return true;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = K::FocusGained; return true;
+          case SDL_WINDOWEVENT_CLOSE:
+            out.kind = K::Quit;
+            return true;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            out.kind = K::Minimized;
+            return true;
+          case SDL_WINDOWEVENT_RESTORED:
+            out.kind = K::Restored;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.kind = K::FocusLost;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = K::FocusGained;
+            return true;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
             RefreshSize();
@@ -125,7 +144,8 @@ bool SdlWindow::Poll(WindowEvent& out) {
             out.width = drawW_;
             out.height = drawH_;
             return true;
-          default: break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -134,9 +154,12 @@ bool SdlWindow::Poll(WindowEvent& out) {
         out.kind = e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp;
         out.id = static_cast<int>(e.key.keysym.scancode);
         out.down = e.type == SDL_KEYDOWN;
-        if (e.key.keysym.sym == SDLK_ESCAPE) out.key = WindowEvent::Key::Escape;
-        else if (e.key.keysym.sym == SDLK_F3) out.key = WindowEvent::Key::F3;
-        else if (e.key.keysym.sym == SDLK_F11) out.key = WindowEvent::Key::F11;
+        if (e.key.keysym.sym == SDLK_ESCAPE)
+          out.key = WindowEvent::Key::Escape;
+        else if (e.key.keysym.sym == SDLK_F3)
+          out.key = WindowEvent::Key::F3;
+        else if (e.key.keysym.sym == SDLK_F11)
+          out.key = WindowEvent::Key::F11;
         return true;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -160,7 +183,9 @@ bool SdlWindow::Poll(WindowEvent& out) {
       case SDL_FINGERUP: {
         int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (slot < 0) break;
-        out.kind = e.type == SDL_FINGERDOWN ? K::TouchDown : e.type == SDL_FINGERUP ? K::TouchUp : K::TouchMove;
+        out.kind = e.type == SDL_FINGERDOWN ? K::TouchDown
+                   : e.type == SDL_FINGERUP ? K::TouchUp
+                                            : K::TouchMove;
         out.id = slot;
         out.x = e.tfinger.x * static_cast<float>(drawW_);
         out.y = (1.0f - e.tfinger.y) * static_cast<float>(drawH_);
@@ -176,7 +201,8 @@ bool SdlWindow::Poll(WindowEvent& out) {
           break;
         }
         pads_[id] = pad;
-        engine::Log::Info("input: gamepad connected: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+        engine::Log::Info("input: gamepad connected: {}",
+                          SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
         out.kind = K::GamepadAdded;
         out.id = id;
         return true;
@@ -215,7 +241,8 @@ bool SdlWindow::Poll(WindowEvent& out) {
         out.down = down;
         return true;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return false;

@@ -55,7 +55,7 @@ class SdlWindow : public WindowEvents {
   float dpi_ = 96;
   std::map<int, SDL_GameController*> pads_;  // by joystick instance id
   std::map<std::int64_t, int> fingers_;
-  std::map<int, bool> triggerDown_;          // pad * 2 + trigger
+  std::map<int, bool> triggerDown_;  // pad * 2 + trigger
 };
 
 }  // namespace app

@@ -12,16 +12,16 @@ struct WindowEvent {
     Restored,
     FocusLost,
     FocusGained,
-    Resized,        // width, height: drawable pixels
-    KeyDown,        // id: scancode; key: named keys the player handles itself
+    Resized,  // width, height: drawable pixels
+    KeyDown,  // id: scancode; key: named keys the player handles itself
     KeyUp,
-    MouseDown,      // id: button (0 left, 1 right, 2 middle, more for side buttons); x, y
+    MouseDown,  // id: button (0 left, 1 right, 2 middle, more for side buttons); x, y
     MouseUp,
     MouseMove,
-    TouchDown,      // id: finger; x, y
+    TouchDown,  // id: finger; x, y
     TouchMove,
     TouchUp,
-    GamepadAdded,   // id: gamepad
+    GamepadAdded,  // id: gamepad
     GamepadRemoved,
     GamepadButton,  // id: gamepad; button: button or trigger number; down
     ToggleFullscreen,

@@ -1,18 +1,18 @@
 // `torbakk tools make-sprites`: draws the game's pictures procedurally and packs them into
 // content/sprites/atlas.png with its JSON index. Shapes are filled on a 4x supersampled grid and
 // averaged down, so every edge is anti-aliased.
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-#include <stb/stb_image_write.h>
 
 #include "app/tools/tool_registry.h"
 
@@ -43,7 +43,8 @@ struct Shape {
 };
 
 Shape Circle(float cx, float cy, float r) {
-  return {cx - r, cy - r, cx + r, cy + r, [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }};
+  return {cx - r, cy - r, cx + r, cy + r,
+          [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }};
 }
 Shape Ellipse(float cx, float cy, float rx, float ry) {
   return {cx - rx, cy - ry, cx + rx, cy + ry, [=](float x, float y) {
@@ -143,7 +144,10 @@ Shape Star(float cx, float cy, float r0, float r1, int points = 5) {
 class Canvas {
  public:
   static constexpr int kSs = 4;
-  Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w * kSs) * static_cast<std::size_t>(h * kSs), C{0, 0, 0, 0}) {}
+  Canvas(int w, int h)
+      : w_(w),
+        h_(h),
+        px_(static_cast<std::size_t>(w * kSs) * static_cast<std::size_t>(h * kSs), C{0, 0, 0, 0}) {}
   int width() const { return w_; }
   int height() const { return h_; }
 
@@ -156,8 +160,12 @@ class Canvas {
   // Colour per position, for gradients and shading.
   void Shade(const Shape& s, const std::function<C(float, float)>& colour) {
     // Clamp in float first: open shapes carry huge boxes.
-    auto lo = [](float v, int max) { return static_cast<int>(std::clamp(std::floor(v * kSs) - 1, 0.0f, static_cast<float>(max))); };
-    auto hi = [](float v, int max) { return static_cast<int>(std::clamp(std::ceil(v * kSs) + 1, 0.0f, static_cast<float>(max))); };
+    auto lo = [](float v, int max) {
+      return static_cast<int>(std::clamp(std::floor(v * kSs) - 1, 0.0f, static_cast<float>(max)));
+    };
+    auto hi = [](float v, int max) {
+      return static_cast<int>(std::clamp(std::ceil(v * kSs) + 1, 0.0f, static_cast<float>(max)));
+    };
     auto fx = [&](float v) { return cx_ + (v - cx_) * k_; };
     auto fy = [&](float v) { return cy_ + (v - cy_) * k_; };
     int sx0 = lo(fx(s.x0), w_ * kSs), sy0 = lo(fy(s.y0), h_ * kSs);
@@ -168,7 +176,8 @@ class Canvas {
         float x = cx_ + ((static_cast<float>(sx) + 0.5f) / kSs - cx_) / k_;
         if (!s.in(x, y)) continue;
         C c = colour(x, y);
-        C& d = px_[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w_ * kSs) + static_cast<std::size_t>(sx)];
+        C& d = px_[static_cast<std::size_t>(sy) * static_cast<std::size_t>(w_ * kSs) +
+                   static_cast<std::size_t>(sx)];
         // Premultiplied "over".
         float a = c.a;
         d.r = c.r * a + d.r * (1 - a);
@@ -196,7 +205,9 @@ class Canvas {
           }
         const float n = kSs * kSs;
         acc.r /= n, acc.g /= n, acc.b /= n, acc.a /= n;
-        auto* o = &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 4];
+        auto* o =
+            &out[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) *
+                 4];
         float inv = acc.a > 0 ? 1 / acc.a : 0;
         o[0] = static_cast<unsigned char>(std::lround(std::clamp(acc.r * inv, 0.0f, 1.0f) * 255));
         o[1] = static_cast<unsigned char>(std::lround(std::clamp(acc.g * inv, 0.0f, 1.0f) * 255));
@@ -224,9 +235,11 @@ struct Picture {
 
 void DrawCoin(Canvas& c) {
   c.Fill(Circle(64, 66, 58), Hex(0x9A6A12));  // shadow edge
-  c.Shade(Circle(64, 62, 58), [](float x, float y) { return Mix(Hex(0xFFE27A), Hex(0xE0A419), (x + y - 40) / 160); });
+  c.Shade(Circle(64, 62, 58),
+          [](float x, float y) { return Mix(Hex(0xFFE27A), Hex(0xE0A419), (x + y - 40) / 160); });
   c.Fill(Ring(64, 62, 44, 50), Hex(0xC4880F));
-  c.Shade(Circle(64, 62, 44), [](float x, float y) { return Mix(Hex(0xFFD54A), Hex(0xF2B01E), (x + y - 60) / 120); });
+  c.Shade(Circle(64, 62, 44),
+          [](float x, float y) { return Mix(Hex(0xFFD54A), Hex(0xF2B01E), (x + y - 60) / 120); });
   c.Fill(Star(64, 64, 14, 30), Hex(0xC4880F));
   c.Fill(Star(64, 61, 14, 30), Hex(0xFFF1B0));
 }
@@ -239,7 +252,7 @@ void DrawFuel(Canvas& c) {
   c.Fill(Intersect(Union(Line(40, 50, 88, 104, 8), Line(88, 50, 40, 104, 8)), RoundRect(34, 44, 60, 68, 8)),
          Hex(0xC62D24));
   c.Fill(Minus(RoundRect(34, 12, 36, 26, 8), RoundRect(42, 18, 20, 12, 4)), Hex(0x2B2D33));  // handle
-  c.Fill(Line(84, 30, 100, 12, 12), Hex(0x9BA0A8));                                         // spout
+  c.Fill(Line(84, 30, 100, 12, 12), Hex(0x9BA0A8));                                          // spout
   c.Fill(RoundRect(92, 4, 18, 12, 4), Hex(0x2B2D33));
 }
 
@@ -248,7 +261,8 @@ void DrawPadlock(Canvas& c) {
                Rect(0, 66, 128, 62)),
          Hex(0x9AA3AE));
   c.Fill(RoundRect(24, 60, 80, 62, 12), Hex(0x8A5A0C));
-  c.Shade(RoundRect(24, 58, 80, 60, 12), [](float x, float y) { return Mix(Hex(0xFFCF4A), Hex(0xE09A12), (x + y - 90) / 120); });
+  c.Shade(RoundRect(24, 58, 80, 60, 12),
+          [](float x, float y) { return Mix(Hex(0xFFCF4A), Hex(0xE09A12), (x + y - 90) / 120); });
   c.Fill(Union(Circle(64, 82, 9), Poly({{58, 84}, {70, 84}, {73, 104}, {55, 104}})), Hex(0x4A3308));
 }
 
@@ -291,13 +305,12 @@ void SteepDown(Canvas& c) {
   c.Fill(Poly({{76, 62}, {84, 74}, {92, 62}}), kInk);
 }
 void JumpSymbol(Canvas& c) {
-  c.Fill(Poly({{28, 92}, {62, 92}, {62, 74}}), kInk);
-  for (int i = 0; i < 5; ++i) {
-    float t = static_cast<float>(i) / 4.0f;
-    float x = 66 + t * 34, y = 66 - 24 * std::sin(t * kPi) + t * 22;
-    c.Fill(Circle(x, y, 5.5f), kInk);
-  }
-  c.Fill(Rect(70, 90, 30, 4), kInk);
+  c.Fill(Poly({{22, 96}, {60, 96}, {60, 74}}), kInk);  // ramp
+  c.Fill(Arc(84, 80, 24, 8, 195, 325), kInk);          // flight
+  const float a = 325 * kPi / 180, px = 84 + 24 * std::cos(a), py = 80 + 24 * std::sin(a);
+  const float dx = -std::sin(a), dy = std::cos(a);  // along the turn
+  c.Fill(Poly({{px + dx * 14, py + dy * 14}, {px - dy * 10, py + dx * 10}, {px + dy * 10, py - dx * 10}}),
+         kInk);
 }
 void BumpSymbol(Canvas& c) {
   c.Fill(Intersect(Ellipse(64, 92, 26, 22), Rect(0, 0, 128, 92)), kInk);
@@ -317,7 +330,8 @@ void DrawRestart(Canvas& c) {
 }
 void DrawGear(Canvas& c) {
   Shape teeth = Circle(64, 64, 40);
-  for (int i = 0; i < 8; ++i) teeth = Union(teeth, Rotated(RoundRect(55, 6, 18, 30, 4), 64, 64, 45.0f * static_cast<float>(i)));
+  for (int i = 0; i < 8; ++i)
+    teeth = Union(teeth, Rotated(RoundRect(55, 6, 18, 30, 4), 64, 64, 45.0f * static_cast<float>(i)));
   c.Fill(Minus(teeth, Circle(64, 64, 17)), kWhite);
 }
 void DrawBack(Canvas& c) {
@@ -338,7 +352,8 @@ void Pine(Canvas& c, float x, float base, float s, C green, bool snow) {
   for (int i = 0; i < 3; ++i) {
     float y = base - 6 * s - static_cast<float>(i) * 9 * s, w = (14 - static_cast<float>(i) * 3.5f) * s;
     c.Fill(Poly({{x - w, y}, {x + w, y}, {x, y - 16 * s}}), green);
-    if (snow) c.Fill(Poly({{x - w * 0.45f, y - 9 * s}, {x + w * 0.45f, y - 9 * s}, {x, y - 16 * s}}), Hex(0xF4F8FF));
+    if (snow)
+      c.Fill(Poly({{x - w * 0.45f, y - 9 * s}, {x + w * 0.45f, y - 9 * s}, {x, y - 16 * s}}), Hex(0xF4F8FF));
   }
 }
 void DrawCountry(Canvas& c) {
@@ -348,7 +363,7 @@ void DrawCountry(Canvas& c) {
   c.Fill(Ellipse(210, 140, 120, 56), Hex(0x6AA84A));
   c.Fill(Rect(0, 120, 256, 40), Hex(0x5C9A3C));
   c.Fill(Poly({{116, 160}, {150, 160}, {134, 118}, {126, 118}}), Hex(0x6D6A66));
-  c.Fill(Rect(40, 86, 30, 24), Hex(0xC6412E));           // barn
+  c.Fill(Rect(40, 86, 30, 24), Hex(0xC6412E));  // barn
   c.Fill(Poly({{36, 88}, {74, 88}, {55, 72}}), Hex(0x8E2A1E));
   c.Fill(Rect(51, 96, 8, 14), Hex(0xF2E6D0));
   c.Fill(Rect(186, 96, 5, 18), Hex(0x6B4426));
@@ -418,7 +433,8 @@ void DrawSea(Canvas& c) {
   c.Gradient(Rect(0, 92, 256, 68), Hex(0x2F8FCB), Hex(0x1B5E96), 92, 160);
   for (int row = 0; row < 4; ++row)
     for (int i = 0; i < 6; ++i) {
-      float x = static_cast<float>(i) * 48 + static_cast<float>(row % 2) * 24 + 12, y = 104 + static_cast<float>(row) * 14;
+      float x = static_cast<float>(i) * 48 + static_cast<float>(row % 2) * 24 + 12,
+            y = 104 + static_cast<float>(row) * 14;
       c.Fill(Arc(x, y + 6, 8, 2.5f, 200, 340), Hex(0xFFFFFF, 0.7f));
     }
   c.Fill(Poly({{150, 100}, {210, 100}, {200, 110}, {160, 110}}), Hex(0x7A4A2A));  // hull
@@ -462,7 +478,8 @@ void DrawTruck2(Canvas& c) {
   Wheel(c, 158, 88, 17);
 }
 void DrawTruck3(Canvas& c) {
-  c.Shade(RoundRect(8, 22, 118, 50, 25), [](float, float y) { return Mix(Hex(0xE9EDF2), Hex(0x9AA3AE), (y - 22) / 50); });
+  c.Shade(RoundRect(8, 22, 118, 50, 25),
+          [](float, float y) { return Mix(Hex(0xE9EDF2), Hex(0x9AA3AE), (y - 22) / 50); });
   c.Fill(Rect(20, 30, 94, 5), Hex(0xFFFFFF, 0.8f));
   Cab(c, 128, 26, 56, 54, Hex(0x2E9A5A));
   c.Fill(Rect(8, 74, 176, 8), Hex(0x30343C));
@@ -493,7 +510,9 @@ void DrawTruckChallenge(Canvas& c) {
 
 std::vector<Picture> Pictures() {
   std::vector<Picture> p;
-  auto icon = [&](std::string n, std::function<void(Canvas&)> d) { p.push_back({std::move(n), 128, 128, std::move(d), {}}); };
+  auto icon = [&](std::string n, std::function<void(Canvas&)> d) {
+    p.push_back({std::move(n), 128, 128, std::move(d), {}});
+  };
   icon("coin", DrawCoin);
   icon("fuel", DrawFuel);
   icon("padlock", DrawPadlock);
@@ -518,31 +537,53 @@ std::vector<Picture> Pictures() {
   icon("icon_settings", DrawGear);
   icon("icon_back", DrawBack);
   icon("icon_video", DrawVideo);
-  icon("icon_close", [](Canvas& c) { c.Fill(Union(Line(30, 30, 98, 98, 20), Line(98, 30, 30, 98, 20)), kWhite); });
+  icon("icon_close",
+       [](Canvas& c) { c.Fill(Union(Line(30, 30, 98, 98, 20), Line(98, 30, 30, 98, 20)), kWhite); });
   icon("icon_star", [](Canvas& c) { c.Fill(Star(64, 68, 26, 60), kWhite); });
-  icon("icon_plus", [](Canvas& c) { c.Fill(Union(Line(64, 22, 64, 106, 22), Line(22, 64, 106, 64, 22)), kWhite); });
-  icon("icon_check", [](Canvas& c) { c.Fill(Union(Line(26, 66, 52, 92, 20), Line(52, 92, 104, 36, 20)), kWhite); });
-  p.push_back({"button_rounded_rect", 128, 128, [](Canvas& c) { c.Fill(RoundRect(0, 0, 128, 128, 30), kWhite); },
+  icon("icon_plus",
+       [](Canvas& c) { c.Fill(Union(Line(64, 22, 64, 106, 22), Line(22, 64, 106, 64, 22)), kWhite); });
+  icon("icon_check",
+       [](Canvas& c) { c.Fill(Union(Line(26, 66, 52, 92, 20), Line(52, 92, 104, 36, 20)), kWhite); });
+  p.push_back({"button_rounded_rect",
+               128,
+               128,
+               [](Canvas& c) { c.Fill(RoundRect(0, 0, 128, 128, 30), kWhite); },
                {36, 36, 36, 36}});
-  auto loc = [&](std::string n, std::function<void(Canvas&)> d) { p.push_back({std::move(n), 256, 160, std::move(d), {}}); };
+  auto loc = [&](std::string n, std::function<void(Canvas&)> d) {
+    p.push_back({std::move(n), 256, 160, std::move(d), {}});
+  };
   loc("location_country", DrawCountry);
   loc("location_city", DrawCity);
   loc("location_winter", DrawWinter);
   loc("location_desert", DrawDesert);
   loc("location_mountain", DrawMountain);
   loc("location_sea", DrawSea);
-  auto truck = [&](std::string n, std::function<void(Canvas&)> d) { p.push_back({std::move(n), 192, 112, std::move(d), {}}); };
+  auto truck = [&](std::string n, std::function<void(Canvas&)> d) {
+    p.push_back({std::move(n), 192, 112, std::move(d), {}});
+  };
   truck("truck_1", DrawTruck1);
   truck("truck_2", DrawTruck2);
   truck("truck_3", DrawTruck3);
   truck("truck_4", DrawTruck4);
   truck("truck_challenge", DrawTruckChallenge);
   p.push_back({"white", 8, 8, [](Canvas& c) { c.Fill(Rect(0, 0, 8, 8), kWhite); }, {}});
-  p.push_back({"gradient_vertical", 8, 128,
-               [](Canvas& c) { c.Gradient(Rect(0, 0, 8, 128), {1, 1, 1, 0}, kWhite, 0, 128); }, {}});
-  p.push_back({"gradient_horizontal", 128, 8,
-               [](Canvas& c) { c.Shade(Rect(0, 0, 128, 8), [](float x, float) { return C{1, 1, 1, x / 128}; }); }, {}});
-  p.push_back({"gradient_radial", 128, 128,
+  p.push_back({"gradient_vertical",
+               8,
+               128,
+               [](Canvas& c) {
+                 c.Gradient(Rect(0, 0, 8, 128), {1, 1, 1, 0}, kWhite, 0, 128);
+               },
+               {}});
+  p.push_back({"gradient_horizontal",
+               128,
+               8,
+               [](Canvas& c) {
+                 c.Shade(Rect(0, 0, 128, 8), [](float x, float) { return C{1, 1, 1, x / 128}; });
+               },
+               {}});
+  p.push_back({"gradient_radial",
+               128,
+               128,
                [](Canvas& c) {
                  c.Shade(Circle(64, 64, 64), [](float x, float y) {
                    float d = std::sqrt((x - 64) * (x - 64) + (y - 64) * (y - 64)) / 64;
@@ -550,12 +591,22 @@ std::vector<Picture> Pictures() {
                  });
                },
                {}});
-  p.push_back({"progress_bg", 64, 32, [](Canvas& c) { c.Fill(RoundRect(0, 0, 64, 32, 16), Hex(0x1E2230, 0.85f)); },
+  p.push_back({"progress_bg",
+               64,
+               32,
+               [](Canvas& c) { c.Fill(RoundRect(0, 0, 64, 32, 16), Hex(0x1E2230, 0.85f)); },
                {16, 16, 16, 16}});
-  p.push_back({"progress_fill", 64, 32, [](Canvas& c) { c.Fill(RoundRect(0, 0, 64, 32, 16), kWhite); }, {16, 16, 16, 16}});
-  p.push_back({"progress_frame", 64, 32,
-               [](Canvas& c) { c.Fill(Minus(RoundRect(0, 0, 64, 32, 16), RoundRect(4, 4, 56, 24, 12)), kWhite); },
+  p.push_back({"progress_fill",
+               64,
+               32,
+               [](Canvas& c) { c.Fill(RoundRect(0, 0, 64, 32, 16), kWhite); },
                {16, 16, 16, 16}});
+  p.push_back(
+      {"progress_frame",
+       64,
+       32,
+       [](Canvas& c) { c.Fill(Minus(RoundRect(0, 0, 64, 32, 16), RoundRect(4, 4, 56, 24, 12)), kWhite); },
+       {16, 16, 16, 16}});
   return p;
 }
 
@@ -568,7 +619,8 @@ int Run(const std::vector<std::string>& args) {
       std::printf("usage: torbakk tools make-sprites [--out DIR]\n");
       return 0;
     } else {
-      std::fprintf(stderr, "make-sprites: unexpected argument '%s' (usage: make-sprites [--out DIR])\n", args[i].c_str());
+      std::fprintf(stderr, "make-sprites: unexpected argument '%s' (usage: make-sprites [--out DIR])\n",
+                   args[i].c_str());
       return 2;
     }
   }
@@ -605,7 +657,8 @@ int Run(const std::vector<std::string>& args) {
     return 1;
   }
 
-  std::vector<unsigned char> atlas(static_cast<std::size_t>(atlasW) * static_cast<std::size_t>(atlasH) * 4, 0);
+  std::vector<unsigned char> atlas(static_cast<std::size_t>(atlasW) * static_cast<std::size_t>(atlasH) * 4,
+                                   0);
   nlohmann::json index;
   index["width"] = atlasW;
   index["height"] = atlasH;
@@ -625,8 +678,12 @@ int Run(const std::vector<std::string>& args) {
       for (int col = -half; col < pic.w + half; ++col) {
         if (row >= 0 && row < pic.h && col >= 0 && col < pic.w) continue;
         int sx = std::clamp(col, 0, pic.w - 1);
-        std::copy_n(&px[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(pic.w) + static_cast<std::size_t>(sx)) * 4], 4,
-                    &atlas[(static_cast<std::size_t>(ay + row) * atlasW + static_cast<std::size_t>(ax + col)) * 4]);
+        std::copy_n(
+            &px[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(pic.w) +
+                 static_cast<std::size_t>(sx)) *
+                4],
+            4,
+            &atlas[(static_cast<std::size_t>(ay + row) * atlasW + static_cast<std::size_t>(ax + col)) * 4]);
       }
     }
     nlohmann::json s{{"x", ax}, {"y", ay}, {"w", pic.w}, {"h", pic.h}};
@@ -648,7 +705,8 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool kReg = RegisterTool({"make-sprites", "draw the game's pictures into content/sprites/atlas.png", Run});
+const bool kReg =
+    RegisterTool({"make-sprites", "draw the game's pictures into content/sprites/atlas.png", Run});
 
 }  // namespace
 }  // namespace app

@@ -36,6 +36,7 @@ struct PhysicsObjectInfo {
   Collider* collider = nullptr;  // the single collider of a static or trigger object
   bool trigger = false;
   bool dynamic = false;  // a non-kinematic body
+  int layer = 0;         // layer the broadphase pairs were filtered with
 };
 
 class Collider : public Component {

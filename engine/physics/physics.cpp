@@ -121,13 +121,14 @@ struct Physics::Impl {
     int firstContact, contactCount;
   };
 
+  // Declared before the world so they outlive it.
+  Filter filter;
+  Drawer drawer;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  Filter filter;
-  Drawer drawer;
 
   std::vector<RawContact> raw;
   std::vector<ContactPoint> contacts;  // grouped contacts of this step's events
@@ -223,13 +224,31 @@ void Physics::SetIgnoreLayerCollision(int a, int b, bool ignore) {
   };
   set(a, b);
   set(b, a);
-  // Existing pairs between those layers must be re-filtered.
+  // Existing pairs between those layers must be filtered again.
   for (Rigidbody* rb : bodies_)
-    if (rb->body_ && rb->body_->getBroadphaseHandle())
-      impl_->world.getPairCache()->cleanProxyFromPairs(rb->body_->getBroadphaseHandle(), &impl_->dispatcher);
+    if (rb->body_ && rb->body_->isInWorld()) Reinsert(rb->body_.get());
   for (Collider* c : colliders_)
-    if (c->object_ && c->object_->getBroadphaseHandle())
-      impl_->world.getPairCache()->cleanProxyFromPairs(c->object_->getBroadphaseHandle(), &impl_->dispatcher);
+    if (c->object_) Reinsert(c->object_.get());
+}
+
+// Takes an object out of the broadphase and puts it back, so every pair it is in is found and
+// filtered anew.
+void Physics::Reinsert(btCollisionObject* obj) {
+  if (!obj->getBroadphaseHandle()) return;
+  auto* info = InfoOf(obj);
+  if (auto* body = btRigidBody::upcast(obj)) {
+    impl_->world.removeRigidBody(body);
+    impl_->world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (body->isKinematicObject())
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+      body->activate(true);
+  } else {
+    impl_->world.removeCollisionObject(obj);
+    impl_->world.addCollisionObject(obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (info && !info->trigger) obj->setActivationState(ISLAND_SLEEPING);
+    impl_->world.updateSingleAabb(obj);
+  }
 }
 
 bool Physics::IgnoresLayerCollision(int a, int b) const {
@@ -421,6 +440,7 @@ void Physics::BuildLoose(Collider* c) {
   c->info_.collider = c;
   c->info_.trigger = c->isTrigger;
   c->info_.body = c->isTrigger ? c->owner_.get() : nullptr;
+  c->info_.layer = c->gameObject().layer();
   obj->setUserPointer(&c->info_);
   c->object_ = std::move(obj);
   impl_->world.addCollisionObject(c->object_.get(), btBroadphaseProxy::DefaultFilter,
@@ -506,6 +526,7 @@ void Physics::RebuildBody(Rigidbody* rb) {
   rb->info_->collider = nullptr;
   rb->info_->trigger = false;
   rb->info_->dynamic = !kinematic;
+  rb->info_->layer = rb->gameObject().layer();
   b.setUserPointer(rb->info_.get());
 
   // Swept-sphere continuous collision sized to the thinnest part so fast bodies do not tunnel
@@ -579,9 +600,19 @@ void Physics::Flush() {
 }
 
 void Physics::DetectChanges() {
-  for (Collider* c : colliders_)
+  // Pairs were filtered with the old layer: drop them so the broadphase asks again.
+  auto refilter = [&](btCollisionObject* obj, PhysicsObjectInfo& info, int layer) {
+    info.layer = layer;
+    Reinsert(obj);
+  };
+  for (Collider* c : colliders_) {
     if (c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_) dirty_ = true;
+    if (c->object_ && c->info_.layer != c->gameObject().layer())
+      refilter(c->object_.get(), c->info_, c->gameObject().layer());
+  }
   for (Rigidbody* rb : bodies_) {
+    if (rb->body_ && rb->info_->layer != rb->gameObject().layer())
+      refilter(rb->body_.get(), *rb->info_, rb->gameObject().layer());
     if (rb->mass != rb->appliedMass_) {
       rb->dirty_ = true;
       dirty_ = true;
@@ -726,6 +757,7 @@ void Physics::OnPhysicsStep(float dt) {
   stepping_ = true;
   for (int i = 0; i < n; ++i) {
     impl_->substepIndex = i;
+    lastSubstep_ = i == n - 1;
     Substep(h, static_cast<float>(i + 1) / static_cast<float>(n));
   }
   stepping_ = false;
@@ -894,6 +926,12 @@ void Physics::Substep(float h, float fraction) {
   }
   for (Rigidbody* rb : bodies_) {
     if (!rb->body_) continue;
+    if (rb->appliedConstraints_ > 0) {
+      // Frozen axes also ignore velocities written directly.
+      btRigidBody& b = *rb->body_;
+      b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+      b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+    }
     rb->ApplyPendingForces();
     rb->stepStartVelocity_ = bt::FromBt(rb->body_->getLinearVelocity());
     rb->stepStartAngular_ = bt::FromBt(rb->body_->getAngularVelocity());

@@ -83,6 +83,7 @@ class Physics : public Subsystem {
   const std::vector<DebugLine>& debugLines() const { return debugLines_; }
   void SetDebugDraw(bool enabled) { debugDraw_ = enabled; }
   bool debugDraw() const { return debugDraw_; }
+  bool lastSubstep() const { return lastSubstep_; }
   void AddDebugLine(const math::Vector3& from, const math::Vector3& to, const math::Color& color);
 
   int substeps = 4;             // internal steps per fixed step
@@ -115,6 +116,7 @@ class Physics : public Subsystem {
   void DestroyJoint(Joint* j);
   void BuildLoose(Collider* c);  // static or trigger object
   void DropLoose(Collider* c);
+  void Reinsert(btCollisionObject* obj);
   Rigidbody* DesiredOwner(Collider* c) const;
   void DetectChanges();
   void PullTransforms();
@@ -137,6 +139,7 @@ class Physics : public Subsystem {
   bool dirty_ = true;
   bool debugDraw_ = false;
   bool stepping_ = false;
+  bool lastSubstep_ = false;
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;

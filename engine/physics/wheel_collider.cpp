@@ -160,9 +160,9 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   RaycastHit ray;
   const Vector3 origin = worldMount_ + up * r;
   bool found = physics.Cast(origin, down, travel + 2 * r, mask, ray, skip, skipCount);
-  if (physics.debugDraw())
+  if (physics.debugDraw() && physics.lastSubstep())
     physics.AddDebugLine(origin, found ? ray.point : origin + down * (travel + 2 * r),
-                         found ? math::Color::green() : math::Color::yellow());
+                         found ? kRayHitColor : kRayMissColor);
 
   float motor = std::isfinite(motorTorque) ? motorTorque : 0;
   float brake = std::isfinite(brakeTorque) ? std::max(brakeTorque, 0.0f) : 0;

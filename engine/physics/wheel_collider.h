@@ -7,6 +7,7 @@
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
@@ -47,6 +48,10 @@ struct WheelHit {
 
 class WheelCollider : public Component {
  public:
+  // Debug view colours of the ground ray.
+  static constexpr math::Color kRayHitColor{1, 0, 1};
+  static constexpr math::Color kRayMissColor{1, 0.5f, 0};
+
   TORBAKK_COMPONENT(WheelCollider)
   WheelCollider();
   ~WheelCollider() override;

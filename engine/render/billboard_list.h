@@ -14,7 +14,7 @@ namespace engine {
 class BillboardList {
  public:
   struct Billboard {
-    math::Vector3 position;  // centre
+    math::Vector3 position;    // centre
     math::Vector2 size{1, 1};  // world units
     math::Color color;
     std::string sprite;  // empty = plain colour (particles)

@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "engine/render/render_settings.h"
 
 namespace engine {
 
@@ -14,8 +15,16 @@ static const auto kReg = ComponentType<Camera>("Camera")
                              .Field("fieldOfView", &Camera::fieldOfView)
                              .Field("nearClipPlane", &Camera::nearClipPlane)
                              .Field("farClipPlane", &Camera::farClipPlane)
-                             .Field("skyTopColor", &Camera::skyTopColor)
-                             .Field("skyHorizonColor", &Camera::skyHorizonColor)
+                             .Custom("skyTopColor",
+                                     [](Camera& c, const nlohmann::json& v, LoadContext& ctx) {
+                                       ReadField(c.skyTopColor, v, ctx);
+                                       c.customSky = true;
+                                     })
+                             .Custom("skyHorizonColor",
+                                     [](Camera& c, const nlohmann::json& v, LoadContext& ctx) {
+                                       ReadField(c.skyHorizonColor, v, ctx);
+                                       c.customSky = true;
+                                     })
                              .Field("clearWithSky", &Camera::clearWithSky)
                              .Field("backgroundColor", &Camera::backgroundColor)
                              .Field("depth", &Camera::depth);
@@ -40,6 +49,11 @@ Camera* Camera::main() {
       },
       false);
   return tagged ? tagged : first;
+}
+
+math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::skyTopColor; }
+math::Color Camera::SkyHorizon() const {
+  return customSky ? skyHorizonColor : RenderSettings::skyHorizonColor;
 }
 
 int Camera::pixelWidth() const { return std::max(1, world().screen().width); }
@@ -82,7 +96,8 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {
 }
 
 void Camera::ScreenPointToRay(const Vector3& screen, Vector3& origin, Vector3& direction) const {
-  Vector3 vp{screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()), nearClipPlane};
+  Vector3 vp{screen.x / static_cast<float>(pixelWidth()), screen.y / static_cast<float>(pixelHeight()),
+             nearClipPlane};
   origin = ViewportToWorldPoint(vp);
   direction = (origin - transform().position()).normalized();
 }

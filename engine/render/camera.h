@@ -15,12 +15,17 @@ class Camera : public Component {
   float fieldOfView = 60;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
-  // Sky gradient drawn behind everything; distant geometry fogs toward it.
+  // Sky gradient drawn behind everything; distant geometry fogs toward it. The scene's
+  // RenderSettings colours unless customSky (set when a scene gives the camera sky colours).
   math::Color skyTopColor{0.32f, 0.56f, 0.88f, 1};
   math::Color skyHorizonColor{0.78f, 0.87f, 0.95f, 1};
+  bool customSky = false;
   bool clearWithSky = true;
   math::Color backgroundColor{0.19f, 0.3f, 0.47f, 1};  // when clearWithSky is off
   int depth = 0;
+
+  math::Color SkyTop() const;
+  math::Color SkyHorizon() const;
 
   // The first enabled camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* main();

@@ -1,8 +1,8 @@
 #include "engine/render/debug_overlay.h"
 
-#include <algorithm>
-
 #include <spdlog/fmt/fmt.h>
+
+#include <algorithm>
 
 namespace engine {
 
@@ -13,18 +13,19 @@ void DebugOverlay::AddFrameTime(float ms) {
 
 std::string DebugOverlay::Text(const RenderStats& s) const {
   float fps = frameMs_ > 0 ? 1000.0f / frameMs_ : 0;
-  return fmt::format("frame {:.2f} ms ({:.0f} fps)\nphysics {:.2f} ms\ndraw calls {}\ntriangles {}", frameMs_, fps,
-                     physicsMilliseconds, s.drawCalls, s.triangles);
+  return fmt::format("frame {:.2f} ms ({:.0f} fps)\nphysics {:.2f} ms\ndraw calls {}\ntriangles {}", frameMs_,
+                     fps, physicsMilliseconds, s.drawCalls, s.triangles);
 }
 
-void DebugOverlay::Draw(UiDrawList& list, const RenderStats& stats, int /*screenWidth*/, int screenHeight) const {
+void DebugOverlay::Draw(UiDrawList& list, const RenderStats& stats, int /*screenWidth*/,
+                        int screenHeight) const {
   const float scale = std::max(1.0f, static_cast<float>(screenHeight) / 720.0f);
   const float size = 18 * scale, pad = 10 * scale;
   const float w = 260 * scale, h = size * 1.25f * 4 + pad * 2;
   Rect panel{pad, static_cast<float>(screenHeight) - pad - h, w, h};
   list.AddQuad(panel, {0, 0, 0, 0.6f});
-  list.AddText({panel.x + pad, panel.y + pad, panel.width - pad * 2, panel.height - pad * 2}, Text(stats), size,
-               {1, 1, 1, 1}, TextAlign::UpperLeft, false, false);
+  list.AddText({panel.x + pad, panel.y + pad, panel.width - pad * 2, panel.height - pad * 2}, Text(stats),
+               size, {1, 1, 1, 1}, TextAlign::UpperLeft, false, false);
 }
 
 }  // namespace engine

@@ -1,11 +1,11 @@
 #include "engine/render/font_atlas.h"
 
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-
-#include <stb/stb_rect_pack.h>
-#include <stb/stb_truetype.h>
 
 #include "engine/core/log.h"
 
@@ -17,9 +17,8 @@ struct Range {
   int count;
 };
 // Latin, Latin-1, Latin Extended-A/B, Greek, Cyrillic, punctuation, currency.
-constexpr Range kRanges[] = {{32, 95},     {160, 96},    {256, 128},  {384, 208},
-                             {880, 144},   {1024, 256},  {0x2010, 24}, {0x2030, 11},
-                             {0x20A0, 32}, {0xFFFD, 1}};
+constexpr Range kRanges[] = {{32, 95},    {160, 96},    {256, 128},   {384, 208},   {880, 144},
+                             {1024, 256}, {0x2010, 24}, {0x2030, 11}, {0x20A0, 32}, {0xFFFD, 1}};
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
   std::ifstream f(path, std::ios::binary);
@@ -65,7 +64,8 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& s) {
   return out;
 }
 
-bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, float bakePixels, int atlasSize) {
+bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, float bakePixels,
+                     int atlasSize) {
   std::vector<unsigned char> data[2];
   const std::string* paths[2] = {&regularPath, &boldPath};
   for (int i = 0; i < 2; ++i) {
@@ -118,9 +118,15 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
         auto cp = static_cast<std::uint32_t>(kRanges[ri].first + k);
         if (pcx.xadvance == 0 && pcx.x1 == pcx.x0 && cp != 32) continue;  // not in the font
         if (cp != 32 && cp != 160 && !stbtt_FindGlyphIndex(&info, static_cast<int>(cp))) continue;
-        face.glyphs[cp] = {pcx.xoff, pcx.yoff, pcx.xoff2, pcx.yoff2,
-                           static_cast<float>(pcx.x0) * inv, static_cast<float>(pcx.y0) * inv,
-                           static_cast<float>(pcx.x1) * inv, static_cast<float>(pcx.y1) * inv, pcx.xadvance};
+        face.glyphs[cp] = {pcx.xoff,
+                           pcx.yoff,
+                           pcx.xoff2,
+                           pcx.yoff2,
+                           static_cast<float>(pcx.x0) * inv,
+                           static_cast<float>(pcx.y0) * inv,
+                           static_cast<float>(pcx.x1) * inv,
+                           static_cast<float>(pcx.y1) * inv,
+                           pcx.xadvance};
       }
     }
   }
@@ -163,8 +169,8 @@ float FontAtlas::MeasureWidth(const std::string& utf8, float size, bool bold) co
   return std::max(best, w) * size / bake_;
 }
 
-void FontAtlas::Layout(const std::string& utf8, float size, const Rect& rect, TextAlign align, bool bold, bool wrap,
-                       std::vector<PlacedGlyph>& out) const {
+void FontAtlas::Layout(const std::string& utf8, float size, const Rect& rect, TextAlign align, bool bold,
+                       bool wrap, std::vector<PlacedGlyph>& out) const {
   if (!loaded() || size <= 0) return;
   const float s = size / bake_;
   const auto cps = DecodeUtf8(utf8);

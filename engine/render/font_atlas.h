@@ -22,7 +22,7 @@ class FontAtlas {
     float advance;
   };
   struct PlacedGlyph {
-    Rect quad;             // screen pixels, origin bottom left
+    Rect quad;  // screen pixels, origin bottom left
     float u0, v0, u1, v1;
   };
 

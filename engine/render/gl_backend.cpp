@@ -1,12 +1,11 @@
 #include "engine/render/gl_backend.h"
 
 #include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <stb/stb_image_write.h>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -204,7 +203,8 @@ bool Compile(unsigned type, const std::string& src, const char* name, unsigned& 
   return true;
 }
 
-bool Link(const std::string& vs, const std::string& fs, const char* name, unsigned& program, std::string& error) {
+bool Link(const std::string& vs, const std::string& fs, const char* name, unsigned& program,
+          std::string& error) {
   unsigned v = 0, f = 0;
   if (!Compile(GL_VERTEX_SHADER, vs, name, v, error)) return false;
   if (!Compile(GL_FRAGMENT_SHADER, fs, name, f, error)) {
@@ -262,7 +262,7 @@ int GlBackend::Program::U(const char* name) {
 }
 
 std::unique_ptr<GlBackend> GlBackend::Create(const std::string& contentDir, std::string& error) {
-  std::unique_ptr<GlBackend> b(new GlBackend());  // private constructor
+  auto b = std::make_unique<GlBackend>(Key{});
   if (!b->Init(contentDir, error)) return nullptr;
   return b;
 }
@@ -300,7 +300,8 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   glBindVertexArray(0);
 
   if (!fonts_.Load()) Log::Error("render: no font; texts will not show");
-  if (fonts_.loaded()) glyphTex_ = MakeTexture(fonts_.width(), fonts_.height(), GL_RED, fonts_.pixels().data(), false);
+  if (fonts_.loaded())
+    glyphTex_ = MakeTexture(fonts_.width(), fonts_.height(), GL_RED, fonts_.pixels().data(), false);
   if (sprites_.Load(contentDir))
     spriteTex_ = MakeTexture(sprites_.width(), sprites_.height(), GL_RGBA, sprites_.pixels().data(), true);
   else {
@@ -405,7 +406,8 @@ void GlBackend::EnsureShadowMap(int size) {
   if (size == 0) return;
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -432,8 +434,9 @@ void GlBackend::EnsureShadowMap(int size) {
 void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam) {
   glUseProgram(sky_.id);
   glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
-  glUniform3f(sky_.U("uSkyTop"), cam.skyTopColor.r, cam.skyTopColor.g, cam.skyTopColor.b);
-  glUniform3f(sky_.U("uSkyHorizon"), cam.skyHorizonColor.r, cam.skyHorizonColor.g, cam.skyHorizonColor.b);
+  const Color top = cam.SkyTop(), horizon = cam.SkyHorizon();
+  glUniform3f(sky_.U("uSkyTop"), top.r, top.g, top.b);
+  glUniform3f(sky_.U("uSkyHorizon"), horizon.r, horizon.g, horizon.b);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -507,7 +510,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       const float texel = 2 * r / static_cast<float>(shadowSize_);
       lc.x = std::floor(lc.x / texel) * texel;
       lc.y = std::floor(lc.y / texel) * texel;
-      lightVP = Matrix4x4::Ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, lc.z - r * 4, lc.z + r * 1.5f) * view;
+      lightVP =
+          Matrix4x4::Ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, lc.z - r * 4, lc.z + r * 1.5f) * view;
 
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
       glViewport(0, 0, shadowSize_, shadowSize_);
@@ -572,8 +576,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     float fogEnd = std::min(RenderSettings::fogEndDistance, cam->farClipPlane);
     float fogStart = std::min(RenderSettings::fogStartDistance, fogEnd * 0.9f);
     glUniform2f(mesh_.U("uFogRange"), fogStart, fogEnd);
-    glUniform3f(mesh_.U("uSkyTop"), cam->skyTopColor.r, cam->skyTopColor.g, cam->skyTopColor.b);
-    glUniform3f(mesh_.U("uSkyHorizon"), cam->skyHorizonColor.r, cam->skyHorizonColor.g, cam->skyHorizonColor.b);
+    const Color skyTop = cam->SkyTop(), skyHorizon = cam->SkyHorizon();
+    glUniform3f(mesh_.U("uSkyTop"), skyTop.r, skyTop.g, skyTop.b);
+    glUniform3f(mesh_.U("uSkyHorizon"), skyHorizon.r, skyHorizon.g, skyHorizon.b);
     glUniform1i(mesh_.U("uShadowMap"), 2);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
@@ -595,8 +600,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         if (sm.count == 0) continue;
         Color mc = r->MaterialColor(s);
         glUniform4f(mesh_.U("uMaterial"), mc.r, mc.g, mc.b, mc.a);
-        glDrawElements(GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(sm.count / 3);
       }
@@ -639,7 +645,8 @@ bool GlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& hei
   rgba.resize(raw.size());
   const std::size_t row = static_cast<std::size_t>(width_) * 4;
   for (int y = 0; y < height_; ++y)
-    std::memcpy(&rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(height_ - 1 - y) * row], row);
+    std::memcpy(&rgba[static_cast<std::size_t>(y) * row],
+                &raw[static_cast<std::size_t>(height_ - 1 - y) * row], row);
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;
 }

@@ -23,6 +23,14 @@ class GlBackend : public RenderBackend {
   // Compiles and links every shader against the current context. On failure returns null and
   // says in `error` what the driver lacks.
   static std::unique_ptr<GlBackend> Create(const std::string& contentDir, std::string& error);
+
+ private:
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  explicit GlBackend(Key) {}  // only through Create
   ~GlBackend() override;
   GlBackend(const GlBackend&) = delete;
   GlBackend& operator=(const GlBackend&) = delete;
@@ -54,7 +62,6 @@ class GlBackend : public RenderBackend {
     int U(const char* name);
   };
 
-  GlBackend() = default;
   bool Init(const std::string& contentDir, std::string& error);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void EnsureShadowMap(int size);

@@ -11,9 +11,12 @@ static const auto kReg = ComponentType<Light>("Light")
                              .Custom("shadows",
                                      [](Light& l, const nlohmann::json& v, LoadContext& ctx) {
                                        // On/off, or the usual none/hard/soft numbers.
-                                       if (v.is_boolean()) l.shadows = v.get<bool>();
-                                       else if (v.is_number()) l.shadows = v.get<double>() != 0;
-                                       else ctx.Fail("expected true/false or 0/1/2");
+                                       if (v.is_boolean())
+                                         l.shadows = v.get<bool>();
+                                       else if (v.is_number())
+                                         l.shadows = v.get<double>() != 0;
+                                       else
+                                         ctx.Fail("expected true/false or 0/1/2");
                                      })
                              .Field("shadowStrength", &Light::shadowStrength);
 

@@ -101,7 +101,8 @@ void Mesh::AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c, con
     colors.push_back(col);
   }
   indices.insert(indices.end(), {base, base + 1, base + 2});
-  if (!submeshes.empty()) submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
+  if (!submeshes.empty())
+    submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
 }
 
 void Mesh::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& col) {
@@ -115,7 +116,8 @@ void Mesh::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const V
     colors.push_back(col);
   }
   indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  if (!submeshes.empty()) submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
+  if (!submeshes.empty())
+    submeshes.back().count = static_cast<std::uint32_t>(indices.size()) - submeshes.back().start;
 }
 
 Mesh Mesh::Box(const Vector3& size) {
@@ -264,16 +266,20 @@ Mesh Mesh::Terrain(const std::vector<Vector3>& line, float width, float flatWidt
       float t = hw > hf ? std::max(0.0f, (std::fabs(off) - hf) / (hw - hf)) : 0.0f;
       float bump = (Noise1(along * 0.08f + static_cast<float>(c) * 1.7f, seed) - 0.5f) * drop * 0.6f * t;
       float y = -0.05f - drop * t * t + bump;
-      grid[i * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(c)] = line[i] + r * off + Vector3{0, y, 0};
+      grid[i * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(c)] =
+          line[i] + r * off + Vector3{0, y, 0};
     }
   }
   m.BeginSubMesh();
   for (std::size_t i = 0; i + 1 < n; ++i) {
     for (int c = 0; c < cols; ++c) {
-      auto at = [&](std::size_t row, int col) { return grid[row * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(col)]; };
+      auto at = [&](std::size_t row, int col) {
+        return grid[row * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(col)];
+      };
       Vector3 a = at(i, c), b = at(i + 1, c), cc = at(i + 1, c + 1), d = at(i, c + 1);
       // Slight per-face tint so flat shading reads as facets.
-      float tint = 0.92f + 0.16f * Hash(static_cast<int>(i * 131 + static_cast<std::size_t>(c)), seed ^ 0x9e37u);
+      float tint =
+          0.92f + 0.16f * Hash(static_cast<int>(i * 131 + static_cast<std::size_t>(c)), seed ^ 0x9e37u);
       Color col{tint, tint, tint, 1};
       m.AddTriangle(a, b, cc, col);
       m.AddTriangle(a, cc, d, col);

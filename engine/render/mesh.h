@@ -47,7 +47,8 @@ class Mesh {
   std::size_t triangleCount() const { return indices.size() / 3; }
 
   // Appends a flat triangle or quad (own vertices, face normal). Quad corners in order.
-  void AddTriangle(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c, const math::Color& col);
+  void AddTriangle(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c,
+                   const math::Color& col);
   void AddQuad(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c, const math::Vector3& d,
                const math::Color& col);
   // Starts a new submesh at the current end of the index list.

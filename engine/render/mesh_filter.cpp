@@ -2,21 +2,27 @@
 
 namespace engine {
 
-static const auto kReg = ComponentType<MeshFilter>("MeshFilter")
-                             .Custom("mesh",
-                                     [](MeshFilter& f, const nlohmann::json& v, LoadContext& ctx) {
-                                       if (!v.is_string()) ctx.Fail("expected \"box\", \"cylinder\", \"sphere\" or \"plane\"");
-                                       std::string s = v.get<std::string>();
-                                       if (s == "box") f.kind = MeshKind::Box;
-                                       else if (s == "cylinder") f.kind = MeshKind::Cylinder;
-                                       else if (s == "sphere") f.kind = MeshKind::Sphere;
-                                       else if (s == "plane") f.kind = MeshKind::Plane;
-                                       else ctx.Fail("unknown mesh '" + s + "': expected box, cylinder, sphere or plane");
-                                     })
-                             .Field("size", &MeshFilter::size)
-                             .Field("radius", &MeshFilter::radius)
-                             .Field("height", &MeshFilter::height)
-                             .Field("segments", &MeshFilter::segments);
+static const auto kReg =
+    ComponentType<MeshFilter>("MeshFilter")
+        .Custom("mesh",
+                [](MeshFilter& f, const nlohmann::json& v, LoadContext& ctx) {
+                  if (!v.is_string()) ctx.Fail("expected \"box\", \"cylinder\", \"sphere\" or \"plane\"");
+                  std::string s = v.get<std::string>();
+                  if (s == "box")
+                    f.kind = MeshKind::Box;
+                  else if (s == "cylinder")
+                    f.kind = MeshKind::Cylinder;
+                  else if (s == "sphere")
+                    f.kind = MeshKind::Sphere;
+                  else if (s == "plane")
+                    f.kind = MeshKind::Plane;
+                  else
+                    ctx.Fail("unknown mesh '" + s + "': expected box, cylinder, sphere or plane");
+                })
+        .Field("size", &MeshFilter::size)
+        .Field("radius", &MeshFilter::radius)
+        .Field("height", &MeshFilter::height)
+        .Field("segments", &MeshFilter::segments);
 
 const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
   if (!mesh_ && kind != MeshKind::None && kind != MeshKind::Custom) Rebuild();
@@ -36,12 +42,21 @@ void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
 
 void MeshFilter::Rebuild() {
   switch (kind) {
-    case MeshKind::Box: mesh_ = std::make_shared<Mesh>(Mesh::Box(size)); break;
-    case MeshKind::Cylinder: mesh_ = std::make_shared<Mesh>(Mesh::Cylinder(radius, height, segments)); break;
-    case MeshKind::Sphere: mesh_ = std::make_shared<Mesh>(Mesh::Sphere(radius, segments, std::max(segments / 2, 2))); break;
-    case MeshKind::Plane: mesh_ = std::make_shared<Mesh>(Mesh::Plane({size.x, size.z})); break;
+    case MeshKind::Box:
+      mesh_ = std::make_shared<Mesh>(Mesh::Box(size));
+      break;
+    case MeshKind::Cylinder:
+      mesh_ = std::make_shared<Mesh>(Mesh::Cylinder(radius, height, segments));
+      break;
+    case MeshKind::Sphere:
+      mesh_ = std::make_shared<Mesh>(Mesh::Sphere(radius, segments, std::max(segments / 2, 2)));
+      break;
+    case MeshKind::Plane:
+      mesh_ = std::make_shared<Mesh>(Mesh::Plane({size.x, size.z}));
+      break;
     case MeshKind::None:
-    case MeshKind::Custom: break;
+    case MeshKind::Custom:
+      break;
   }
 }
 

@@ -7,7 +7,9 @@ static const auto kReg = ComponentType<RenderEnvironment>("RenderEnvironment")
                              .Field("fog", &RenderEnvironment::fog)
                              .Field("fogColor", &RenderEnvironment::fogColor)
                              .Field("fogStartDistance", &RenderEnvironment::fogStartDistance)
-                             .Field("fogEndDistance", &RenderEnvironment::fogEndDistance);
+                             .Field("fogEndDistance", &RenderEnvironment::fogEndDistance)
+                             .Field("skyTopColor", &RenderEnvironment::skyTopColor)
+                             .Field("skyHorizonColor", &RenderEnvironment::skyHorizonColor);
 
 void RenderEnvironment::Apply() const {
   RenderSettings::ambientLight = ambientLight;
@@ -15,6 +17,8 @@ void RenderEnvironment::Apply() const {
   RenderSettings::fogColor = fogColor;
   RenderSettings::fogStartDistance = fogStartDistance;
   RenderSettings::fogEndDistance = fogEndDistance;
+  RenderSettings::skyTopColor = skyTopColor;
+  RenderSettings::skyHorizonColor = skyHorizonColor;
 }
 
 }  // namespace engine

@@ -14,6 +14,8 @@ class RenderEnvironment : public Component {
   math::Color fogColor = RenderSettings::fogColor;
   float fogStartDistance = 60;
   float fogEndDistance = 400;
+  math::Color skyTopColor = RenderSettings::skyTopColor;
+  math::Color skyHorizonColor = RenderSettings::skyHorizonColor;
   void Apply() const;
   void Awake() override { Apply(); }
   void OnEnable() override { Apply(); }

@@ -10,6 +10,8 @@ void RenderSettings::Reset() {
   fogColor = {0.78f, 0.87f, 0.95f, 1};
   fogStartDistance = 60;
   fogEndDistance = 400;
+  skyTopColor = {0.32f, 0.56f, 0.88f, 1};
+  skyHorizonColor = {0.78f, 0.87f, 0.95f, 1};
 }
 
 static const bool kReset = StaticState::Register([] { RenderSettings::Reset(); });

@@ -34,8 +34,9 @@ std::vector<Vector3> RoadRibbonMesh::CenterLine() const {
     for (int s = 0; s < steps; ++s) {
       float t = static_cast<float>(s) / static_cast<float>(steps);
       float t2 = t * t, t3 = t2 * t;
-      out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
-                    0.5f);
+      out.push_back(
+          (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 + (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+          0.5f);
     }
   }
   out.push_back(src.back());

@@ -18,7 +18,7 @@ class RoadRibbonMesh : public Component {
   std::vector<math::Vector3> points;  // local space
   float width = 8;
   float thickness = 0.4f;
-  int subdivisions = 6;  // smoothed points between two given ones
+  int subdivisions = 6;    // smoothed points between two given ones
   float terrainWidth = 0;  // > 0: add ground this wide under and beside the road
   float terrainDrop = 4;
   math::Color terrainColor{0.44f, 0.62f, 0.3f, 1};

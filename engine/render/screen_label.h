@@ -23,12 +23,13 @@ class ScreenLabel : public Component {
   bool bold = true;
   TextAlign align = TextAlign::MiddleCenter;
   math::Color panelColor{0, 0, 0, 0.55f};  // alpha 0: no panel
-  std::string panelSprite;                  // e.g. a rounded rectangle
-  std::string icon;                         // sprite drawn square at the left, optional
+  std::string panelSprite;                 // e.g. a rounded rectangle
+  std::string icon;                        // sprite drawn square at the left, optional
 
   void LateUpdate() override;
   // The label's panel rectangle on a screen of this size.
-  static Rect ToScreen(const math::Vector2& position, const math::Vector2& size, int screenWidth, int screenHeight);
+  static Rect ToScreen(const math::Vector2& position, const math::Vector2& size, int screenWidth,
+                       int screenHeight);
 };
 
 }  // namespace engine

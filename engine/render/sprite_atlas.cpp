@@ -1,8 +1,8 @@
 #include "engine/render/sprite_atlas.h"
 
-#include <fstream>
-
 #include <stb/stb_image.h>
+
+#include <fstream>
 
 #include "engine/core/log.h"
 
@@ -25,7 +25,8 @@ bool SpriteAtlas::Load(const std::string& contentDir) {
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load((base + ".png").c_str(), &w, &h, &n, 4);
   if (!data) {
-    Log::Error("sprites: cannot read {}.png: {}", base, stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+    Log::Error("sprites: cannot read {}.png: {}", base,
+               stbi_failure_reason() ? stbi_failure_reason() : "unknown");
     return false;
   }
   std::vector<std::uint8_t> rgba(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -37,7 +38,8 @@ bool SpriteAtlas::LoadFrom(const nlohmann::json& index, std::vector<std::uint8_t
                            const std::string& where) {
   sprites_.clear();
   width_ = height_ = 0;
-  if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
     Log::Error("sprites: {}: bad image size", where);
     return false;
   }

@@ -4,10 +4,9 @@
 // (pixels, y from the top row; border marks the stretchable middle of nine-slice sprites).
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -15,7 +14,7 @@ class SpriteAtlas {
  public:
   struct Sprite {
     int x = 0, y = 0, w = 0, h = 0;
-    int border[4] = {0, 0, 0, 0};  // left, bottom, right, top
+    int border[4] = {0, 0, 0, 0};          // left, bottom, right, top
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // v down from the top row
     bool sliced() const { return border[0] || border[1] || border[2] || border[3]; }
   };

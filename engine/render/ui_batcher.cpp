@@ -16,8 +16,8 @@ void UiBatcher::Tri(const Vertex& a, const Vertex& b, const Vertex& c) {
   vertices_.push_back(c);
 }
 
-void UiBatcher::Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Color& col,
-                      int tex, bool grey) {
+void UiBatcher::Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                      const Color& col, int tex, bool grey) {
   if (x1 <= x0 || y1 <= y0) return;
   auto t = static_cast<float>(tex);
   float g = grey ? 1.0f : 0.0f;
@@ -36,7 +36,8 @@ void UiBatcher::Build(const UiDrawList& list) {
   int clip = -2;
   for (const auto& c : list.commands()) {
     if (c.clip != clip) {
-      if (!batches_.empty()) batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
+      if (!batches_.empty())
+        batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
       Batch b;
       b.first = static_cast<std::uint32_t>(vertices_.size());
       b.clipped = c.clip >= 0 && static_cast<std::size_t>(c.clip) < list.clips().size();
@@ -45,10 +46,13 @@ void UiBatcher::Build(const UiDrawList& list) {
       clip = c.clip;
     }
     if (c.color.a <= 0) continue;
-    if (c.kind == UiDrawList::Kind::Quad) Quad(c);
-    else Text(c);
+    if (c.kind == UiDrawList::Kind::Quad)
+      Quad(c);
+    else
+      Text(c);
   }
-  if (!batches_.empty()) batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
+  if (!batches_.empty())
+    batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
 }
 
 void UiBatcher::Quad(const UiDrawList::Command& c) {
@@ -86,7 +90,8 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
     case FillMethod::Radial360:
       Radial(r, u0, v0, u1, v1, c, tex);
       return;
-    case FillMethod::None: break;
+    case FillMethod::None:
+      break;
   }
   if (s && s->sliced() && sprites_) {
     // Nine-slice: corners keep their pixel size (shrunk when the rect is too small).
@@ -101,13 +106,15 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
     float vs[4] = {v1, v1 - bb / H, v0 + bt / H, v0};  // bottom to top
     for (int iy = 0; iy < 3; ++iy)
       for (int ix = 0; ix < 3; ++ix)
-        Rect2(xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c.color, tex, c.grey);
+        Rect2(xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c.color, tex,
+              c.grey);
     return;
   }
   Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
 }
 
-void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c, int tex) {
+void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c,
+                       int tex) {
   float amount = std::clamp(c.fill.amount, 0.0f, 1.0f);
   if (amount <= 0) return;
   const float deg = math::Mathf::Deg2Rad;
@@ -126,8 +133,17 @@ void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, co
   auto t = static_cast<float>(tex);
   auto vert = [&](float nx, float ny) {
     float fx = (nx + 1) * 0.5f, fy = (ny + 1) * 0.5f;
-    return Vertex{r.x + r.width * fx, r.y + r.height * fy, 0, u0 + (u1 - u0) * fx, v1 + (v0 - v1) * fy,
-                  c.color.r, c.color.g, c.color.b, c.color.a, t, g};
+    return Vertex{r.x + r.width * fx,
+                  r.y + r.height * fy,
+                  0,
+                  u0 + (u1 - u0) * fx,
+                  v1 + (v0 - v1) * fy,
+                  c.color.r,
+                  c.color.g,
+                  c.color.b,
+                  c.color.a,
+                  t,
+                  g};
   };
   auto edge = [&](float o) {
     float a = (start + dir * o) * deg;
@@ -147,15 +163,15 @@ void UiBatcher::Text(const UiDrawList::Command& c) {
   glyphs_.clear();
   fonts_->Layout(c.text, c.size, c.rect, c.align, c.bold, c.wrap, glyphs_);
   for (const auto& g : glyphs_)
-    Rect2(g.quad.x, g.quad.y, g.quad.x + g.quad.width, g.quad.y + g.quad.height, g.u0, g.v0, g.u1, g.v1, c.color,
-          kGlyph, false);
+    Rect2(g.quad.x, g.quad.y, g.quad.x + g.quad.width, g.quad.y + g.quad.height, g.u0, g.v0, g.u1, g.v1,
+          c.color, kGlyph, false);
 }
 
 void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right, const Vector3& up) {
   vertices_.clear();
   batches_.clear();
-  auto emit = [&](const Vector3& centre, float hw, float hh, float u0, float v0, float u1, float v1, const Color& col,
-                  int tex, float ox = 0, float oy = 0) {
+  auto emit = [&](const Vector3& centre, float hw, float hh, float u0, float v0, float u1, float v1,
+                  const Color& col, int tex, float ox = 0, float oy = 0) {
     // ox/oy: offset of the quad's centre in the billboard plane.
     Vector3 c = centre + right * ox + up * oy;
     Vector3 pts[4] = {c - right * hw - up * hh, c + right * hw - up * hh, c + right * hw + up * hh,
@@ -163,14 +179,18 @@ void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right,
     float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     Vertex v[4];
     for (int i = 0; i < 4; ++i)
-      v[i] = {pts[i].x, pts[i].y, pts[i].z, uv[i][0], uv[i][1], col.r, col.g, col.b, col.a, static_cast<float>(tex), 0};
+      v[i] = {pts[i].x, pts[i].y, pts[i].z, uv[i][0], uv[i][1],
+              col.r,    col.g,    col.b,    col.a,    static_cast<float>(tex),
+              0};
     Tri(v[0], v[1], v[2]);
     Tri(v[0], v[2], v[3]);
   };
   for (const auto& b : list.billboards()) {
     const SpriteAtlas::Sprite* s = (!b.sprite.empty() && sprites_) ? sprites_->Find(b.sprite) : nullptr;
-    if (s) emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, s->u0, s->v0, s->u1, s->v1, b.color, kSprite);
-    else emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, 0, 0, 1, 1, b.color, kNone);
+    if (s)
+      emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, s->u0, s->v0, s->u1, s->v1, b.color, kSprite);
+    else
+      emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, 0, 0, 1, 1, b.color, kNone);
   }
   if (fonts_ && fonts_->loaded()) {
     for (const auto& t : list.texts()) {
@@ -181,8 +201,8 @@ void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right,
       fonts_->Layout(t.text, px, Rect{0, 0, 0, 0}, t.align, t.bold, false, glyphs_);
       for (const auto& g : glyphs_) {
         float cx = (g.quad.x + g.quad.width * 0.5f) * k, cy = (g.quad.y + g.quad.height * 0.5f) * k;
-        emit(t.position, g.quad.width * 0.5f * k, g.quad.height * 0.5f * k, g.u0, g.v0, g.u1, g.v1, t.color, kGlyph,
-             cx, cy);
+        emit(t.position, g.quad.width * 0.5f * k, g.quad.height * 0.5f * k, g.u0, g.v0, g.u1, g.v1, t.color,
+             kGlyph, cx, cy);
       }
     }
   }

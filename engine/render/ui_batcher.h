@@ -44,8 +44,8 @@ class UiBatcher {
   void Quad(const UiDrawList::Command& c);
   void Text(const UiDrawList::Command& c);
   void Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c, int tex);
-  void Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const math::Color& col,
-             int tex, bool grey);
+  void Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+             const math::Color& col, int tex, bool grey);
   void Tri(const Vertex& a, const Vertex& b, const Vertex& c);
 
   const FontAtlas* fonts_;

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-void UiDrawList::AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite, const QuadFill& fill,
-                         bool grey) {
+void UiDrawList::AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite,
+                         const QuadFill& fill, bool grey) {
   Command c;
   c.kind = Kind::Quad;
   c.rect = rect;

@@ -14,9 +14,9 @@ enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 4 };
 
 struct QuadFill {
   FillMethod method = FillMethod::None;
-  float amount = 1;     // 0..1
-  int origin = 0;       // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
-                        // radial: 0 bottom, 1 right, 2 top, 3 left
+  float amount = 1;  // 0..1
+  int origin = 0;    // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
+                     // radial: 0 bottom, 1 right, 2 top, 3 left
   bool clockwise = true;
 };
 
@@ -42,16 +42,16 @@ class UiDrawList {
     std::string sprite;  // quads: atlas sprite name, empty = plain colour
     QuadFill fill;
     bool grey = false;
-    std::string text;    // texts: UTF-8
-    float size = 32;     // texts: pixel height of a line
+    std::string text;  // texts: UTF-8
+    float size = 32;   // texts: pixel height of a line
     TextAlign align = TextAlign::MiddleCenter;
     bool bold = false;
     bool wrap = true;
-    int clip = -1;       // index into clips(), -1 = none
+    int clip = -1;  // index into clips(), -1 = none
   };
 
-  void AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite = {}, const QuadFill& fill = {},
-               bool grey = false);
+  void AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite = {},
+               const QuadFill& fill = {}, bool grey = false);
   void AddText(const Rect& rect, const std::string& utf8, float size, const math::Color& color,
                TextAlign align = TextAlign::MiddleCenter, bool bold = false, bool wrap = true);
   // Following commands are cut to this rectangle until ClearClip.

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/run/game_manager.h"
+#include "game/vehicle/vehicle.h"
 
 namespace game {
 
@@ -54,7 +55,11 @@ void Finish::Update() {
     // TODO(AudioManager): AudioManager::Ins()->Sound(Sounds::truckLvlCompleted, 1).
     // TODO(ConfettiContainer): particleParent = the ConfettiContainer below the finish when unset.
   }
-  // TODO(Vehicle): move particleParent to Vehicle::Ins()'s x and z, keeping its own height.
+  if (Vehicle* v = Vehicle::Ins(); v && particleParent) {
+    engine::Transform& p = particleParent->transform();
+    const engine::math::Vector3 at = v->transform().position();
+    p.SetPosition({at.x, p.position().y, at.z});
+  }
 }
 
 void DeadTrigger::OnTriggerEnter(engine::Collider& other) {

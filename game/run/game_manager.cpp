@@ -16,6 +16,7 @@
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
 #include "game/util/time_format.h"
+#include "game/vehicle/rear_wheel_drive.h"
 
 namespace game {
 namespace {
@@ -180,7 +181,7 @@ void GameManager::GameOver(bool win) {
   // TODO(PanelManager): PanelManager::Show(kPanelGameOver, 1);
   SetFlag(GameLose, true);
   if (!tutorial) {
-    // TODO(RearWheelDrive): RecordBestProgress(RearWheelDrive::Ins()->progress);
+    RecordBestProgress(RearWheelDrive::progress);
   }
 }
 
@@ -217,7 +218,7 @@ bool GameManager::RefillConditionsHold(const RefillState& s) {
 void GameManager::TryShowRefill() {
   if (GameRefillShowed) return;
   RefillState s;
-  // TODO(RearWheelDrive): s.progress = RearWheelDrive::Ins()->progress;
+  s.progress = RearWheelDrive::progress;
   // TODO(PM): s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
   // TODO(GamePanel): s.restartButtonUsed = GamePanel::restartButtonUsed;
   s.levelLocal = Upgrades::LevelLocal;

@@ -39,17 +39,13 @@ class CameraFixture : public ::testing::Test {
 
 TEST_F(CameraFixture, ViewportPointsFollowALeftHandedCameraLookingAlongZ) {
   camObj->transform().SetPosition({0, 1, -10});
-  struct Case {
-    Vector3 world;
-    float x, y, z;  // expected viewport coordinates; NAN = only the side matters
-  };
   auto v = cam->WorldToViewportPoint({0, 1, 0});
   EXPECT_NEAR(v.x, 0.5f, 1e-4);
   EXPECT_NEAR(v.y, 0.5f, 1e-4);
   EXPECT_NEAR(v.z, 10, 1e-4);
-  EXPECT_GT(cam->WorldToViewportPoint({2, 1, 0}).x, 0.5f);   // +x is right
-  EXPECT_GT(cam->WorldToViewportPoint({0, 3, 0}).y, 0.5f);   // +y is up
-  EXPECT_LT(cam->WorldToViewportPoint({0, 1, -20}).z, 0);    // behind
+  EXPECT_GT(cam->WorldToViewportPoint({2, 1, 0}).x, 0.5f);  // +x is right
+  EXPECT_GT(cam->WorldToViewportPoint({0, 3, 0}).y, 0.5f);  // +y is up
+  EXPECT_LT(cam->WorldToViewportPoint({0, 1, -20}).z, 0);   // behind
   // The top edge of the view at distance d is d * tan(fov / 2) above the axis.
   float top = 10 * std::tan(30 * engine::math::Mathf::Deg2Rad);
   EXPECT_NEAR(cam->WorldToViewportPoint({0, 1 + top, 0}).y, 1, 1e-4);
@@ -90,8 +86,8 @@ TEST_F(CameraFixture, VisibilityIsCulledToTheMainCameraEveryFrameWithoutAWindow)
   auto* ahead = BoxAt({0, 0, 20});
   auto* behind = BoxAt({0, 0, -20});
   auto* beyondFar = BoxAt({0, 0, 150});
-  auto* farSide = BoxAt({60, 0, 20});            // well outside the 60 degree view
-  auto* straddling = BoxAt({0, 0, 100.4f}, 2);   // crosses the far plane
+  auto* farSide = BoxAt({60, 0, 20});           // well outside the 60 degree view
+  auto* straddling = BoxAt({0, 0, 100.4f}, 2);  // crosses the far plane
   auto* hidden = BoxAt({0, 0, 10});
   hidden->SetEnabled(false);
   world.Step(1.0 / 60);

@@ -1,8 +1,8 @@
+#include "engine/render/mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "engine/render/mesh.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ using engine::math::Vector3;
 void ExpectOutwardNormals(const Mesh& m) {
   Vector3 centre = m.bounds().center();
   for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-    Vector3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+    Vector3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+            c = m.positions[m.indices[i + 2]];
     Vector3 mid = (a + b + c) / 3;
     Vector3 n = m.normals[m.indices[i]];
     EXPECT_NEAR(n.magnitude(), 1, 1e-4);

@@ -1,6 +1,7 @@
 // Runs the real window player under a virtual X server and checks what it drew.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <stb/stb_image.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <stb/stb_image.h>
 
 extern char** environ;
 
@@ -77,8 +76,8 @@ class PlayUnderXvfb : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   int Play(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> cmd{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", TORBAKK_BINARY, "play",
-                                 "--data-dir", (dir_ / "data").string()};
+    std::vector<std::string> cmd{"xvfb-run",     "-a",   "-s",         "-screen 0 1280x720x24",
+                                 TORBAKK_BINARY, "play", "--data-dir", (dir_ / "data").string()};
     cmd.insert(cmd.end(), args.begin(), args.end());
     return RunCommand(cmd, env);
   }
@@ -125,7 +124,9 @@ TEST_F(PlayUnderXvfb, ScreenshotsShowTheLitSceneTextAndMotion) {
   // The spinning, swinging truck moved between frame 30 and frame 120.
   long changed = 0;
   for (std::size_t i = 0; i < a.rgb.size(); i += 3)
-    changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) + std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 30;
+    changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                   std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+               30;
   EXPECT_GT(changed, 2000);
 }
 

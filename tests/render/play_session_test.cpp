@@ -1,9 +1,10 @@
+#include "app/play/play_session.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "app/play/play_hooks.h"
-#include "app/play/play_session.h"
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 

@@ -1,19 +1,53 @@
+#include "engine/render/sprite_atlas.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/tools/tool_registry.h"
-#include "engine/render/sprite_atlas.h"
 
 namespace {
 
-const char* const kRequired[] = {
-    "coin", "fuel", "padlock", "trophy", "sign_turn_left", "sign_turn_right", "sign_steep_up", "sign_steep_down",
-    "sign_jump", "sign_bump", "sign_danger", "location_country", "location_city", "location_winter",
-    "location_desert", "location_mountain", "location_sea", "truck_1", "truck_2", "truck_3", "truck_4",
-    "truck_challenge", "button_rounded_rect", "button_circle", "icon_play", "icon_restart", "icon_settings",
-    "icon_back", "icon_video", "icon_close", "icon_star", "icon_plus", "icon_check", "white", "gradient_vertical",
-    "gradient_horizontal", "gradient_radial", "progress_bg", "progress_fill", "progress_frame"};
+const char* const kRequired[] = {"coin",
+                                 "fuel",
+                                 "padlock",
+                                 "trophy",
+                                 "sign_turn_left",
+                                 "sign_turn_right",
+                                 "sign_steep_up",
+                                 "sign_steep_down",
+                                 "sign_jump",
+                                 "sign_bump",
+                                 "sign_danger",
+                                 "location_country",
+                                 "location_city",
+                                 "location_winter",
+                                 "location_desert",
+                                 "location_mountain",
+                                 "location_sea",
+                                 "truck_1",
+                                 "truck_2",
+                                 "truck_3",
+                                 "truck_4",
+                                 "truck_challenge",
+                                 "button_rounded_rect",
+                                 "button_circle",
+                                 "icon_play",
+                                 "icon_restart",
+                                 "icon_settings",
+                                 "icon_back",
+                                 "icon_video",
+                                 "icon_close",
+                                 "icon_star",
+                                 "icon_plus",
+                                 "icon_check",
+                                 "white",
+                                 "gradient_vertical",
+                                 "gradient_horizontal",
+                                 "gradient_radial",
+                                 "progress_bg",
+                                 "progress_fill",
+                                 "progress_frame"};
 
 TEST(SpriteAtlas, RejectsMalformedIndexes) {
   std::vector<std::uint8_t> px(8 * 8 * 4, 255);

@@ -1,10 +1,12 @@
+#include "engine/render/ui_batcher.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/render/font_atlas.h"
 #include "engine/render/sprite_atlas.h"
-#include "engine/render/ui_batcher.h"
 
 namespace {
 
@@ -16,7 +18,9 @@ using engine::UiDrawList;
 float Area(const std::vector<UiBatcher::Vertex>& v) {
   float a = 0;
   for (std::size_t i = 0; i + 2 < v.size(); i += 3)
-    a += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) - (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) * 0.5f;
+    a += std::fabs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) -
+                   (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) *
+         0.5f;
   return a;
 }
 
@@ -26,7 +30,8 @@ struct Box {
 Box Extent(const std::vector<UiBatcher::Vertex>& v) {
   Box b;
   for (auto& p : v) {
-    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y), b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+    b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y), b.x1 = std::max(b.x1, p.x),
+    b.y1 = std::max(b.y1, p.y);
   }
   return b;
 }
@@ -76,8 +81,9 @@ TEST(UiBatcherFills, CoverTheExpectedPartOfTheRect) {
 }
 
 TEST(UiBatcher, SplitsBatchesAtClipChangesAndMarksGreyAndSprites) {
-  nlohmann::json index = {{"sprites", {{"dot", {{"x", 0}, {"y", 0}, {"w", 2}, {"h", 2}}},
-                                       {"panel", {{"x", 0}, {"y", 0}, {"w", 4}, {"h", 4}, {"border", {1, 1, 1, 1}}}}}}};
+  nlohmann::json index = {{"sprites",
+                           {{"dot", {{"x", 0}, {"y", 0}, {"w", 2}, {"h", 2}}},
+                            {"panel", {{"x", 0}, {"y", 0}, {"w", 4}, {"h", 4}, {"border", {1, 1, 1, 1}}}}}}};
   engine::SpriteAtlas atlas;
   ASSERT_TRUE(atlas.LoadFrom(index, std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4, "test"));
   UiDrawList list;
@@ -107,17 +113,14 @@ TEST(UiBatcher, SplitsBatchesAtClipChangesAndMarksGreyAndSprites) {
 class FontFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    fonts_ = new engine::FontAtlas();  // shared across the suite; rasterising takes a moment
+    fonts_ = std::make_unique<engine::FontAtlas>();  // shared by the suite; rasterising takes a moment
     loaded_ = fonts_->Load();
   }
-  static void TearDownTestSuite() {
-    delete fonts_;
-    fonts_ = nullptr;
-  }
+  static void TearDownTestSuite() { fonts_.reset(); }
   void SetUp() override {
     if (!loaded_) GTEST_SKIP() << "DejaVu fonts are not installed";
   }
-  static inline engine::FontAtlas* fonts_ = nullptr;
+  static inline std::unique_ptr<engine::FontAtlas> fonts_;
   static inline bool loaded_ = false;
 };
 
@@ -145,9 +148,9 @@ TEST_F(FontFixture, LayoutWrapsAtWordsAndAligns) {
     minY = std::min(minY, g.quad.y);
     maxX = std::max(maxX, g.quad.x + g.quad.width);
   }
-  EXPECT_LE(top, r.y + r.height + 0.5f);      // upper alignment stays inside the top
+  EXPECT_LE(top, r.y + r.height + 0.5f);  // upper alignment stays inside the top
   EXPECT_GT(top, r.y + r.height - 40);
-  EXPECT_LE(maxX, r.x + r.width + 1);          // wrapped text keeps within the width
+  EXPECT_LE(maxX, r.x + r.width + 1);                             // wrapped text keeps within the width
   EXPECT_LT(minY, top - 3 * fonts_->LineHeight(32, false) + 10);  // onto several lines
   float rightEdge = 0, bottom = 1e9f;
   for (auto& g : right) {
@@ -169,8 +172,8 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
       {"\xD0\x96", {0x416}},
       {"\xE2\x82\xAC", {0x20AC}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\xC3", {0xFFFD}},                     // truncated
-      {"\xC0\xAF", {0xFFFD, 0xFFFD}},         // overlong
+      {"\xC3", {0xFFFD}},                          // truncated
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong
       {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
       {"a\xFFz", {0x61, 0xFFFD, 0x7A}},
   };

@@ -99,6 +99,24 @@ TEST(TriggerScenario, LayerMatrixExclusionSilencesThePair) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+TEST(TriggerScenario, MovingABodyToAnIgnoredLayerEndsItsPairs) {
+  engine::World w;
+  Physics::IgnoreLayerCollision(engine::layers::Props, engine::layers::Road, true);
+  MakeRoad(engine::RoadMesh::Straight(10, 10, 0, 1), {0, 0, -5});
+  Rigidbody* box = MakeBox("Box", {0, 0.6f, 0});
+  StepFor(w, 1);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+  box->gameObject().SetLayer(engine::layers::Props);
+  StepFor(w, 0.5f);
+  EXPECT_LT(box->transform().position().y, -0.5f);  // falls through the road it no longer meets
+  // Meeting again once the matrix allows it.
+  box->transform().SetPosition({0, 2, 0});
+  box->SetVelocity({});
+  Physics::IgnoreLayerCollision(engine::layers::Props, engine::layers::Road, false);
+  StepFor(w, 2);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST(TriggerScenario, MatrixResetsWithEachWorld) {
   {
     engine::World w;
@@ -118,6 +136,34 @@ TEST(TriggerScenario, DeactivatedObjectGetsNoCallbacksAndItsPairsEndSilently) {
   log.lines.clear();
   StepFor(w, 0.5f);
   EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(TriggerScenario, TriggerRidingOnABodyMovesWithItAndReportsToTheBodyObject) {
+  Log log;
+  engine::World w;
+  auto* post = engine::GameObject::Create("Post");
+  post->transform().SetPosition({0, 0, 5});
+  post->AddComponent<engine::BoxCollider>();
+  post->AddComponent<Listener>()->log = &log;
+  Rigidbody* car = MakeBox("Car", {-5, 0, 0}, 100);
+  car->useGravity = false;
+  car->gameObject().AddComponent<Listener>()->log = &log;
+  auto* sensor = engine::GameObject::Create("Sensor");
+  sensor->transform().SetParent(&car->transform(), false);
+  sensor->transform().SetLocalPosition({0, 0, 5});
+  auto* zone = sensor->AddComponent<engine::SphereCollider>();
+  zone->isTrigger = true;
+  zone->radius = 1;
+  car->SetVelocity({4, 0, 0});
+  StepFor(w, 0.6f);
+  EXPECT_TRUE(log.lines.empty());  // the sensor's edge is still 1.1 m short of the post
+  StepFor(w, 0.6f);
+  EXPECT_EQ(Count(log, "Post trigger enter Sensor"), 1);
+  EXPECT_EQ(Count(log, "Car trigger enter Post"), 1);
+  EXPECT_EQ(zone->attachedRigidbody(), car);
+  EXPECT_EQ(car->compoundColliders().size(), 1u);  // the trigger is not part of the solid shape
+  StepFor(w, 1.5f);
+  EXPECT_EQ(Count(log, "Car trigger exit Post"), 1);
 }
 
 TEST(CollisionScenario, TwoBodiesReportEnterWithClosingSpeedAndContacts) {

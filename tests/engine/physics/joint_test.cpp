@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/math/mathf.h"
@@ -15,13 +17,15 @@ using namespace physicstest;
 using engine::Joint;
 using engine::Rigidbody;
 
-// A 300 kg two-wheeled trailer hitched behind `truck`'s rear (hitch 2.4 m behind the truck root).
+// A 300 kg trailer hitched behind `front`'s rear (hitch 2.4 m behind its root): one axle behind
+// the centre (a semi-trailer) or two (a full trailer that carries its own weight).
 struct Trailer {
   engine::GameObject* root;
   Rigidbody* body;
   Joint* joint;
 };
-Trailer MakeTrailer(const Truck& truck, float mass = 300, const std::string& name = "Trailer") {
+Trailer MakeTrailer(const Truck& truck, float mass = 300, const std::string& name = "Trailer",
+                    int axles = 1) {
   Trailer tr;
   const engine::Transform& tt = truck.root->transform();
   tr.root = engine::GameObject::Create(name);
@@ -33,13 +37,15 @@ Trailer MakeTrailer(const Truck& truck, float mass = 300, const std::string& nam
   tr.body = tr.root->AddComponent<Rigidbody>();
   tr.body->mass = mass;
   tr.body->SetCenterOfMass({0, 0.8f, -0.5f});
-  for (float x : {-0.9f, 0.9f}) {
-    auto* w = engine::GameObject::Create("Wheel");
-    w->SetLayer(engine::layers::Trailer);
-    w->transform().SetParent(&tr.root->transform(), false);
-    w->transform().SetLocalPosition({x, 0.65f, -1});
-    w->AddComponent<engine::WheelCollider>();
-  }
+  const float axleZ[2] = {axles == 1 ? -1.0f : 1.2f, -1.2f};
+  for (int a = 0; a < axles; ++a)
+    for (float x : {-0.9f, 0.9f}) {
+      auto* w = engine::GameObject::Create("Wheel");
+      w->SetLayer(engine::layers::Trailer);
+      w->transform().SetParent(&tr.root->transform(), false);
+      w->transform().SetLocalPosition({x, 0.65f, axleZ[a]});
+      w->AddComponent<engine::WheelCollider>();
+    }
   tr.joint = tr.root->AddComponent<Joint>();
   tr.joint->anchor = {0, 0.8f, 3.0f};  // drawbar tip
   return tr;
@@ -51,48 +57,61 @@ Vector3 HitchGap(const Trailer& tr) {
   return a - b;
 }
 
-TEST(JointScenario, TruckTowsTrailerAroundACurveWithoutExplodingOrJittering) {
-  engine::World w;
-  const float radius = 40;
-  MakeRoad(engine::RoadMesh::Straight(40, 14, 0, 8), {0, 0, -40});
-  MakeRoad(engine::RoadMesh::Arc(radius, 180, 14, 60), {0, 0, 0});
-  Truck truck = MakeTruck({0, 0, -12});
-  Trailer trailer = MakeTrailer(truck);
-  trailer.joint->SetConnectedBody(truck.body);
-  StepFor(w, 1);
-  ASSERT_TRUE(trailer.joint->active());
-
-  // Follow the arc (centre at (radius, 0, 0)) with a simple steering law.
-  float maxGap = 0, maxSpin = 0, maxJerk = 0;
-  Vector3 lastVel = trailer.body->velocity();
-  for (int i = 0; i < 600; ++i) {
-    Vector3 p = truck.root->transform().position();
-    Vector3 fwd = truck.root->transform().forward();
-    float heading = std::atan2(fwd.x, fwd.z);
-    float desired = p.z < 0 ? 0 : std::atan2(p.z, radius - p.x);  // tangent of the circle
-    float offset = p.z < 0 ? p.x : radius - Vector3(p.x - radius, 0, p.z).magnitude();
-    float steer = (desired - heading) * engine::math::Mathf::Rad2Deg * 2 + offset * 3;
-    truck.Steer(std::clamp(steer, -30.0f, 30.0f));
-    float speed = truck.body->velocity().magnitude();
-    truck.Drive(speed < 8 ? 400.0f : 0.0f);
-    w.Step(0.02);
-    Vector3 v = trailer.body->velocity();
-    if (i > 50) {
-      maxGap = std::max(maxGap, HitchGap(trailer).magnitude());
-      maxSpin = std::max(maxSpin, trailer.body->angularVelocity().magnitude());
-      maxJerk = std::max(maxJerk, (v - lastVel).magnitude() / 0.02f);
+TEST(JointScenario, TruckTowsTrailersAroundACurveWithoutExplodingOrJittering) {
+  // One 300 kg semi-trailer, then the heavier rig of two full trailers.
+  for (int count : {1, 2}) {
+    SCOPED_TRACE(count);
+    engine::World w;
+    const float radius = 40;
+    MakeRoad(engine::RoadMesh::Straight(40, 14, 0, 8), {0, 0, -40});
+    MakeRoad(engine::RoadMesh::Arc(radius, 180, 14, 60), {0, 0, 0});
+    Truck truck = MakeTruck({0, 0, -12});
+    std::vector<Trailer> trailers;
+    Truck front = truck;
+    for (int i = 0; i < count; ++i) {
+      trailers.push_back(MakeTrailer(front, 300, "Trailer" + std::to_string(i), count == 1 ? 1 : 2));
+      trailers.back().joint->SetConnectedBody(front.body);
+      front = Truck{trailers.back().root, trailers.back().body, {}};
     }
-    lastVel = v;
+    StepFor(w, 1);
+    for (auto& t : trailers) ASSERT_TRUE(t.joint->active());
+
+    // Follow the arc (centre at (radius, 0, 0)) with a simple steering law.
+    float maxGap = 0, maxSpin = 0, maxJerk = 0;
+    const Trailer& last = trailers.back();
+    Vector3 lastVel = last.body->velocity();
+    for (int i = 0; i < 600; ++i) {
+      Vector3 p = truck.root->transform().position();
+      Vector3 fwd = truck.root->transform().forward();
+      float heading = std::atan2(fwd.x, fwd.z);
+      float desired = p.z < 0 ? 0 : std::atan2(p.z, radius - p.x);  // tangent of the circle
+      // Metres outside the lane's centre line: steer right (positive) to come back in.
+      float outside = p.z < 0 ? -p.x : Vector3(p.x - radius, 0, p.z).magnitude() - radius;
+      float steer = (desired - heading) * engine::math::Mathf::Rad2Deg * 2 + outside * 3;
+      truck.Steer(std::clamp(steer, -30.0f, 30.0f));
+      float speed = truck.body->velocity().magnitude();
+      truck.Drive(speed < 8 ? 400.0f * count : 0.0f);
+      w.Step(0.02);
+      Vector3 v = last.body->velocity();
+      if (i > 50) {
+        for (auto& t : trailers) maxGap = std::max(maxGap, HitchGap(t).magnitude());
+        maxSpin = std::max(maxSpin, last.body->angularVelocity().magnitude());
+        maxJerk = std::max(maxJerk, (v - lastVel).magnitude() / 0.02f);
+      }
+      lastVel = v;
+    }
+    // Through most of the half circle, on the road, upright, hitched.
+    EXPECT_GT(truck.root->transform().position().x, radius * 0.8f);
+    for (auto& t : trailers) {
+      Vector3 tp = t.root->transform().position();
+      EXPECT_NEAR(Vector3(tp.x - radius, 0, tp.z).magnitude(), radius, 4);
+      EXPECT_GT(t.root->transform().up().y, 0.95f);
+    }
+    EXPECT_GT(truck.root->transform().up().y, 0.95f);
+    EXPECT_LT(maxGap, 0.05f);
+    EXPECT_LT(maxSpin, 0.6f);
+    EXPECT_LT(maxJerk, 8.0f);  // m/s^2 step to step: no shaking
   }
-  Vector3 tp = trailer.root->transform().position();
-  // Through most of the half circle, on the road, upright, hitched.
-  EXPECT_GT(truck.root->transform().position().x, radius * 0.8f);
-  EXPECT_NEAR(Vector3(tp.x - radius, 0, tp.z).magnitude(), radius, 4);
-  EXPECT_GT(trailer.root->transform().up().y, 0.95f);
-  EXPECT_GT(truck.root->transform().up().y, 0.95f);
-  EXPECT_LT(maxGap, 0.05f);
-  EXPECT_LT(maxSpin, 0.6f);
-  EXPECT_LT(maxJerk, 8.0f);  // m/s^2 step to step: no shaking
 }
 
 TEST(JointScenario, SecondTrailerCanBeConnectedAtRunTime) {

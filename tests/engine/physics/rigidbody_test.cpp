@@ -209,6 +209,11 @@ TEST(RigidbodyScenario, DebugLinesAreCollectedOnlyWhenEnabled) {
   Physics::SetDebugDrawEnabled(true);
   w.Step(0.02);
   EXPECT_GT(Physics::DebugLines().size(), 12u);
+  MakeTruck({0, 0, 0});
+  w.Step(0.02);
+  int rays = 0;
+  for (const auto& line : Physics::DebugLines()) rays += line.color == engine::WheelCollider::kRayHitColor;
+  EXPECT_EQ(rays, 4);  // one ground ray per wheel from the last substep
 }
 
 }  // namespace

@@ -1,0 +1,219 @@
+#include "game/vehicle/rear_wheel_drive.h"
+
+#include <cmath>
+
+#include "engine/core/static_state.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "game/progression/upgrades.h"
+#include "game/road/hermit_spline.h"
+#include "game/run/finish.h"
+#include "game/run/game_manager.h"
+#include "game/run/level.h"
+#include "game/run/tutorial.h"
+#include "game/vehicle/vehicle.h"
+
+namespace game {
+
+using engine::math::Mathf;
+using engine::math::Vector3;
+
+namespace {
+
+const bool kReset = engine::StaticState::Register([] {
+  RearWheelDrive::progress = 0;
+  RearWheelDrive::distanceToRoad = 0;
+  RearWheelDrive::nextGameLoopTorqueMul = 1;
+  RearWheelDrive::eachDimensionClosestPoint = false;
+});
+
+const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
+                      .Field("wheels", &RearWheelDrive::wheels)
+                      .Field("maxAngle", &RearWheelDrive::maxAngle)
+                      .Field("rigid", &RearWheelDrive::rigid)
+                      .Field("vehicle", &RearWheelDrive::vehicle)
+                      .Field("particles", &RearWheelDrive::particles);
+
+constexpr float kKmh = 3.6f;
+constexpr float kEffectsAfter = 1;         // s of run before exhaust and dust show
+constexpr float kRollOutBrakeRate = 12;    // 1/s once the truck passed the finish target
+constexpr float kRollOutStopAfter = 1;     // s of braking before the truck stands
+constexpr float kSlopeFullAngle = 45;      // deg at which the slope help is complete
+constexpr float kHoldingSpeed = 30;        // km/h below which a released truck is held on a slope
+constexpr float kHoldingFactor = 3;        // × MinTorque × slope share
+constexpr float kTutorialNearFinish = 50;  // m
+constexpr float kTutorialAtFinish = 35;    // m
+
+// Only the vertical part: a brake that leaves falling to gravity.
+Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
+
+}  // namespace
+
+void RearWheelDrive::Awake() {
+  eachDimensionClosestPoint = false;
+  if (Upgrades::IsNextGameStage()) nextGameLoopTorqueMul = 2;
+  distanceToRoad = 0;
+}
+
+void RearWheelDrive::Start() {
+  if (!rigid) rigid = GetComponent<engine::Rigidbody>();
+  Vehicle::ApplyForce = false;
+  if (Level* level = Level::Ins()) progress = level->startP;
+  ParticleState(false);
+}
+
+const HermitSpline* RearWheelDrive::Spline() {
+  if (!spline) spline = Level::Ins();
+  Level* level = spline.get();
+  return level && level->spline.ControlPointCount() >= 2 ? &level->spline : nullptr;
+}
+
+float RearWheelDrive::Speed() const { return rigid ? rigid->velocity().magnitude() * kKmh : 0; }
+
+float RearWheelDrive::CalculateSteering() {
+  const HermitSpline* s = Spline();
+  if (!s) return 0;
+  const float d = s->delta;
+  const Vector3 pos = transform().position();
+  progress = std::max(progress, s->FindProgress(pos, progress, kSearchWindow, eachDimensionClosestPoint, 1));
+  closestPoint = s->GetPoint(progress);
+  Vehicle::ForwardPoint = s->GetPoint(progress + kForwardPoint * d);
+  Vehicle::ForwardPointDirecton = s->GetForward(progress + kForwardPoint * d, d);
+  distanceToRoad = Vector3::Distance({closestPoint.x, 0, closestPoint.z}, {pos.x, 0, pos.z});
+  return SteerAngle(s->GetPoint(progress + kSteerPoint * d));
+}
+
+float RearWheelDrive::SteerAngle(const Vector3& pos) const {
+  const Vector3 r = transform().InverseTransformPoint(pos);
+  const float len = r.magnitude();
+  if (len < 1e-6f) return 0;
+  const Vector3 rel = r / len;
+  return maxAngle * rel.x;
+}
+
+void RearWheelDrive::ApplyTorque(float t) {
+  for (auto& w : wheels)
+    if (w) w->motorTorque = t;
+}
+
+void RearWheelDrive::ApplySteer(float steerAngle) {
+  const engine::Transform& root = transform();
+  for (auto& w : wheels) {
+    if (!w) continue;
+    if (root.InverseTransformPoint(w->transform().position()).z > 0) w->steerAngle = steerAngle;
+  }
+}
+
+void RearWheelDrive::ParticleState(bool state) {
+  emission = state && GameManager::timeFromStart >= kEffectsAfter;
+  for (auto& p : particles)
+    if (p) p->enableEmission = emission;
+}
+
+float RearWheelDrive::DistanceToFinish() const {
+  Finish* finish = Finish::Ins();
+  return finish ? Vector3::Distance(transform().position(), finish->FinishPosition()) : Mathf::Infinity;
+}
+
+void RearWheelDrive::BrakeHorizontal(engine::Rigidbody* body, float rate, float dt) const {
+  if (!body) return;
+  const Vector3 v = body->velocity();
+  body->SetVelocity(Vector3::Lerp(v, KeepVertical(v), rate * dt));
+}
+
+void RearWheelDrive::FixedUpdate() {
+  if (!GameManager::GameStared) return;
+  const float dt = engine::Time::deltaTime();
+  ApplySteer(CalculateSteering());
+  if (GameManager::GameWin) {
+    RollOut(dt);
+  } else if (GameManager::GameLose) {
+    if (rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
+    torque = 0;
+    ApplyTorque(0);
+    ParticleState(false);
+  } else {
+    Drive(dt);
+  }
+}
+
+void RearWheelDrive::RollOut(float dt) {
+  Finish* finish = Finish::Ins();
+  const Vector3 target =
+      finish ? (finish->target ? finish->target->transform().position() : finish->FinishPosition())
+             : transform().position();
+  if (!stopFinishing) {
+    ApplySteer(SteerAngle(target));
+    torque = nextGameLoopTorqueMul * kFinishTorque;
+  } else {
+    torque = 0;
+    BrakeHorizontal(rigid.get(), kRollOutBrakeRate, dt);
+    Vehicle* v = vehicle ? vehicle.get() : Vehicle::Ins();
+    if (v && v->trail) BrakeHorizontal(v->trail.get(), kRollOutBrakeRate, dt);
+    finishingTime += dt;
+    if (finishingTime > kRollOutStopAfter && rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
+  }
+  ApplyTorque(torque);
+  const float dist = Vector3::Distance(transform().position(), target);
+  if (dist >= finishDistance) {
+    stopFinishing = true;  // past the closest approach
+  } else {
+    finishDistance = dist;
+  }
+  ParticleState(true);
+}
+
+void RearWheelDrive::Drive(float dt) {
+  const bool force = Vehicle::ApplyForce;
+  const float base = Upgrades::calculateTorque;
+  torque = force ? base : 0;
+  ParticleState(force);
+
+  if (Tutorial::IsTutorial()) {
+    switch (Tutorial::CurrStep()) {
+      case TutorialSteps::FirstDrive: {
+        const float toFinish = DistanceToFinish();
+        if (force) {
+          torque = base * 1.5f;
+        } else {
+          BrakeHorizontal(rigid.get(), toFinish < kTutorialNearFinish ? 2.0f : 0.5f, dt);
+        }
+        if (toFinish < kTutorialAtFinish) {
+          torque = 0;
+          BrakeHorizontal(rigid.get(), 4, dt);
+        }
+        break;
+      }
+      case TutorialSteps::SecondDrive:
+        torque = force ? base * 2 : 0;
+        break;
+      case TutorialSteps::TwoMountains:
+        torque = force ? base * 3 : 0;
+        break;
+      default:
+        break;
+    }
+  }
+
+  Vehicle* v = Vehicle::Ins();
+  const bool nearStart =
+      v && Vector3::Distance(transform().position(), v->startPosition) < kStartPushDistance;
+  if (force && nearStart && Speed() < kStartPushSpeed) {
+    torque = nextGameLoopTorqueMul * kStartPushTorque;
+  } else if (Vehicle::angleX < 0) {
+    xAngle = Mathf::Clamp01(std::fabs(Vehicle::angleX) / kSlopeFullAngle);
+    torqueAngleMultiplier = Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::engineLevelFactor), xAngle);
+    if (force) {
+      torque *= torqueAngleMultiplier;
+    } else if (Vehicle::speed < kHoldingSpeed) {
+      torque = Upgrades::MinTorque() * xAngle * kHoldingFactor;
+    }
+  }
+  ApplyTorque(torque);
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#pragma once
+// Drives the player's truck: tracks its progress along the road, steers toward the road ahead
+// and turns the throttle into wheel torque (start push, slope help, holding torque, tutorial
+// rules), then rolls the truck out to the finish target after a win or stops it after a loss.
+#include <limits>
+#include <vector>
+
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+class ParticleSystem;
+class Rigidbody;
+class WheelCollider;
+}  // namespace engine
+
+namespace game {
+
+class HermitSpline;
+class Level;
+class Vehicle;
+
+class RearWheelDrive : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(RearWheelDrive)
+
+  static constexpr float kSearchWindow = 20;       // m of road searched ahead of the last progress
+  static constexpr float kForwardPoint = 6;        // m ahead: the published road point
+  static constexpr float kSteerPoint = 12;         // m ahead: the steering target
+  static constexpr float kStartPushTorque = 4000;  // N·m per wheel
+  static constexpr float kStartPushDistance = 10;  // m from the start position
+  static constexpr float kStartPushSpeed = 30;     // km/h
+  static constexpr float kFinishTorque = 800;      // N·m per wheel, the roll-out after a win
+
+  std::vector<engine::Ref<engine::WheelCollider>> wheels;  // driven; those ahead of the origin steer
+  float maxAngle = 30;                                     // deg at full deflection
+  engine::Ref<engine::Rigidbody> rigid;
+  engine::Ref<Vehicle> vehicle;
+  std::vector<engine::Ref<engine::ParticleSystem>> particles;
+
+  static inline float progress = 0;        // along the road spline, never decreasing within a run
+  static inline float distanceToRoad = 0;  // m, ground plane
+  static inline float nextGameLoopTorqueMul = 1;
+  static inline bool eachDimensionClosestPoint = false;
+
+  // km/h
+  float Speed() const;
+  float CalculateSteering();
+  float SteerAngle(const engine::math::Vector3& pos) const;
+  void ApplyTorque(float torque);
+  void ApplySteer(float steerAngle);
+  void ParticleState(bool state);
+
+  // Torque of the latest step, N·m per driven wheel.
+  float currentTorque() const { return torque; }
+
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  void RollOut(float dt);
+  void Drive(float dt);
+  void BrakeHorizontal(engine::Rigidbody* body, float rate, float dt) const;
+  float DistanceToFinish() const;
+
+  // The level's road spline, taken on first use (through its level, so a reload cannot leave it
+  // dangling).
+  const HermitSpline* Spline();
+  engine::Ref<Level> spline;
+  float torque = 0;
+  engine::math::Vector3 closestPoint;
+  engine::math::Vector3 relativeVector;
+  float xAngle = 0;
+  float torqueAngleMultiplier = 1;
+  float finishDistance = std::numeric_limits<float>::max();
+  bool stopFinishing = false;
+  float finishingTime = 0;
+  bool emission = false;
+};
+
+}  // namespace game

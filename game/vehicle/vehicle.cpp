@@ -1,0 +1,419 @@
+#include "game/vehicle/vehicle.h"
+
+#include "engine/content/resources.h"
+#include "engine/core/input.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/static_state.h"
+#include "engine/core/transform.h"
+#include "engine/math/mathf.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "game/progression/upgrades.h"
+#include "game/run/finish.h"
+#include "game/run/game_manager.h"
+#include "game/run/level.h"
+#include "game/run/tutorial.h"
+#include "game/vehicle/rear_wheel_drive.h"
+
+namespace game {
+
+using engine::math::Mathf;
+using engine::math::Quaternion;
+using engine::math::Vector3;
+
+struct VehicleStatics {
+  static void Reset() {
+    Vehicle::speed = 0;
+    Vehicle::speedNormalized = 0;
+    Vehicle::speedNormalized150 = 0;
+    Vehicle::angleY = 0;
+    Vehicle::angleYNormalized = 0;
+    Vehicle::angleX = 0;
+    Vehicle::groundedNormalized = 0;
+    Vehicle::totalDistance = 0;
+    Vehicle::distance5sec = 100;
+    Vehicle::ApplyForce = false;
+    Vehicle::ForwardPoint = Vector3::zero();
+    Vehicle::ForwardPointDirecton = Vector3::zero();
+    Vehicle::SpiritLevel = true;
+    Vehicle::BlockStateVelocityBack = false;
+    Vehicle::OnVehicleLoaded.Clear();
+    Vehicle::ins_.reset();
+  }
+};
+
+namespace {
+
+const bool kReset = engine::StaticState::Register(VehicleStatics::Reset);
+
+const auto kReg = engine::ComponentType<Vehicle>("Vehicle")
+                      .Field("rigid", &Vehicle::rigid)
+                      .Field("trail", &Vehicle::trail)
+                      .Field("trail2", &Vehicle::trail2)
+                      .Field("wheels", &Vehicle::wheels)
+                      .Field("animCoinsTarget", &Vehicle::animCoinsTarget)
+                      .Field("trailer2Prefab", &Vehicle::trailer2Prefab)
+                      .Field("trailerV1", &Vehicle::trailerV1)
+                      .Field("trailerV2", &Vehicle::trailerV2)
+                      .Field("truckMass", &Vehicle::truckMass)
+                      .Field("trailerMass", &Vehicle::trailerMass)
+                      .Field("trailer2Mass", &Vehicle::trailer2Mass)
+                      .Field("flatt", &Vehicle::flatt);
+
+constexpr float kKmh = 3.6f;
+constexpr float kAirborne = 0.1f;             // share of wheels on the ground below which we fly
+constexpr float kFlyingStartDelay = 3;        // s of run before flights pay
+constexpr float kFlyingTick = 0.3f;           // s of air per payment
+constexpr int kFlyingMaxCombo = 10;           // payments per flight
+constexpr float kFlyingLabelRise = 4;         // m the coin label rises
+constexpr float kRefillOfferInterval = 1;     // s of real time between refill offers
+constexpr float kWindow = 5;                  // s of the progress window
+constexpr float kRoadRayInterval = 1;         // s between road checks
+constexpr float kRoadRayLift = 2;             // m above the truck the rays start
+constexpr float kRoadRayAlongTruck = 30;      // m
+constexpr float kRoadRayDown = 200;           // m
+constexpr int kRoadMisses = 4;                // consecutive misses that lose
+constexpr float kGroundCheckInterval = 1.5f;  // s of level time
+constexpr float kStallSpeed = 20;             // km/h
+constexpr float kStallSeconds = 3;
+constexpr float kSlowSpeed = 7;  // km/h
+constexpr float kSlowSeconds = 4;
+constexpr float kProgressMin = 10;  // m per window
+constexpr float kProgressSeconds = 6;
+constexpr float kEmptyBrakeSpeed = 25;  // km/h
+constexpr float kEmptyBrakeRate = 5;    // 1/s
+constexpr float kFlatAngle = -1;        // deg of angleX above which the truck is not climbing
+constexpr float kTutorialLoseSeconds = 2;
+constexpr float kTutorialNearFinish = 50;  // m
+constexpr float kTutorialAtFinish = 35;    // m
+constexpr float kSpiritLevelRate = 2;      // 1/s
+constexpr float kFlattRate = 3;            // 1/s
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+
+bool FirstDriveTutorial() {
+  return Tutorial::IsTutorial() && Tutorial::CurrStep() == TutorialSteps::FirstDrive;
+}
+
+}  // namespace
+
+float Vehicle::FlyingCoins(int k, float moreCoinsNormalized) {
+  return Upgrades::RoundTo((2 * moreCoinsNormalized + 1) * 100 * static_cast<float>(k), 10);
+}
+
+void Vehicle::Awake() {
+  BlockStateVelocityBack = false;
+  // TODO(RefillPanel): refillToken = RefillPanel::EventRefill.Add([this] { Refill(); });
+}
+
+void Vehicle::OnDestroy() {
+  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken);
+}
+
+void Vehicle::Start() {
+  if (!rigid) rigid = GetComponent<engine::Rigidbody>();
+  if (!rigid) engine::Log::Error("Vehicle '{}' has no body; it cannot drive", gameObject().Path());
+  if (!trailer2Prefab.valid() && !trailerV1 && !trailerV2 && rigid) rigid->mass = truckMass;
+  SpiritLevel = true;
+
+  engine::Transform& t = transform();
+  Level* level = Level::Ins();
+  if (level && level->spline.ControlPointCount() >= 2) {
+    t.SetPositionAndRotation(level->startPosition, Quaternion::LookRotation(level->spline.GetForward(0)));
+  } else {
+    engine::Log::Error("Vehicle: no level road to start on; the truck stays where it is");
+  }
+  startPosition = t.position();
+
+  groundedNormalized = 0;
+  distance5sec = 100;
+  totalDistance = 0;
+  if (rigid) rigid->SetIsKinematic(true);
+  if (trail) trail->SetIsKinematic(true);
+
+  ins_ = this;
+  prevPos = t.position();
+
+  if (trailerV2) trailerV2->SetActive(false);
+  if (Upgrades::IsNextGameStage()) AddNextTrailer();
+  OnVehicleLoaded.Invoke();
+}
+
+void Vehicle::AddNextTrailer() {
+  if (!rigid) return;
+  const float m = nextGameLoopMassMul;
+  if (!trailer2Prefab.valid() && !trailerV1 && !trailerV2) {
+    // The body stands for the whole rig.
+    rigid->mass = (rigid->mass + trailerMass + trailer2Mass) * m;
+  } else if (trailer2Prefab.valid()) {
+    engine::GameObject* go = engine::Instantiate(trailer2Prefab, &transform());
+    if (!go) {
+      engine::Log::Error("Vehicle: cannot create the second trailer '{}'", trailer2Prefab.path);
+      return;
+    }
+    trail2 = go->GetComponentInChildren<engine::Rigidbody>();
+    if (auto* joint = go->GetComponentInChildren<engine::Joint>()) joint->SetConnectedBody(trail.get());
+    if (trail2) trail2->SetIsKinematic(false);
+    rigid->mass = truckMass * m;
+    if (trail) trail->mass = trailerMass * m;
+    if (trail2) trail2->mass = trailer2Mass * m;
+  } else {
+    // The longer model: its weight is shared between the two bodies by their own masses.
+    if (trailerV1) trailerV1->SetActive(false);
+    if (trailerV2) trailerV2->SetActive(true);
+    rigid->mass = (rigid->mass + trailer2Mass * truckMass / (truckMass + trailerMass)) * m;
+    if (trail) trail->mass = (trail->mass + trailer2Mass * trailerMass / (trailerMass + truckMass)) * m;
+  }
+}
+
+void Vehicle::PauseVehicle(bool pause) {
+  if (pause == pauseVehicle) return;
+  pauseVehicle = pause;
+  if (pause) {
+    if (rigid) rigidVel = rigid->velocity();
+    if (trail) trailVel = trail->velocity();
+  } else {
+    if (rigid) rigid->SetVelocity(rigidVel);
+    if (trail) trail->SetVelocity(trailVel);
+  }
+}
+
+void Vehicle::Refill() {
+  distance5sec = 100;
+  distance5secTimer = 0;
+  tmpDistance5sec = 0;
+  slowSpeed = 0;
+  noRoadCounter = 0;
+  speedConditionTime = 0;
+  distance5SecConditionTime = 0;
+  rayInterval = 1;
+  BlockStateVelocityBack = false;
+}
+
+void Vehicle::Update() {
+  Measure();
+  if (GameManager::RunLive()) RunChecks();
+  prevPos = transform().position();
+}
+
+void Vehicle::Measure() {
+  const bool frozen = !GameManager::GameStared;
+  if (rigid) rigid->SetIsKinematic(frozen);
+  if (trail) trail->SetIsKinematic(frozen);
+
+  const engine::Transform& t = transform();
+  angleY = Vector3::SignedAngle(t.forward(), Vector3::forward(), Vector3::right());
+  angleYNormalized = Mathf::Clamp(angleY / 90, -1.0f, 1.0f);
+  angleX = Vector3::SignedAngle(Vector3::up(), t.up(), Vector3::right());
+  speed = rigid ? rigid->velocity().magnitude() * kKmh : 0;
+  speedNormalized = Mathf::Clamp01(speed / 60);
+  speedNormalized150 = Mathf::Clamp01(speed / 150);
+
+  int grounded = 0;
+  for (auto& w : wheels)
+    if (w && w->isGrounded()) ++grounded;
+  groundedNormalized = wheels.empty() ? 0 : static_cast<float>(grounded) / static_cast<float>(wheels.size());
+}
+
+void Vehicle::Lose() {
+  if (GameManager* gm = GameManager::Ins()) {
+    gm->GameOver(false);
+  } else {
+    engine::Log::Error("Vehicle: no GameManager to end the run");
+  }
+}
+
+void Vehicle::BrakeHorizontal(float rate, float dt) {
+  if (!rigid) return;
+  Vector3 v = rigid->velocity();
+  rigid->SetVelocity(Vector3::Lerp(v, {0, v.y, 0}, rate * dt));
+}
+
+float Vehicle::DistanceToFinish() const {
+  Finish* finish = Finish::Ins();
+  return finish ? Vector3::Distance(transform().position(), finish->FinishPosition()) : Mathf::Infinity;
+}
+
+void Vehicle::RunChecks() {
+  const float dt = engine::Time::deltaTime();
+  const bool pressing = engine::Input::anyKey();
+
+  const float now = engine::Time::realtimeSinceStartup();
+  if (now > refillInterval) {
+    refillInterval = now + kRefillOfferInterval;
+    // TODO(PM): if (PM::IsRefillVideo()) { if (GameManager* gm = GameManager::Ins()) gm->TryShowRefill(); }
+  }
+
+  FlyingCoinsStep(dt);
+  if (DistanceStep(dt)) return;
+  if (FuelStep(pressing, dt)) return;
+
+  const float fuel = Upgrades::CurrentFuel();
+  if (!Tutorial::IsTutorial()) {
+    if (RoadCheck(dt)) return;
+    if (pressing) noRoadCounter = 0;
+    if (totalDistance > kChecksAfterDistance) {
+      if (GroundCheck()) return;
+
+      if (speed < kStallSpeed && angleX > kFlatAngle && fuel <= 0) {
+        slowSpeed += dt;
+        if (slowSpeed > kStallSeconds) return Lose();
+      } else {
+        slowSpeed = 0;
+      }
+
+      if (speed < kSlowSpeed) {
+        speedConditionTime += dt;
+        if (speedConditionTime >= kSlowSeconds) return Lose();
+      } else {
+        speedConditionTime = 0;
+      }
+      if (pressing) speedConditionTime = 0;
+
+      noKeyTime = speed < kStallSpeed ? noKeyTime + dt : 0;
+      if (pressing) noKeyTime = 0;
+      // TODO(GamePanel): GamePanel::Instance()->restartButtonScaler.animated = RestartHint();
+
+      if (distance5sec < kProgressMin) {
+        distance5SecConditionTime += dt;
+        if (distance5SecConditionTime >= kProgressSeconds) return Lose();
+      } else {
+        distance5SecConditionTime = 0;
+      }
+    }
+    if (fuel <= 0 && speed < kEmptyBrakeSpeed && angleX > kFlatAngle) BrakeHorizontal(kEmptyBrakeRate, dt);
+  } else if (fuel <= 0) {
+    tutorialTimer += dt;
+    BrakeHorizontal(DistanceToFinish() < kTutorialNearFinish ? 2.0f : 0.5f, dt);
+    if (tutorialTimer >= kTutorialLoseSeconds) return Lose();
+  }
+}
+
+bool Vehicle::FlyingCoinsStep(float dt) {
+  if (GameManager::timeFromStart < kFlyingStartDelay) return false;
+  if (groundedNormalized >= kAirborne) {
+    flyginTime = 0;
+    flyingCombo = 0;
+    return false;
+  }
+  flyginTime += dt;
+  if (flyginTime >= kFlyingTick && flyingCombo < kFlyingMaxCombo) {
+    flyginTime = 0;
+    const int k = ++flyingCombo;
+    coins = FlyingCoins(k, Upgrades::MoreCoinsNormalized());
+    // A busy label pool loses this payment; the combo still counts.
+    // TODO(UI): AddCoinAnim* label = UI::Ins()->GetAddCoinAnim(); coinAnim = label's object;
+    // TODO(AddCoinAnim): if (label) label->Show(coins, par, animCoinsTarget position, kFlyingLabelRise);
+    (void)kFlyingLabelRise;
+  }
+  return false;
+}
+
+bool Vehicle::DistanceStep(float dt) {
+  const Vector3 pos = transform().position();
+  const float d = Vector3::Distance(Flat(prevPos), Flat(pos));
+  deltaDist = d;
+  if (RearWheelDrive::distanceToRoad < kOnRoadDistance) {
+    totalDistance += d;
+    coins = d * Upgrades::calculateMoreCoins;
+    Upgrades::LevelCoins += coins;
+  } else if (RearWheelDrive::distanceToRoad > kOffRoadLoseDistance) {
+    Lose();
+    return true;
+  } else if (Level* level = Level::Ins(); level && pos.y < level->spline.minY - kBelowRoadLose) {
+    Lose();
+    return true;
+  }
+  distance5secTimer += dt;
+  tmpDistance5sec += d;
+  if (distance5secTimer >= kWindow) {
+    distance5sec = tmpDistance5sec;
+    distance5secTimer = 0;
+    tmpDistance5sec = 0;
+  }
+  return false;
+}
+
+bool Vehicle::FuelStep(bool pressing, float dt) {
+  float fuel = Upgrades::CurrentFuel();
+  if (!GameManager::GameWin && !GameManager::GameLose && fuel <= 0 && rigid) {
+    const Vector3 ahead = Flat(ForwardPointDirecton);
+    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < 0 && !BlockStateVelocityBack) {
+      // TODO(AudioCar): AudioCar::Ins()->noFuelEngine->Play();
+      Lose();
+      return true;
+    }
+  }
+  if (pressing) {
+    ApplyForce = fuel > 0;
+    if (FirstDriveTutorial()) {
+      const float toFinish = DistanceToFinish();
+      fuel -= (toFinish < kTutorialNearFinish ? 2.0f : 1.0f) * dt;
+      if (toFinish < kTutorialAtFinish) fuel = 0;
+    } else {
+      fuel -= dt;  // one unit per second held, and on below zero
+    }
+    Upgrades::SetCurrentFuel(fuel);
+  } else {
+    ApplyForce = false;
+  }
+  return false;
+}
+
+bool Vehicle::RoadCheck(float dt) {
+  rayInterval -= dt;
+  if (rayInterval >= 0) return false;
+  rayInterval = kRoadRayInterval;
+  const engine::Transform& t = transform();
+  const Vector3 origin = t.position() + Vector3::up() * kRoadRayLift;
+  const std::uint32_t road = 1u << engine::layers::Road;
+  engine::RaycastHit hit;
+  const bool below = engine::Physics::Raycast(origin, -t.up(), kRoadRayAlongTruck, road, hit) ||
+                     engine::Physics::Raycast(origin, Vector3::down(), kRoadRayDown, road, hit);
+  noRoadCounter = below ? 0 : noRoadCounter + 1;
+  if (noRoadCounter >= kRoadMisses) {
+    Lose();
+    return true;
+  }
+  return false;
+}
+
+bool Vehicle::GroundCheck() {
+  const float now = engine::Time::timeSinceLevelLoad();
+  if (now <= checkGroundTime) return false;
+  checkGroundTime = now + kGroundCheckInterval;
+  auto* drive = GetComponent<RearWheelDrive>();
+  if (!drive) return false;
+  for (auto& w : drive->wheels) {
+    if (!w || !w->GetGroundHit(wheelHit) || !wheelHit.collider) continue;
+    if (wheelHit.collider->gameObject().layer() == engine::layers::EndGame) {
+      Lose();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Vehicle::FixedUpdate() {
+  if (pauseVehicle) {
+    if (rigid) rigid->Sleep();
+    if (trail) trail->Sleep();
+    if (trail2) trail2->Sleep();
+    return;
+  }
+  if (!GameManager::GameStared || GameManager::GameWin || GameManager::GameLose || !rigid) return;
+  const float dt = engine::Time::deltaTime();
+  const Quaternion rot = rigid->rotation();
+  const Vector3 e = rot.eulerAngles();
+  if (SpiritLevel && groundedNormalized > kAirborne) {
+    rigid->MoveRotation(Quaternion::Lerp(rot, Quaternion::Euler(e.x, e.y, 0), kSpiritLevelRate * dt));
+  } else if (flatt && groundedNormalized < kAirborne) {
+    rigid->MoveRotation(Quaternion::Lerp(rot, Quaternion::Euler(0, e.y, 0), kFlattRate * dt));
+  }
+}
+
+}  // namespace game
