@@ -36,6 +36,7 @@ struct PlayOptions {
   int benchFrames = 0;
   bool fullscreen = false;
   bool overlay = false;
+  int quality = -1;
   int width = 1280;
   int height = 720;
 };
@@ -135,6 +136,12 @@ int Run(const PlayOptions& o) {
   };
   applySize();
   renderer.overlay().visible = o.overlay;
+  if (o.quality >= 0) {
+    // Low draws no shadows; medium and high use 1024 and 2048 texel shadow maps.
+    world.quality().level = o.quality;
+    world.quality().shadows = o.quality > 0;
+    world.quality().shadowResolution = o.quality;
+  }
 
   engine::SceneManager::LoadScene(o.scene);
   PlaySession session(world);
@@ -236,7 +243,8 @@ int Main(int argc, char** argv) {
   PlayOptions o;
   cli.add_option("--data-dir", o.dataDir, "folder for the store and the log (default: the user data folder)");
   cli.add_option("--scene", o.scene, "scene to start from")->capture_default_str();
-  cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)");
+  cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)")
+      ->allow_extra_args(false);
   auto* shot =
       cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
   cli.add_option("--frames", o.frames, "frames to run before the screenshot")
@@ -246,6 +254,8 @@ int Main(int argc, char** argv) {
                  "time this many frames at 1280x720 at two quality levels and exit")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
+  cli.add_option("--quality", o.quality, "quality level: 0 low (no shadows), 1 medium, 2 high")
+      ->check(CLI::Range(0, 2));
   cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();
   cli.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384))->capture_default_str();

@@ -45,6 +45,9 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int p
   return true;
 }
 
+// Equal, counting NaN as equal to NaN so a bad value does not look like a change every step.
+bool Same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 btTransform Translation(const math::Vector3& v) {
   return btTransform(btQuaternion::getIdentity(), bt::ToBt(v));
 }
@@ -571,7 +574,8 @@ void Physics::Flush() {
   // Colliders: find where each belongs now.
   for (Collider* c : colliders_) {
     Rigidbody* want = DesiredOwner(c);
-    bool changedShape = c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_;
+    bool changedShape = c->ShapeSignature() != c->builtSignature_ || c->isTrigger != c->builtTrigger_ ||
+                        (c->object_ && c->transform().lossyScale() != c->builtScale_);
     if (!c->isTrigger && want) {
       if (c->object_) DropLoose(c);
       if (c->owner_.get() != want || !c->inCompound_ || changedShape) {
@@ -613,15 +617,17 @@ void Physics::DetectChanges() {
   for (Rigidbody* rb : bodies_) {
     if (rb->body_ && rb->info_->layer != rb->gameObject().layer())
       refilter(rb->body_.get(), *rb->info_, rb->gameObject().layer());
-    if (rb->mass != rb->appliedMass_) {
+    if (!Same(rb->mass, rb->appliedMass_)) {
       rb->dirty_ = true;
       dirty_ = true;
     }
     if (!rb->body_) continue;
     btRigidBody& b = *rb->body_;
-    if (rb->drag != rb->appliedDrag_ || rb->angularDrag != rb->appliedAngularDrag_) {
+    if (!Same(rb->drag, rb->appliedDrag_) || !Same(rb->angularDrag, rb->appliedAngularDrag_)) {
       // Per-second velocity factor exp(-drag), as Bullet's (1 - d)^dt.
-      auto damping = [](float d) { return std::clamp(1.0f - std::exp(-std::max(d, 0.0f)), 0.0f, 0.999f); };
+      auto damping = [](float d) {
+        return std::isfinite(d) ? std::clamp(1.0f - std::exp(-std::max(d, 0.0f)), 0.0f, 0.999f) : 0.0f;
+      };
       b.setDamping(damping(rb->drag), damping(rb->angularDrag));
       rb->appliedDrag_ = rb->drag;
       rb->appliedAngularDrag_ = rb->angularDrag;
@@ -788,9 +794,16 @@ void Physics::PullTransforms() {
     } else if (v != rb->syncedVersion_) {
       // Moved by game code: teleport, keeping the velocity.
       btTransform pose = ObjectPose(t) * Translation(rb->centerOfMass_);
-      b.setWorldTransform(pose);
-      b.setInterpolationWorldTransform(pose);
-      b.activate(true);
+      if (bt::Finite(pose.getOrigin()) && std::isfinite(pose.getRotation().length())) {
+        b.setWorldTransform(pose);
+        b.setInterpolationWorldTransform(pose);
+        b.activate(true);
+      } else {
+        Log::Error("Rigidbody on '{}' was moved to an invalid pose; kept where it was",
+                   rb->gameObject().Path());
+        rb->transform().SetPositionAndRotation(rb->position(), rb->rotation());
+        v = rb->transform().version();
+      }
     }
     rb->syncedVersion_ = v;
     rb->lastGoodPosition_ = bt::FromBt(b.getWorldTransform().getOrigin());
@@ -807,6 +820,7 @@ void Physics::PullTransforms() {
     }
     std::uint64_t v = t.version();
     if (v == c->syncedVersion_) continue;
+    if (t.lossyScale() != c->builtScale_) dirty_ = true;  // reshaped at the next flush
     c->object_->setWorldTransform(ObjectPose(t) * Translation(c->offset_));
     impl_->world.updateSingleAabb(c->object_.get());
     c->syncedVersion_ = v;

@@ -3,9 +3,15 @@
 // simulation once, in `substeps` internal steps with wheel forces computed in each, then writes
 // body poses to transforms and delivers trigger and collision callbacks.
 //
-// Callbacks: enter is raised once per collider pair until the pair separates, stay every step
-// while touching, exit on separation. A collider that is disabled, deactivated or removed ends
-// its pairs silently: neither side gets an exit, and inactive objects get nothing.
+// Callbacks go to every component (enabled or not) of each collider's object and, for a child
+// collider, of its body's object. Enter is raised once per collider pair until the pair
+// separates, stay every step while touching, exit on separation. A collider that is disabled,
+// deactivated or removed ends its pairs silently: neither side gets an exit, and inactive objects
+// get nothing. Trigger pairs need a body (dynamic or kinematic) on at least one side.
+//
+// Shapes are rebuilt when a collider's fields change, when colliders or bodies come and go, and
+// when a static collider's scale changes; a child collider moved relative to its body keeps its
+// old place in the compound until the next rebuild.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -150,7 +150,8 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   worldMountRot_ = bt::FromBt(bt.getRotation()) * mountRot_;
   const Vector3 up = worldMountRot_ * Vector3::up();
   const Vector3 down = -up;
-  const Quaternion steer = worldMountRot_ * Quaternion::AngleAxis(steerAngle, Vector3::up());
+  const float steerDeg = std::isfinite(steerAngle) ? steerAngle : 0;
+  const Quaternion steer = worldMountRot_ * Quaternion::AngleAxis(steerDeg, Vector3::up());
   const Vector3 wheelForward = steer * Vector3::forward();
 
   // Cast from one radius above the mount so a wheel pushed past full compression still finds the
@@ -195,7 +196,7 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   const Vector3 g = physics.gravityVector();
   const float gUp = std::max(0.0f, Vector3::Dot(-g, up));
   float load = sprungMass_ * gUp + suspensionSpring.spring * (x - restX) + suspensionSpring.damper * xdot;
-  load = std::max(load, 0.0f);
+  load = std::isfinite(load) ? std::max(load, 0.0f) : 0.0f;
   float push = load;
   if (extension < 0) {
     // Bottomed out: the tyre meets the ground hard; stop the closing speed and push out the overlap.
@@ -216,7 +217,6 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   // Longitudinal: the tyre couples the wheel's spin to the ground stiffly, so the spin and the
   // grip force are solved together (implicitly) with the curve's initial slope, then limited by
   // the curve. Treats the body as much heavier than the wheel.
-  const float peak = forwardFriction.Evaluate(std::max(forwardFriction.extremumSlip, 1e-4f)) * load;
   const float k = 2 * forwardFriction.extremumValue * std::max(forwardFriction.stiffness, 0.0f) /
                   std::max(forwardFriction.extremumSlip, 1e-4f) * load / denom;  // N per m/s of slip
   auto solve = [&](float torque, float& omegaOut) {
@@ -234,7 +234,9 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   float fLong;
   if (brake > 0) {
     // Can the brake hold the wheel still? Torque needed for omega = 0 with the ground's grip.
-    float lockedForce = std::clamp(-k * vLong, -peak, peak);
+    // A locked tyre slides at the curve's value for full slip.
+    float lockedForce =
+        -std::copysign(std::min(k * std::fabs(vLong), forwardFriction.Evaluate(vLong / denom) * load), vLong);
     float needed = drive - lockedForce * r + inertia * omega / h;
     if (std::fabs(needed) <= brake) {
       newOmega = 0;

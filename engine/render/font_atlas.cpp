@@ -30,7 +30,12 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 
 std::vector<std::uint32_t> DecodeUtf8(const std::string& s) {
   std::vector<std::uint32_t> out;
-  out.reserve(s.size());
+  DecodeUtf8(s, out);
+  return out;
+}
+
+void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out) {
+  out.clear();
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   std::size_t n = s.size(), i = 0;
   while (i < n) {
@@ -61,7 +66,6 @@ std::vector<std::uint32_t> DecodeUtf8(const std::string& s) {
     out.push_back(cp);
     i += static_cast<std::size_t>(len);
   }
-  return out;
 }
 
 bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, float bakePixels,
@@ -173,13 +177,16 @@ void FontAtlas::Layout(const std::string& utf8, float size, const Rect& rect, Te
                        bool wrap, std::vector<PlacedGlyph>& out) const {
   if (!loaded() || size <= 0) return;
   const float s = size / bake_;
-  const auto cps = DecodeUtf8(utf8);
+  // Reused between calls: laying out the frame's texts allocates nothing once warm.
+  static thread_local std::vector<std::uint32_t> cps;
+  DecodeUtf8(utf8, cps);
   // Break into lines: explicit newlines, and word wrap at spaces when a line would overflow.
   struct Line {
     std::size_t begin, end;
     float width;
   };
-  std::vector<Line> lines;
+  static thread_local std::vector<Line> lines;
+  lines.clear();
   std::size_t lineStart = 0, lastSpace = SIZE_MAX;
   float w = 0, wAtSpace = 0;
   const float maxW = rect.width / s;

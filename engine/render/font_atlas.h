@@ -13,6 +13,8 @@ namespace engine {
 
 // Code points of a UTF-8 string; malformed bytes become U+FFFD.
 std::vector<std::uint32_t> DecodeUtf8(const std::string& s);
+// The same into a reused buffer (cleared first), for per-frame text.
+void DecodeUtf8(const std::string& s, std::vector<std::uint32_t>& out);
 
 class FontAtlas {
  public:

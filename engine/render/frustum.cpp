@@ -18,7 +18,7 @@ Frustum::Frustum(const math::Matrix4x4& m) {
   }
 }
 
-bool Frustum::Intersects(const Bounds& b) const {
+bool Frustum::Intersects(const Aabb& b) const {
   math::Vector3 c = b.center(), e = b.extents();
   for (const auto& p : planes_) {
     float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];

@@ -9,7 +9,7 @@ class Frustum {
  public:
   explicit Frustum(const math::Matrix4x4& viewProjection);
   // False only when the box is entirely outside one plane (conservative near the corners).
-  bool Intersects(const Bounds& b) const;
+  bool Intersects(const Aabb& b) const;
 
  private:
   float planes_[6][4];  // a x + b y + c z + d >= 0 inside

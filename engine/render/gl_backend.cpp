@@ -525,7 +525,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       Frustum lightFrustum(lightVP);
       for (MeshRenderer* r : renderer.active()) {
         if (!r->castShadows) continue;
-        Bounds b;
+        Aabb b;
         if (!r->WorldBounds(b) || !lightFrustum.Intersects(b)) continue;
         const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
         GpuMesh* g = Upload(mesh);

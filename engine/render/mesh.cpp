@@ -38,21 +38,6 @@ float Noise1(float x, std::uint32_t seed) {
 }
 }  // namespace
 
-void Bounds::Encapsulate(const Vector3& p) {
-  min = Vector3::Min(min, p);
-  max = Vector3::Max(max, p);
-}
-
-Bounds Bounds::Transformed(const math::Matrix4x4& m) const {
-  Vector3 c = m.MultiplyPoint3x4(center());
-  Vector3 e = extents();
-  Vector3 r;
-  for (int row = 0; row < 3; ++row) {
-    r[row] = std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
-  }
-  return {c - r, c + r};
-}
-
 void Mesh::MarkChanged() {
   revision_ = ++gRevision;
   RecalculateBounds();
@@ -268,6 +253,24 @@ Mesh Mesh::Terrain(const std::vector<Vector3>& line, float width, float flatWidt
       float y = -0.05f - drop * t * t + bump;
       grid[i * static_cast<std::size_t>(cols + 1) + static_cast<std::size_t>(c)] =
           line[i] + r * off + Vector3{0, y, 0};
+    }
+  }
+  // On the inside of a bend tighter than the strip is wide, rows would cross and fold the ground
+  // over itself; a point that would step backwards along the line stays where the last row was.
+  const auto stride = static_cast<std::size_t>(cols + 1);
+  for (std::size_t i = 1; i < n; ++i) {
+    Vector3 t = line[std::min(i + 1, n - 1)] - line[i - 1];
+    t.y = 0;
+    t = t.normalized();
+    for (std::size_t c = 0; c < stride; ++c) {
+      Vector3& p = grid[i * stride + c];
+      const Vector3& prev = grid[(i - 1) * stride + c];
+      Vector3 step = p - prev;
+      step.y = 0;
+      if (Vector3::Dot(step, t) < 0.01f) {
+        p.x = prev.x;
+        p.z = prev.z;
+      }
     }
   }
   m.BeginSubMesh();

@@ -8,18 +8,9 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/render/aabb.h"
 
 namespace engine {
-
-struct Bounds {
-  math::Vector3 min{0, 0, 0};
-  math::Vector3 max{0, 0, 0};
-  math::Vector3 center() const { return (min + max) * 0.5f; }
-  math::Vector3 extents() const { return (max - min) * 0.5f; }
-  void Encapsulate(const math::Vector3& p);
-  // The axis-aligned box around this box after an affine transform.
-  Bounds Transformed(const math::Matrix4x4& m) const;
-};
 
 class Mesh {
  public:
@@ -38,7 +29,7 @@ class Mesh {
   std::uint64_t revision() const { return revision_; }
   void MarkChanged();
 
-  const Bounds& bounds() const { return bounds_; }
+  const Aabb& bounds() const { return bounds_; }
   void RecalculateBounds();
   // Area-weighted vertex normals from the triangles.
   void RecalculateNormals();
@@ -71,7 +62,7 @@ class Mesh {
                       float drop = 3, int sideSteps = 4, std::uint32_t seed = 1);
 
  private:
-  Bounds bounds_;
+  Aabb bounds_;
   std::uint64_t revision_ = 0;
 };
 

@@ -19,7 +19,7 @@ static const auto kReg = ComponentType<MeshRenderer>("MeshRenderer")
 
 void MeshRenderer::Awake() { world().Get<Renderer>(); }
 
-bool MeshRenderer::WorldBounds(Bounds& out) const {
+bool MeshRenderer::WorldBounds(Aabb& out) const {
   auto* f = GetComponent<MeshFilter>();
   if (!f) return false;
   const auto& mesh = f->sharedMesh();

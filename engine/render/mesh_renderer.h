@@ -23,7 +23,7 @@ class MeshRenderer : public Component {
   // Inside the main camera's view this frame (false when disabled, inactive or without a mesh).
   bool isVisible() const { return visible_; }
   // World-space box around the mesh; false when there is no mesh.
-  bool WorldBounds(Bounds& out) const;
+  bool WorldBounds(Aabb& out) const;
   math::Color MaterialColor(std::size_t submesh) const;
 
   // Makes sure the world has a Renderer, so visibility is kept also without a window.

@@ -19,7 +19,7 @@ void Renderer::UpdateVisibility() {
   for (MeshRenderer* r : scratch_) {
     r->visible_ = false;
     if (!r->isActiveAndEnabled()) continue;
-    Bounds b;
+    Aabb b;
     if (!r->WorldBounds(b)) continue;
     active_.push_back(r);
     if (frustum && frustum->Intersects(b)) {

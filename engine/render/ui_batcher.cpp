@@ -1,6 +1,7 @@
 #include "engine/render/ui_batcher.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/math/mathf.h"
@@ -123,12 +124,15 @@ void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, co
   float dir = c.fill.clockwise ? -1.0f : 1.0f;
   float sweep = amount * 360.0f;
   // Offsets along the sweep where the outline turns a corner, plus both ends.
-  std::vector<float> offs{0.0f, sweep};
+  // At most both ends and four corners; no heap work per quad.
+  std::array<float, 6> offs{0.0f, sweep};
+  std::size_t n = 2;
   for (float corner : {45.0f, 135.0f, 225.0f, 315.0f}) {
     float o = std::fmod((corner - start) * dir + 720.0f, 360.0f);
-    if (o > 0 && o < sweep) offs.push_back(o);
+    if (o > 0 && o < sweep) offs[n++] = o;
   }
-  std::sort(offs.begin(), offs.end());
+  for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t j = i; j > 0 && offs[j - 1] > offs[j]; --j) std::swap(offs[j - 1], offs[j]);
   float g = c.grey ? 1.0f : 0.0f;
   auto t = static_cast<float>(tex);
   auto vert = [&](float nx, float ny) {
@@ -152,7 +156,7 @@ void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, co
     return vert(dx / m, dy / m);
   };
   Vertex centre = vert(0, 0);
-  for (std::size_t i = 0; i + 1 < offs.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
     if (offs[i + 1] - offs[i] < 1e-4f) continue;
     Tri(centre, edge(offs[i]), edge(offs[i + 1]));
   }

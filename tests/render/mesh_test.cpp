@@ -112,3 +112,26 @@ TEST(Terrain, MiddleFollowsTheLineAndEdgesFallAway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Terrain, TightBendsDoNotFoldTheGround) {
+  // A hairpin of radius 10 under a strip 60 wide: the inner rows must not fold back.
+  std::vector<Vector3> line;
+  for (int i = 0; i <= 24; ++i) {
+    float a = static_cast<float>(i) / 24 * 3.14159f;
+    line.push_back({10 - 10 * std::cos(a), 0, 10 * std::sin(a)});
+  }
+  Mesh t = Mesh::Terrain(line, 60, 8, 3, 4);
+  int upsideDown = 0;
+  for (std::size_t i = 0; i < t.indices.size(); i += 3) {
+    Vector3 a = t.positions[t.indices[i]], b = t.positions[t.indices[i + 1]],
+            c = t.positions[t.indices[i + 2]];
+    Vector3 n = Vector3::Cross(b - a, c - a);
+    if (n.sqrMagnitude() > 1e-8f && n.y < 0) ++upsideDown;
+  }
+  // Unclamped, over a third of the inner triangles flip; a stray one where the strip ends is fine.
+  EXPECT_LE(upsideDown, static_cast<int>(t.triangleCount() / 100));
+}
+
+}  // namespace

@@ -78,6 +78,20 @@ TEST(RigidbodyScenario, RayReportsTheChildColliderOfACompoundAndSkipsTriggers) {
   EXPECT_FALSE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::GetMask({"Default"}), hit));
 }
 
+TEST(RigidbodyScenario, StaticColliderFollowsItsTransformAndScale) {
+  engine::World w;
+  auto* go = engine::GameObject::Create("Crate");
+  go->AddComponent<engine::BoxCollider>();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::Everything, hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  go->transform().SetPosition({0, 2, 0});
+  go->transform().SetLocalScale({1, 3, 1});
+  w.Step(0.02);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, engine::LayerMask::Everything, hit));
+  EXPECT_NEAR(hit.point.y, 3.5f, 1e-3f);
+}
+
 TEST(RigidbodyScenario, VelocityRoundTripsAndTransformMovesTeleport) {
   engine::World w;
   Rigidbody* box = MakeBox("Box", {0, 10, 0});
@@ -130,6 +144,13 @@ TEST(RigidbodyScenario, KinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
   EXPECT_NEAR(pusher->transform().position().z, 2.0f, 1e-3f);
   EXPECT_GT(box->transform().position().z, 2.9f);
   EXPECT_GT(box->velocity().z, 0.5f);
+  // Driving the transform directly works the same way.
+  for (int i = 0; i < 50; ++i) {
+    pusher->transform().SetPosition(pusher->transform().position() + Vector3(0, 0, 0.06f));
+    w.Step(0.02);
+  }
+  EXPECT_NEAR(pusher->position().z, 5.0f, 1e-3f);
+  EXPECT_GT(box->transform().position().z, 5.9f);
 }
 
 TEST(RigidbodyScenario, BadMassIsClampedAndReported) {
@@ -158,6 +179,9 @@ TEST(RigidbodyScenario, BodyWithAbsurdSpeedIsResetAndReported) {
   w.Step(0.02);
   EXPECT_LT(std::fabs(box->transform().position().x), 1);
   EXPECT_EQ(box->velocity().x, 0);
+  box->transform().SetPosition({NAN, 0, 0});
+  w.Step(0.02);
+  EXPECT_TRUE(std::isfinite(box->transform().position().x));
 }
 
 TEST(RigidbodyScenario, MeshWithDegenerateTrianglesKeepsTheGoodOnes) {

@@ -91,19 +91,20 @@ TEST(WheelColliderScenario, TruckClimbsA20DegreeSlopeWith1250Nm) {
 }
 
 TEST(WheelColliderScenario, HoldingTorqueOnTheSlopeRollsBackFarLessThanNone) {
-  auto rollBack = [](float torque) {
+  auto rollBack = [](float motor, float brake) {
     engine::World w;
     Truck t = TruckOnSlope(40);
-    t.Drive(torque);
+    t.Drive(motor);
+    t.Brake(brake);
     w.Step(0.02);
     Vector3 start = t.root->transform().position();
     StepFor(w, 3);
     return -Vector3::Dot(t.root->transform().position() - start, SlopeDir());
   };
-  float free = rollBack(0);
-  float held = rollBack(kHoldingTorque);
+  float free = rollBack(0, 0);
   EXPECT_GT(free, 3);
-  EXPECT_LT(held, free * 0.2f);
+  EXPECT_LT(rollBack(kHoldingTorque, 0), free * 0.2f);      // as drive torque
+  EXPECT_LT(std::fabs(rollBack(0, kHoldingTorque)), 0.3f);  // as brake torque: stands
 }
 
 TEST(WheelColliderScenario, TwoMetreDropLandsWithoutSinkingOrBouncingOff) {
