@@ -63,6 +63,7 @@ void SmoothFollow::Awake() {
     maxDistance *= nextLoopDistMul;
   }
   offsetTarget = offset;
+  if (!camera) camera = GetComponent<engine::Camera>();
   ins_ = this;
   loadedToken = Vehicle::OnVehicleLoaded.Add([this] { VehicleLoaded(); });
   // TODO(RefillPanel): refillToken = RefillPanel::EventRefill.Add([this] { Refill(); });
