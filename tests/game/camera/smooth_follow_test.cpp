@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/content/scene_builder.h"
+#include "engine/content/scene_manager.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
@@ -257,6 +259,22 @@ TEST(SmoothFollow, LoadedTruckPlacesTheCameraAndSetsTheFarClip) {
 
   engine::DestroyImmediate(camObject);
   Vehicle::OnVehicleLoaded.Invoke();  // a destroyed camera has unsubscribed
+}
+
+TEST(SmoothFollow, MainSceneCameraEntryLoads) {
+  engine::World w;
+  engine::SceneManager::RegisterScene("Game",
+                                      engine::SceneBuilder::ReadFile(std::string(TORBAKK_SOURCE_DIR) +
+                                                                     "/tests/game/camera/main_camera.json"));
+  engine::SceneManager::LoadScene("Game");
+  w.Step(1.0 / 60);
+  SmoothFollow* follow = SmoothFollow::Ins();
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->camera.get(), engine::Camera::main());
+  EXPECT_EQ(follow->offset, (Vector3{0, 0.5f, -1}));
+  EXPECT_EQ(follow->offsetTarget, follow->offset);
+  EXPECT_FLOAT_EQ(follow->endDistance, 22);
+  EXPECT_FLOAT_EQ(follow->maxForwDist, 9);
 }
 
 TEST(LookAt, FacesAwayFromItsTargetOrTheFollowCamera) {
