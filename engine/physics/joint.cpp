@@ -39,6 +39,7 @@ Rigidbody* Joint::body() const {
 
 void Joint::SetConnectedBody(Rigidbody* rb) {
   connectedBody = rb;
+  if (rb) wasConnected_ = true;
   broken_ = false;
   warnedMissing_ = false;
   if (registered_) world().Get<Physics>().MarkDirty();

@@ -52,6 +52,7 @@ class Joint : public Component {
   bool registered_ = false;
   bool broken_ = false;
   bool warnedMissing_ = false;
+  bool wasConnected_ = false;  // a body was given once: losing it is an error, never having one is not
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
   Rigidbody* builtBody_ = nullptr;
   Rigidbody* builtConnected_ = nullptr;

@@ -680,8 +680,12 @@ void Physics::BuildJoint(Joint* j) {
   Rigidbody* b = j->connectedBody.get();
   if (!b || !b->registered_ || !b->body_ || !a || !a->registered_ || !a->body_ || a == b) {
     if (!j->warnedMissing_) {
-      Log::Error("Joint on '{}' has no {}; it stays inactive until connected", j->gameObject().Path(),
-                 (!a || !a->registered_) ? "body of its own" : "live connected body");
+      const bool ownMissing = !a || !a->registered_;
+      if (ownMissing || j->wasConnected_ || j->connectedBody)
+        Log::Error("Joint on '{}' has no {}; it stays inactive until connected", j->gameObject().Path(),
+                   ownMissing ? "body of its own" : "live connected body");
+      else
+        Log::Debug("Joint on '{}' waits for a connected body", j->gameObject().Path());
       j->warnedMissing_ = true;
     }
     return;
@@ -734,6 +738,7 @@ void Physics::BuildJoint(Joint* j) {
   j->builtBody_ = a;
   j->builtConnected_ = b;
   j->warnedMissing_ = false;
+  j->wasConnected_ = true;
 }
 
 void Physics::CheckJoints() {

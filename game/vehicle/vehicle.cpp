@@ -88,6 +88,8 @@ constexpr float kEmptyBrakeSpeed = 25;  // km/h
 constexpr float kEmptyBrakeRate = 5;    // 1/s
 constexpr float kFlatAngle = -1;        // deg of angleX above which the truck is not climbing
 constexpr float kTutorialLoseSeconds = 2;
+// m/s backwards that count as rolling back; a truck at rest jitters by far less, both ways.
+constexpr float kRollBackSpeed = 0.05f;
 constexpr float kTutorialNearFinish = 50;  // m
 constexpr float kTutorialAtFinish = 35;    // m
 constexpr float kSpiritLevelRate = 2;      // 1/s
@@ -107,11 +109,11 @@ float Vehicle::FlyingCoins(int k, float moreCoinsNormalized) {
 
 void Vehicle::Awake() {
   BlockStateVelocityBack = false;
-  // TODO(RefillPanel): refillToken = RefillPanel::EventRefill.Add([this] { Refill(); });
+  // TODO(RefillPanel): refillToken_ = RefillPanel::EventRefill.Add([this] { Refill(); });
 }
 
 void Vehicle::OnDestroy() {
-  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken);
+  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken_);
 }
 
 void Vehicle::Start() {
@@ -250,9 +252,10 @@ void Vehicle::RunChecks() {
 
   FlyingCoinsStep(dt);
   if (DistanceStep(dt)) return;
-  if (FuelStep(pressing, dt)) return;
+  // The tank is a stored value: read it once a frame.
+  float fuel = Upgrades::CurrentFuel();
+  if (FuelStep(pressing, dt, fuel)) return;
 
-  const float fuel = Upgrades::CurrentFuel();
   if (!Tutorial::IsTutorial()) {
     if (RoadCheck(dt)) return;
     if (pressing) noRoadCounter = 0;
@@ -276,7 +279,7 @@ void Vehicle::RunChecks() {
 
       noKeyTime = speed < kStallSpeed ? noKeyTime + dt : 0;
       if (pressing) noKeyTime = 0;
-      // TODO(GamePanel): GamePanel::Instance()->restartButtonScaler.animated = RestartHint();
+      // TODO(GamePanel): GamePanel::Instance()->restartButtonScaler->animated = RestartHint();
 
       if (distance5sec < kProgressMin) {
         distance5SecConditionTime += dt;
@@ -338,18 +341,17 @@ bool Vehicle::DistanceStep(float dt) {
   return false;
 }
 
-bool Vehicle::FuelStep(bool pressing, float dt) {
-  float fuel = Upgrades::CurrentFuel();
+bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
   if (!GameManager::GameWin && !GameManager::GameLose && fuel <= 0 && rigid) {
-    const Vector3 ahead = Flat(ForwardPointDirecton);
-    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < 0 && !BlockStateVelocityBack) {
+    const Vector3 ahead = Flat(ForwardPointDirecton).normalized();
+    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !BlockStateVelocityBack) {
       // TODO(AudioCar): AudioCar::Ins()->noFuelEngine->Play();
       Lose();
       return true;
     }
   }
   if (pressing) {
-    ApplyForce = fuel > 0;
+    ApplyForce = fuel > 0;  // the tank as the frame began
     if (FirstDriveTutorial()) {
       const float toFinish = DistanceToFinish();
       fuel -= (toFinish < kTutorialNearFinish ? 2.0f : 1.0f) * dt;

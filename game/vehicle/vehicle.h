@@ -89,7 +89,8 @@ class Vehicle : public engine::Component {
   void RunChecks();
   bool FlyingCoinsStep(float dt);
   bool DistanceStep(float dt);
-  bool FuelStep(bool pressing, float dt);
+  // Burns `fuel` (the tank as read this frame) and stores it.
+  bool FuelStep(bool pressing, float dt, float& fuel);
   bool RoadCheck(float dt);
   bool GroundCheck();
   void Lose();
@@ -118,6 +119,7 @@ class Vehicle : public engine::Component {
   float refillInterval = 0;
   engine::math::Vector3 rigidVel;
   engine::math::Vector3 trailVel;
+  int refillToken_ = 0;  // subscription to the refill panel
 
   static inline engine::Ref<Vehicle> ins_;
   friend struct VehicleStatics;

@@ -1,6 +1,7 @@
 // Bodies on static meshes, rays, pose sync and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -38,6 +39,21 @@ TEST(RigidbodyScenario, BoxDroppedOnMeshRestsOnItAndSleeps) {
   EXPECT_FALSE(box->IsSleeping());
   StepFor(w, 0.1f);
   EXPECT_GT(box->transform().position().z, 0.9f);
+}
+
+TEST(RigidbodyScenario, BoxSlidesOverTriangleSeamsWithoutHopping) {
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(200, 10, 0, 200), {0, 0, -10});  // a seam every metre
+  Rigidbody* box = MakeBox("Box", {0, 0.5f, 0});
+  StepFor(w, 0.5f);
+  box->SetVelocity({0, 0, 15});
+  float hop = 0;
+  for (int i = 0; i < 50; ++i) {
+    w.Step(0.02);
+    hop = std::max(hop, std::fabs(box->velocity().y));
+  }
+  EXPECT_GT(box->transform().position().z, 10);
+  EXPECT_LT(hop, 0.2f);  // without edge correction the seams kick it up at over 2 m/s
 }
 
 TEST(RigidbodyScenario, RayHitsRoadOnItsLayerAndMissesWithAnotherMask) {

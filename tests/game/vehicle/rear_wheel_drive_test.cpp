@@ -1,0 +1,249 @@
+// The drive controller: road progress, torque rules, the start push, the roll-out after a win
+// and the stop after a loss; and the truck's tuning on real and test roads.
+#include "game/vehicle/rear_wheel_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game/progression/upgrades.h"
+#include "game/run/finish.h"
+#include "game/run/game_manager.h"
+#include "game/run/level.h"
+#include "game/run/tutorial.h"
+#include "tests/game/vehicle/vehicle_fixture.h"
+
+namespace {
+
+using namespace vehicletest;
+using game::GameManager;
+using game::RearWheelDrive;
+using game::Upgrades;
+using game::Vehicle;
+
+struct RunSetup {
+  json level = RoadLevel(400, 0, 0, 0);
+  std::string truck = "Truck0";
+  int engineLevel = 0;
+  bool nextStage = false;
+};
+
+class DriveRun : public ::testing::Test {
+ protected:
+  void StartRun(const RunSetup& s = {}) {
+    engine::SceneManager::RegisterScene("L", s.level);
+    RegisterGame("L");
+    Upgrades::SetEngineLevel(s.engineLevel);
+    if (s.nextStage) Upgrades::SetLevel(1);  // past the one-record catalogue
+    d = Load(w, s.truck);
+    ASSERT_NE(d.vehicle, nullptr);
+    Begin();
+  }
+  // One fixed step with the given inputs of the torque rules; returns the torque it applied.
+  float StepTorque(bool force, float angleX, float speed, float engineFactor) {
+    Upgrades::calculateTorque = 1000;
+    Vehicle::ApplyForce = force;
+    Vehicle::angleX = angleX;
+    Vehicle::speed = speed;
+    GameManager::engineLevelFactor = engineFactor;
+    w.Step(0.02);
+    return d.drive->currentTorque();
+  }
+  float ToTarget() const {
+    const Vector3 a = d.truck->transform().position();
+    const Vector3 b = game::Finish::Ins()->target->transform().position();
+    return std::hypot(a.x - b.x, a.z - b.z);
+  }
+  engine::World w;
+  Drive d;
+};
+
+TEST_F(DriveRun, SlopeHelpAndHoldingTorqueFollowTheTiltAndTheEngine) {
+  StartRun();
+  RunFor(w, 0.5f);
+  d.vehicle->startPosition = {0, 0, -1000};  // out of the start push
+  const float minTorque = Upgrades::MinTorque();
+  struct Case {
+    bool force;
+    float angleX, speed, factor, torque;
+  };
+  for (Case c : {Case{true, -45, 10, 0, 2500}, Case{true, -60, 10, 0, 2500}, Case{true, -45, 10, 1, 1500},
+                 Case{true, -22.5f, 10, 0, 1750}, Case{true, 0, 10, 0, 1000}, Case{true, 10, 10, 0, 1000},
+                 Case{false, -30, 10, 0, minTorque * 2}, Case{false, -30, 40, 0, 0}, Case{false, 0, 10, 0, 0},
+                 Case{false, 10, 10, 0, 0}}) {
+    EXPECT_NEAR(StepTorque(c.force, c.angleX, c.speed, c.factor), c.torque, 0.5f)
+        << c.force << " " << c.angleX << " " << c.speed << " " << c.factor;
+  }
+}
+
+TEST_F(DriveRun, StartPushGivesFourThousandUntilTenMetresAndMovesTheTruckOffTheLine) {
+  StartRun();
+  RunFor(w, 0.3f);
+  Hold(w, true);
+  RunFor(w, 0.1f);
+  EXPECT_FLOAT_EQ(d.drive->currentTorque(), 4000);
+  const Vector3 start = d.vehicle->startPosition;
+  RunFor(w, 3, [&] { return Vector3::Distance(d.truck->transform().position(), start) >= 10.5f; });
+  EXPECT_GE(Vector3::Distance(d.truck->transform().position(), start), 10.5f) << "off the line within 3 s";
+  RunFor(w, 0.1f);
+  EXPECT_LT(d.drive->currentTorque(), 2000) << "the upgrade torque takes over";
+}
+
+TEST_F(DriveRun, StartPushDoublesInTheNextStage) {
+  RunSetup s;
+  s.nextStage = true;
+  StartRun(s);
+  RunFor(w, 0.3f);
+  Hold(w, true);
+  RunFor(w, 0.1f);
+  EXPECT_FLOAT_EQ(RearWheelDrive::nextGameLoopTorqueMul, 2);
+  EXPECT_FLOAT_EQ(d.drive->currentTorque(), 8000);
+}
+
+TEST_F(DriveRun, ProgressNeverGoesBackWhenTheTruckIsPushedBack) {
+  StartRun();
+  Hold(w, true);
+  RunFor(w, 3);
+  Hold(w, false);
+  const float reached = RearWheelDrive::progress;
+  ASSERT_GT(reached, game::Level::Ins()->startP);
+  Teleport(d, {0, 0, -20});
+  RunFor(w, 0.5f);
+  EXPECT_FLOAT_EQ(RearWheelDrive::progress, reached);
+}
+
+TEST_F(DriveRun, ALostRunStopsTheTruckWhereItIs) {
+  StartRun();
+  Hold(w, true);
+  RunFor(w, 3);
+  ASSERT_GT(d.body->velocity().z, 5);
+  GameManager::Ins()->GameOver(false);
+  w.Step(0.02);
+  const Vector3 v = d.body->velocity();
+  EXPECT_LT(std::hypot(v.x, v.z), 0.5f);
+  RunFor(w, 1);
+  EXPECT_LT(std::hypot(d.body->velocity().x, d.body->velocity().z), 0.2f);
+  EXPECT_FLOAT_EQ(d.drive->currentTorque(), 0);
+}
+
+TEST_F(DriveRun, AfterAWinTheTruckRollsOutAndStopsAtTheFinishTarget) {
+  StartRun();
+  Upgrades::SetCurrentFuel(100);
+  Hold(w, true);
+  RunFor(w, 60, [] { return GameManager::GameWin; });
+  ASSERT_TRUE(GameManager::GameWin);
+  Hold(w, false);
+  w.Step(0.02);
+  EXPECT_FLOAT_EQ(d.drive->currentTorque(), 800);
+  RunFor(w, 8);
+  const Vector3 v = d.body->velocity();
+  EXPECT_LT(std::hypot(v.x, v.z), 0.05f);
+  EXPECT_LT(ToTarget(), 6);
+}
+
+// Tuning: what a player with no upgrades meets.
+
+TEST(DriveTuning, HoldingFromTheStartOfTheFirstLevelReachesTheFinishWithEveryTruck) {
+  for (const char* truck : {"Truck0", "Truck1", "Truck2", "Truck3", "Truck1000"}) {
+    SCOPED_TRACE(truck);
+    engine::World w;
+    RegisterGame("Level_001");
+    Drive d = Load(w, truck);
+    ASSERT_NE(d.vehicle, nullptr);
+    Begin();
+    Hold(w, true);
+    RunFor(w, 90, [] { return GameManager::GameWin || GameManager::GameLose; });
+    // A loss counts only when the tank ran dry within the last tenth of the road.
+    const float end = game::Level::Ins()->endP;
+    EXPECT_TRUE(GameManager::GameWin || RearWheelDrive::progress > end * 0.9f) << RearWheelDrive::progress;
+    EXPECT_GT(d.truck->transform().up().y, 0.8f) << "on its wheels after the crests";
+  }
+}
+
+TEST(DriveTuning, OnASteepHillAWeakEngineStallsAndAStrongOneClimbs) {
+  struct Case {
+    int engineLevel;
+    bool climbs;
+  };
+  for (Case c : {Case{0, false}, Case{150, true}}) {
+    SCOPED_TRACE(c.engineLevel);
+    engine::World w;
+    engine::SceneManager::RegisterScene("L", RoadLevel(40, 40, 60, 200));
+    RegisterGame("L");
+    Upgrades::SetEngineLevel(c.engineLevel);
+    Drive d = Load(w, "Truck0");
+    Begin();
+    Upgrades::SetCurrentFuel(100);
+    Hold(w, true);
+    RunFor(w, 25);
+    const float topZ = 40 + 30 * std::cos(40 * 0.01745f) + 60 * std::cos(40 * 0.01745f) + 30;
+    EXPECT_EQ(d.truck->transform().position().z > topZ, c.climbs) << d.truck->transform().position().z;
+  }
+}
+
+TEST(DriveTuning, ReleasingOnASlopeHoldsTheTruck) {
+  engine::World w;
+  engine::SceneManager::RegisterScene("L", RoadLevel(40, 20, 200, 100));
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  Upgrades::SetCurrentFuel(100);
+  Hold(w, true);
+  RunFor(w, 60, [&] { return d.truck->transform().position().y > 30; });
+  ASSERT_GT(d.truck->transform().position().y, 30) << "on the slope";
+  Hold(w, false);
+  RunFor(w, 4, [&] { return Vehicle::speed < 5; });  // the climb bleeds off the speed
+  const Vector3 at = d.truck->transform().position();
+  RunFor(w, 3);
+  const float back = at.z - d.truck->transform().position().z;
+  EXPECT_LT(back, 0.5f) << "rolled back";
+  EXPECT_FALSE(GameManager::GameLose);
+}
+
+TEST(DriveTuning, AJumpLandsOnTheWheels) {
+  engine::World w;
+  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  Hold(w, true);
+  RunFor(w, 4);
+  Teleport(d, {0, 4, 0});  // off a 4 m lip at speed
+  RunFor(w, 0.3f);
+  EXPECT_LT(Vehicle::groundedNormalized, 0.1f);
+  RunFor(w, 3);
+  EXPECT_FLOAT_EQ(Vehicle::groundedNormalized, 1);
+  EXPECT_GT(d.truck->transform().up().y, 0.95f);
+  EXPECT_LT(d.truck->transform().position().y, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriveTutorial, FirstDriveBoostsTheThrottleAndCutsItNearTheFinish) {
+  engine::World w;
+  game::Tutorial::SetCurrStep(game::TutorialSteps::FirstDrive);
+  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  RunFor(w, 0.5f);
+  d.vehicle->startPosition = {0, 0, -1000};
+  auto torqueAt = [&](float zFromFinish, bool force, float angleX) {
+    HopTo(w, d, game::Finish::Ins()->FinishPosition().z - zFromFinish);
+    EXPECT_FALSE(GameManager::GameLose);
+    Upgrades::calculateTorque = 1000;
+    Vehicle::ApplyForce = force;
+    Vehicle::angleX = angleX;
+    Vehicle::speed = 0;
+    GameManager::engineLevelFactor = 0;
+    w.Step(0.02);
+    return d.drive->currentTorque();
+  };
+  EXPECT_NEAR(torqueAt(100, true, 0), 1500, 0.5f);
+  EXPECT_NEAR(torqueAt(20, true, 0), 0, 0.5f) << "no throttle within 35 m of the finish";
+  EXPECT_NEAR(torqueAt(20, false, -30), Upgrades::MinTorque() * 2, 0.5f) << "the slope hold still acts";
+}
+
+}  // namespace
