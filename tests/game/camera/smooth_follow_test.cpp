@@ -18,6 +18,7 @@
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
 #include "game/vehicle/vehicle.h"
+#include "tests/game/run/run_scenes.h"
 #include "tests/support/recorder.h"
 
 using engine::math::Quaternion;
@@ -99,6 +100,31 @@ TEST(SmoothFollow, DistanceFollowsSpeedStageMethodAndTutorial) {
     if (c.tutorial) {
       EXPECT_GT(rig.follow->CameraDistanceNormalized2(), 1);
     }
+  }
+}
+
+TEST(SmoothFollow, FirstTutorialRunEndsAtMaxDistanceWithoutParking) {
+  engine::World w;
+  game::Tutorial::SetCurrStep(game::TutorialSteps::FirstDrive);
+  Rig rig;
+  GameManager::SetFlag(GameManager::GameLose, true);
+  Frames(w, 60 * 10);
+  EXPECT_NEAR(rig.follow->distance, rig.follow->maxDistance, 1e-3f);
+  EXPECT_FALSE(rig.follow->rotating());
+}
+
+TEST(SmoothFollow, ShadowDistanceFollowsTheZoom) {
+  engine::World w;
+  runtest::RegisterGame({{"levels", runtest::Catalogue({{"A", 1}, {"B", 2}})}},
+                        {"A", "B", "Tutorial_1", "Tutorial_2"});
+  engine::SceneManager::LoadScene("Game");
+  w.Step(1.0 / 60);
+  Rig rig;
+  GameManager::shadowDistanceTarget = 300;
+  for (float speed : {0.0f, 0.5f, 1.0f}) {
+    Vehicle::speedNormalized = speed;
+    Frames(w, 60 * 15);
+    EXPECT_NEAR(w.quality().shadowDistance, 150 + 150 * speed, 0.1f) << speed;
   }
 }
 
