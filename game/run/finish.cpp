@@ -7,6 +7,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/audio/audio_manager.h"
 #include "game/run/game_manager.h"
 #include "game/vehicle/vehicle.h"
 
@@ -52,7 +53,7 @@ void Finish::Update() {
     for (auto* ps : gameObject().GetComponentsInChildren<engine::ParticleSystem>(true)) {
       ps->gameObject().SetActive(true);
     }
-    // TODO(AudioManager): AudioManager::Ins()->Sound(Sounds::truckLvlCompleted, 1).
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::truckLvlCompleted, 1);
     // TODO(ConfettiContainer): particleParent = the ConfettiContainer below the finish when unset.
   }
   if (Vehicle* v = Vehicle::Ins(); v && particleParent) {

@@ -11,6 +11,9 @@
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/math/mathf.h"
+#include "game/audio/audio_car.h"
+#include "game/audio/vibration.h"
+#include "game/camera/smooth_follow.h"
 #include "game/kit/kordex.h"
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
@@ -141,7 +144,7 @@ void GameManager::BeginGameplay() {
   EventGameStarted.Invoke();
   SetFlag(GameStared, true);
   SetFlag(GameRefillShowed, false);
-  // TODO(AudioCar): AudioCar::Ins()->startEngine->Play();
+  if (AudioCar* car = AudioCar::Ins(); car && car->startEngine) car->startEngine->Play();
 
   const int level = Upgrades::Level();
   // Attempts count only replays of a level already won.
@@ -169,19 +172,19 @@ void GameManager::GameOver(bool win) {
     }
     LogBestTime();
     SetFlag(GameWin, true);
-    // TODO(AudioCar): AudioCar::Ins()->stopEngine->Play();
+    if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
     SendLevelEvent(kEventLevelCompleted, level);
     if (const std::string perLevel = LevelCompletedEventName(level); !perLevel.empty())
       Kordex::SendEvent(perLevel);
     if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(level + 1);
     PanelManager::Show(kPanelGameOver, 5);  // the camera orbits the truck first
-    // TODO(AudioManager): the slight long vibration.
+    Vibration::PlaySlightLongVibe();
     SetWinningsCounter(WinningsCounter() + 1);
     return;
   }
   SetFlag(LastGameWon, false);
   engine::Log::Error("game over");
-  // TODO(AudioCar): AudioCar::Ins()->stopEngine->Play();
+  if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
   PanelManager::Show(kPanelGameOver, 1);
   SetFlag(GameLose, true);
@@ -235,8 +238,9 @@ void GameManager::TryShowRefill() {
 }
 
 void GameManager::Update() {
-  // TODO(SmoothFollow): when SmoothFollow::Ins() exists, quality shadowDistance =
-  //   lerp(shadowDistanceTarget * 0.5, shadowDistanceTarget, SmoothFollow::Ins()->CameraDistanceNormalized2).
+  if (SmoothFollow* cam = SmoothFollow::Ins())
+    world().quality().shadowDistance = engine::math::Mathf::Lerp(shadowDistanceTarget * 0.5f, shadowDistanceTarget,
+                                                                 cam->CameraDistanceNormalized2());
   const float dt = engine::Time::deltaTime();
   if (RunLive()) timeFromStart += dt;
   if (GameStared) {

@@ -6,6 +6,7 @@
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
+#include "game/audio/audio_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/finish.h"
 #include "game/run/force_start_point.h"
@@ -73,7 +74,7 @@ void Level::Start() {
   }
   if (engine::Scene* s = engine::SceneManager::GetSceneByName(LevelsManager::sceneToLoadName))
     engine::SceneManager::SetActiveScene(s);
-  // TODO(AudioManager): AudioManager::Ins()->LoadAmbienceLevelLoop(audio).
+  if (AudioManager* am = AudioManager::Ins()) am->LoadAmbienceLevelLoop(audio);
 }
 
 std::vector<Vector3> Level::RoadPoints() const {
