@@ -1,7 +1,13 @@
 // The scene's UI and world sprites as the renderer receives them. A backend that only records
 // the draw lists stands in for the GPU.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/content/scene_manager.h"
@@ -13,6 +19,8 @@
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_math.h"
+
+extern char** environ;
 
 using namespace engine;
 using nlohmann::json;
@@ -325,6 +333,105 @@ TEST(UiDrawHeadless, WithoutABackendNothingIsWalked) {
   world.Get<Renderer>().onBuildDrawLists.Add([&](Renderer& r) { seen = r.ui().commands().size(); });
   world.Step(1.0 / 60);
   EXPECT_EQ(seen, 0u);
+}
+
+// --- the window player under a virtual X server ---
+
+namespace fs = std::filesystem;
+
+bool OnPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  for (std::string rest = path ? path : ""; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    const std::string dir = rest.substr(0, colon);
+    if (!dir.empty() && fs::exists(fs::path(dir) / tool)) return true;
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+  }
+  return false;
+}
+
+// Runs a command without a shell; its exit status, or -1 when it could not run.
+int RunCommand(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  // y counts from the top row, as in the file.
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+  // Share of the pixels in [x0, x1) x [y0, y1) that pass `test`.
+  template <typename F>
+  double Share(int x0, int y0, int x1, int y1, F test) const {
+    long hit = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++all) hit += test(at(x, y)) ? 1 : 0;
+    return all ? static_cast<double>(hit) / static_cast<double>(all) : 0;
+  }
+};
+
+TEST(UiDrawScreenshot, HudAndWorldSpriteAreDrawnOverTheScene) {
+  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("torbakk_uidraw_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path png = dir / "hud.png";
+  const int rc = RunCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", TORBAKK_BINARY, "play",
+                             "--data-dir", (dir / "data").string(), "--scene", "UiDrawTest", "--screenshot",
+                             png.string(), "--frames", "10"});
+  Shot img;
+  int n = 0;
+  unsigned char* data = rc == 0 ? stbi_load(png.c_str(), &img.w, &img.h, &n, 3) : nullptr;
+  if (data) {
+    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
+    stbi_image_free(data);
+  }
+  fs::remove_all(dir);
+  ASSERT_EQ(rc, 0);
+  ASSERT_EQ(img.w, 1280);
+  ASSERT_EQ(img.h, 720);
+
+  // Reference layout (1920x1080) at two thirds.
+  auto px = [](float ref) { return static_cast<int>(ref * 2 / 3); };
+  auto yellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 140 && p[2] < 110; };
+  auto white = [](const unsigned char* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+  auto green = [](const unsigned char* p) { return p[1] > p[0] + 80 && p[1] > p[2] + 40; };
+  auto dark = [](const unsigned char* p) { return p[0] + p[1] + p[2] < 150; };
+
+  // The sky right of the panel is blue; the panel (top left, 720x200 at 40,40) is not.
+  const unsigned char* sky = img.at(620, px(100));
+  EXPECT_GT(sky[2], sky[0] + 40);
+  long diff = 0, samples = 0;
+  for (int y = px(50); y < px(230); y += 2) {
+    const unsigned char* s = img.at(620, y);
+    for (int x = px(50); x < px(750); x += 2, ++samples) {
+      const unsigned char* p = img.at(x, y);
+      diff += std::abs(p[0] - s[0]) + std::abs(p[1] - s[1]) + std::abs(p[2] - s[2]);
+    }
+  }
+  EXPECT_GT(diff / samples, 120) << "panel region looks like the sky";
+  EXPECT_GT(img.Share(px(75), px(70), px(215), px(210), yellow), 0.4) << "no coin in the panel";
+  EXPECT_GT(img.Share(px(260), px(90), px(740), px(190), white), 0.08) << "no label text";
+
+  // Fuel bar at 60 %: green on the left of the fill, the dark track beyond it.
+  const int barTop = 720 - px(60 + 70 - 8), barBottom = 720 - px(60 + 8);
+  EXPECT_GT(img.Share(px(520), barTop + 2, px(850), barBottom - 2, green), 0.9);
+  EXPECT_GT(img.Share(px(1100), barTop + 2, px(1400), barBottom - 2, dark), 0.9);
+  // The radial gauge (top right) is 70 % full, clockwise from the top: its upper left is empty.
+  EXPECT_GT(img.Share(px(1760), px(50), px(1860), px(100), yellow), 0.2);
+  EXPECT_LT(img.Share(px(1720), px(60), px(1780), px(100), yellow), 0.05);
+
+  // The world-space coin floats over the horizon; the hidden popup shades nothing.
+  EXPECT_GT(img.Share(740, 165, 815, 240, yellow), 0.5);
+  const unsigned char* ground = img.at(900, 500);
+  EXPECT_GT(ground[1], ground[0] + 40);
+  EXPECT_GT(ground[1], ground[2] + 80);
 }
 
 }  // namespace
