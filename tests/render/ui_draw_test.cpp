@@ -427,6 +427,12 @@ TEST(UiDrawScreenshot, HudAndWorldSpriteAreDrawnOverTheScene) {
   EXPECT_GT(img.Share(px(1760), px(50), px(1860), px(100), yellow), 0.2);
   EXPECT_LT(img.Share(px(1720), px(60), px(1780), px(100), yellow), 0.05);
 
+  // The ticker's mask (360 wide at 40,160) cuts its 700 wide stripe and its overlong text.
+  const int stripeTop = 720 - px(180) + 2, stripeBottom = 720 - px(164) - 2;
+  EXPECT_GT(img.Share(px(60), stripeTop, px(380), stripeBottom, yellow), 0.9);
+  EXPECT_LT(img.Share(px(420), stripeTop, px(700), stripeBottom, yellow), 0.02);
+  EXPECT_LT(img.Share(px(420), 720 - px(220), px(900), 720 - px(180), white), 0.01);
+
   // The world-space coin floats over the horizon; the hidden popup shades nothing.
   EXPECT_GT(img.Share(740, 165, 815, 240, yellow), 0.5);
   const unsigned char* ground = img.at(900, 500);
