@@ -26,7 +26,7 @@ class UiDrawBridge {
 
   // Glyph metrics (best fit) and sprite sizes (preserveAspect, sprite billboards). Unset, the
   // attached OpenGL backend's atlases are used; with neither, best fit only bounds the height
-  // and sprites keep their rects.
+  // and sprites keep their rects. The atlases must outlive their use here.
   void SetMetrics(const FontAtlas* fonts, const SpriteAtlas* sprites) {
     fonts_ = fonts;
     sprites_ = sprites;
