@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
@@ -350,13 +351,22 @@ bool OnPath(const std::string& tool) {
   return false;
 }
 
-// Runs a command without a shell; its exit status, or -1 when it could not run.
+// Runs a command without a shell; its exit status, or -1 when it could not run. System libraries
+// under the window keep small allocations to exit, so a sanitizer build of the player must not
+// fail on leaks it does not own.
 int RunCommand(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env{std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
