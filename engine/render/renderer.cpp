@@ -32,6 +32,8 @@ void Renderer::UpdateVisibility() {
 }
 
 void Renderer::OnRender() {
+  // Nothing reads the scene's draw lists without a backend: headless frames skip the walk.
+  if (backend_) uiBridge_.Build(world_, *this);
   onBuildDrawLists.Invoke(*this);
   UpdateVisibility();
   if (backend_) {

@@ -2,7 +2,8 @@
 // The render step of the frame. Every frame it works out which mesh renderers the main camera
 // sees (also without a window, so game code can read isVisible), then hands the prepared frame to
 // the attached backend, if any. Draw lists for the screen overlay and world billboards are filled
-// during the frame (or from onBuildDrawLists) and cleared once drawn.
+// during the frame (or from onBuildDrawLists) and cleared once drawn; with a backend attached the
+// scene's canvases, text meshes, sprites and particles go in first, so handlers draw over them.
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/render/debug_overlay.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_stats.h"
+#include "engine/render/ui_draw_bridge.h"
 #include "engine/render/ui_draw_list.h"
 
 namespace engine {
@@ -32,6 +34,7 @@ class Renderer : public Subsystem {
   BillboardList& billboards() { return billboards_; }
   DebugOverlay& overlay() { return overlay_; }
   RenderStats& stats() { return stats_; }
+  UiDrawBridge& uiBridge() { return uiBridge_; }
 
   // Raised at the start of the render step: the last chance to add to the draw lists.
   Event<Renderer&> onBuildDrawLists;
@@ -52,6 +55,7 @@ class Renderer : public Subsystem {
   BillboardList billboards_;
   DebugOverlay overlay_;
   RenderStats stats_;
+  UiDrawBridge uiBridge_;
   Camera* camera_ = nullptr;
   std::vector<MeshRenderer*> visible_;
   std::vector<MeshRenderer*> active_;

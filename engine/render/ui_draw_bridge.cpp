@@ -1,0 +1,231 @@
+#include "engine/render/ui_draw_bridge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/fx/particle_system.h"
+#include "engine/render/font_atlas.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/ui/sprite_renderer.h"
+#include "engine/ui/text_mesh.h"
+
+namespace engine {
+
+namespace {
+
+// Line height over font size when no glyph metrics are at hand (the bundled face's is 1.16).
+constexpr float kFallbackLineHeight = 1.2f;
+constexpr float kSpritePixelsPerUnit = 100;
+constexpr float kFitSlack = 0.5f;  // px: round-off on boxes laid out to fit exactly
+
+FillMethod ToFill(UiDrawOp::Fill f) {
+  switch (f) {
+    case UiDrawOp::Fill::Horizontal:
+      return FillMethod::Horizontal;
+    case UiDrawOp::Fill::Vertical:
+      return FillMethod::Vertical;
+    case UiDrawOp::Fill::Radial360:
+      return FillMethod::Radial360;
+    case UiDrawOp::Fill::None:
+      break;
+  }
+  return FillMethod::None;
+}
+
+TextAlign ToAlign(TextAnchor a) {
+  switch (a) {
+    case TextAnchor::UpperLeft:
+      return TextAlign::UpperLeft;
+    case TextAnchor::UpperCenter:
+      return TextAlign::UpperCenter;
+    case TextAnchor::UpperRight:
+      return TextAlign::UpperRight;
+    case TextAnchor::MiddleLeft:
+      return TextAlign::MiddleLeft;
+    case TextAnchor::MiddleCenter:
+      return TextAlign::MiddleCenter;
+    case TextAnchor::MiddleRight:
+      return TextAlign::MiddleRight;
+    case TextAnchor::LowerLeft:
+      return TextAlign::LowerLeft;
+    case TextAnchor::LowerCenter:
+      return TextAlign::LowerCenter;
+    case TextAnchor::LowerRight:
+      return TextAlign::LowerRight;
+  }
+  return TextAlign::UpperLeft;
+}
+
+// The same glyph the layout falls back to for a missing character.
+float AdvanceOf(const FontAtlas& fonts, std::uint32_t cp, bool bold) {
+  const FontAtlas::Glyph* g = fonts.Find(cp, bold);
+  if (!g) g = fonts.Find(0xFFFD, bold);
+  if (!g) g = fonts.Find('?', bold);
+  return g ? g->advance : fonts.bakePixels() * 0.5f;
+}
+
+}  // namespace
+
+void UiDrawBridge::Build(World& world, Renderer& renderer) {
+  const FontAtlas* fonts = fonts_;
+  const SpriteAtlas* sprites = sprites_;
+  if (!fonts || !sprites) {
+    if (const auto* gl = dynamic_cast<const GlBackend*>(renderer.backend())) {
+      if (!fonts) fonts = &gl->fonts();
+      if (!sprites) sprites = &gl->sprites();
+    }
+  }
+  if (fonts && !fonts->loaded()) fonts = nullptr;
+  if (sprites && !sprites->loaded()) sprites = nullptr;
+
+  const ScreenInfo& screen = world.screen();
+  walker_.Collect(world, static_cast<float>(screen.width), static_cast<float>(screen.height), sprites);
+  AddOverlay(renderer.ui(), fonts);
+  AddBillboards(world, renderer.billboards(), sprites);
+}
+
+void UiDrawBridge::AddOverlay(UiDrawList& list, const FontAtlas* fonts) {
+  list.ClearClip();
+  int clip = -1;
+  for (const UiDrawOp& op : walker_.ops()) {
+    if (op.clip != clip) {
+      clip = op.clip;
+      if (clip < 0)
+        list.ClearClip();
+      else
+        list.SetClip(walker_.clips()[static_cast<std::size_t>(clip)]);
+    }
+    if (op.kind == UiDrawOp::Kind::Quad) {
+      const QuadFill fill{ToFill(op.fill), op.fillAmount, op.fillOrigin, op.fillClockwise};
+      list.AddQuad(op.rect, op.color, *op.sprite, fill, op.grey);
+    } else {
+      const float size = op.bestFit ? static_cast<float>(BestFitSize(op, fonts)) * op.scale : op.size;
+      list.AddText(op.rect, *op.text, size, op.color, ToAlign(op.align), op.bold, true);
+    }
+  }
+  list.ClearClip();
+}
+
+int UiDrawBridge::BestFitSize(const UiDrawOp& op, const FontAtlas* fonts) {
+  const float w = op.rect.width, h = op.rect.height;
+  int lo = op.minSize, hi = op.maxSize;
+  if (!fonts) {
+    // Height only: as many explicit lines as the text has, at the fallback line height.
+    const float lines = 1.0f + static_cast<float>(std::count(op.text->begin(), op.text->end(), '\n'));
+    const float fit = std::floor((h + kFitSlack) / (lines * kFallbackLineHeight * op.scale));
+    return std::clamp(static_cast<int>(std::min(fit, static_cast<float>(hi))), lo, hi);
+  }
+  DecodeUtf8(*op.text, codepoints_);
+  // Fitting only gets harder as the size grows: search for the last size that fits.
+  if (!Fits(static_cast<float>(lo) * op.scale, op.bold, w, h, *fonts)) return lo;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (Fits(static_cast<float>(mid) * op.scale, op.bold, w, h, *fonts))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
+}
+
+// Breaks lines as FontAtlas::Layout does (newlines, and at the last space before an overflow,
+// or mid-word when a word has no space before it) and checks the block against the box.
+bool UiDrawBridge::Fits(float size, bool bold, float width, float height, const FontAtlas& fonts) const {
+  if (size <= 0) return true;
+  const float s = size / fonts.bakePixels();
+  const float maxW = width / s;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  int lines = 1;
+  float w = 0, wAtSpace = 0, widest = 0;
+  std::size_t lineStart = 0, lastSpace = kNone;
+  for (std::size_t i = 0; i < codepoints_.size(); ++i) {
+    const std::uint32_t cp = codepoints_[i];
+    if (cp == '\n') {
+      widest = std::max(widest, w);
+      ++lines;
+      lineStart = i + 1;
+      lastSpace = kNone;
+      w = 0;
+      continue;
+    }
+    const float adv = AdvanceOf(fonts, cp, bold);
+    if (cp == ' ') {
+      lastSpace = i;
+      wAtSpace = w;
+    }
+    if (w + adv > maxW && cp != ' ' && i > lineStart) {
+      ++lines;
+      if (lastSpace != kNone && lastSpace > lineStart) {
+        widest = std::max(widest, wAtSpace);
+        lineStart = lastSpace + 1;
+        w = 0;
+        for (std::size_t k = lineStart; k < i; ++k) w += AdvanceOf(fonts, codepoints_[k], bold);
+      } else {
+        widest = std::max(widest, w);
+        lineStart = i;
+        w = 0;
+      }
+      lastSpace = kNone;
+    }
+    w += adv;
+  }
+  widest = std::max(widest, w);
+  return static_cast<float>(lines) * fonts.LineHeight(size, bold) <= height + kFitSlack &&
+         widest * s <= width + kFitSlack;
+}
+
+void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const SpriteAtlas* sprites) {
+  textMeshes_.clear();
+  spriteRenderers_.clear();
+  particleSystems_.clear();
+  world.ForEachObject(
+      [this](GameObject& g) {
+        g.GetComponents(textMeshes_);
+        g.GetComponents(spriteRenderers_);
+        g.GetComponents(particleSystems_);
+      },
+      false);
+
+  // Sprites in sorting order (stable: scene order among equals), particles over them.
+  for (std::size_t i = 1; i < spriteRenderers_.size(); ++i) {
+    SpriteRenderer* r = spriteRenderers_[i];
+    std::size_t at = i;
+    while (at > 0 && spriteRenderers_[at - 1]->sortingOrder() > r->sortingOrder()) {
+      spriteRenderers_[at] = spriteRenderers_[at - 1];
+      --at;
+    }
+    spriteRenderers_[at] = r;
+  }
+  for (const SpriteRenderer* r : spriteRenderers_) {
+    if (!r->isActiveAndEnabled() || r->sprite().empty() || r->color().a <= 0) continue;
+    math::Vector2 size{1, 1};
+    if (const SpriteAtlas::Sprite* s = sprites ? sprites->Find(r->sprite()) : nullptr)
+      size = {static_cast<float>(s->w) / kSpritePixelsPerUnit,
+              static_cast<float>(s->h) / kSpritePixelsPerUnit};
+    const math::Vector3 scale = r->transform().lossyScale();
+    // A negative extent mirrors the quad's texture across it.
+    size.x *= std::fabs(scale.x) * (r->flipX() ? -1.0f : 1.0f);
+    size.y *= std::fabs(scale.y) * (r->flipY() ? -1.0f : 1.0f);
+    list.AddBillboard(r->transform().position(), size, r->color(), r->sprite());
+  }
+  for (const ParticleSystem* ps : particleSystems_) {
+    if (!ps->isActiveAndEnabled()) continue;
+    for (const Particle& p : ps->particles()) {
+      if (p.color.a <= 0 || p.size <= 0) continue;
+      list.AddBillboard(p.position, {p.size, p.size}, p.color);
+    }
+  }
+  for (const TextMesh* t : textMeshes_) {
+    if (!t->isActiveAndEnabled() || t->text().empty() || t->color().a <= 0) continue;
+    const float lineHeight = t->characterSize() * static_cast<float>(t->fontSize()) / 10.0f *
+                             std::fabs(t->transform().lossyScale().y);
+    if (lineHeight <= 0) continue;
+    list.AddWorldText(t->transform().position(), t->text(), lineHeight, t->color(), ToAlign(t->anchor()));
+  }
+}
+
+}  // namespace engine
