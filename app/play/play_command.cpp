@@ -40,6 +40,7 @@ struct PlayOptions {
   bool fullscreen = false;
   bool overlay = false;
   int quality = -1;
+  bool hold = false;
   int width = 1280;
   int height = 720;
 };
@@ -159,6 +160,7 @@ int Run(const PlayOptions& o) {
   engine::SceneManager::LoadScene(o.scene);
   PlaySession session(world);
   constexpr double kScriptedDt = 1.0 / 60.0;
+  constexpr int kAutopilotSource = 0x51A1;
 
   if (o.benchFrames > 0) {
     struct Config {
@@ -223,6 +225,8 @@ int Run(const PlayOptions& o) {
     const auto now = Clock::now();
     double dt = scripted ? kScriptedDt : std::chrono::duration<double>(now - last).count();
     last = now;
+    // --hold: an autopilot finger on the screen from the first second on (demos, screenshots).
+    if (o.hold && world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
     world.Step(dt);
     ++frame;
     if (world.application().quitRequested) break;
@@ -269,6 +273,7 @@ int Main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
   cli.add_option("--quality", o.quality, "quality level: 0 low (no shadows), 1 medium, 2 high")
       ->check(CLI::Range(0, 2));
+  cli.add_flag("--hold", o.hold, "hold throttle from 1 s on (demos and screenshots)");
   cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();
   cli.add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384))->capture_default_str();
