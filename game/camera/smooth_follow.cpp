@@ -1,4 +1,5 @@
 #include "game/camera/smooth_follow.h"
+#include "game/ui/refill_panel.h"
 
 #include <cmath>
 
@@ -66,12 +67,12 @@ void SmoothFollow::Awake() {
   if (!camera) camera = GetComponent<engine::Camera>();
   ins_ = this;
   loadedToken = Vehicle::OnVehicleLoaded.Add([this] { VehicleLoaded(); });
-  // TODO(RefillPanel): refillToken = RefillPanel::EventRefill.Add([this] { Refill(); });
+  refillToken = RefillPanel::EventRefill.Add([this] { Refill(); });
 }
 
 void SmoothFollow::OnDestroy() {
   Vehicle::OnVehicleLoaded.Remove(loadedToken);
-  // TODO(RefillPanel): RefillPanel::EventRefill.Remove(refillToken);
+  RefillPanel::EventRefill.Remove(refillToken);
 }
 
 void SmoothFollow::SetOffset(const Vector3& offsetTarget_, float offsetSpeed_, bool newMethod_,

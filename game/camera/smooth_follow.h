@@ -62,6 +62,7 @@ class SmoothFollow : public engine::Component {
   void OnDestroy() override;
 
  private:
+  int refillToken = 0;  // subscription to the refill event
   void UpdateDistance(float sdt);
   void UpdateOffset(float dt);
   void UpdateTargetVector(float dt);

@@ -1,4 +1,5 @@
 #include "game/ui/canister.h"
+#include "game/camera/smooth_follow.h"
 #include "engine/render/camera.h"
 
 #include "engine/core/game_object.h"
@@ -64,9 +65,7 @@ void Canister::Update() {
     bar->SetFillAmount(fill);
     bar->SetColor(ColorFor(bar->fillAmount()));
   }
-  // TODO(SmoothFollow): the camera distance is SmoothFollow::Ins()->CameraDistanceNormalized();
-  // until the follow camera exists the gauge stays at its near-camera size.
-  const float cameraDistance = 0;
+  const float cameraDistance = SmoothFollow::Ins() ? SmoothFollow::Ins()->CameraDistanceNormalized() : 0;
   const float s = engine::math::Mathf::Lerp(scaleMin, scaleMax, 1 - cameraDistance);
   transform().SetLocalScale({s, s, s});
 }

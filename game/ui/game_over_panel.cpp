@@ -1,4 +1,6 @@
 #include "game/ui/game_over_panel.h"
+#include "game/audio/vibration.h"
+#include "game/audio/audio_manager.h"
 #include "game/vehicle/vehicle.h"
 #include "game/vehicle/rear_wheel_drive.h"
 
@@ -227,11 +229,12 @@ void GameOverPanel::Show() {
     SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
     SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
     if (time <= best && GameManager::GameWin && challenge) {
-      // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::bestRecord);
+      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
       SetShown(newRecord.get(), true);
       SetShown(tryagain.get(), false);
       ChallengeModeManager::Ins()->LevelCompleted(Upgrades::Level(), time);
-      // TODO(AudioManager): the slight long vibration; AudioManager::Ins()->Play(Sounds::upgradeMorecoins);
+      Vibration::PlaySlightLongVibe();
+      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::upgradeMorecoins);
       recordIsBeaten = true;
     } else {
       SetShown(newRecord.get(), false);
@@ -294,7 +297,7 @@ void GameOverPanel::Collectx3Coins() {
   } else {
     engine::Log::Error("GameOverPanel: no PM in the scene; no video");
   }
-  // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::click);
+  if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::click);
 }
 
 void GameOverPanel::CollectCoins() {
@@ -304,7 +307,7 @@ void GameOverPanel::CollectCoins() {
     if (PM* pm = PM::Ins()) pm->TryShowInterstitial();
     PM::isVideoWatched = true;
   }
-  // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::click);
+  if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::click);
   SendGameOverEvent(kEventGetCoinsNoVideo, kGetCoinsWithoutVideo, "1");
 }
 
@@ -320,7 +323,8 @@ void GameOverPanel::RefillButton() {
 void GameOverPanel::Refill() {
   if (Upgrades* u = Upgrades::Ins())
     Upgrades::SetCurrentFuel(Upgrades::CurrentFuel() + kRefillShare * u->FuelMax());
-  // TODO(AudioManager): the slight vibration; AudioManager::Ins()->Play(Sounds::horn2, 0.6f);
+  Vibration::PlaySlightVibe();
+  if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
   const int level = Upgrades::Level();
   Kordex::SendEvent(kEventRefillGameOver,
                     {{kParamLevelId, std::to_string(level)},
@@ -371,7 +375,7 @@ void GameOverPanel::PM_VideoWatched(VIDEO type) {
     coinsTarget = Upgrades::LevelCoins * muliplier;
     countReported_ = false;
     StartCoroutine(AnimCoinsCoro(Upgrades::LevelCoins * muliplier, 1, true));
-    // TODO(AudioManager): the slight long vibration.
+    Vibration::PlaySlightLongVibe();
     blockButtons1 = true;
     SendGameOverEvent(kEventVideoWatched, kVideoWatched, Whole(muliplier));
   } else if (type == VIDEO::REFILL) {
@@ -408,7 +412,7 @@ void GameOverPanel::FlyCoin() {
         engine::TweenScale(&c->transform(), 0.0f, kCoinShrink).OnComplete([ref] {
           if (engine::GameObject* done = ref.get()) engine::Destroy(done);
         });
-        // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::coin);
+        if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
       });
 }
 
@@ -425,13 +429,13 @@ engine::Task GameOverPanel::AnimCoinsCoro(float amount, float delay, bool video)
     float elapsed = 0;
     for (int made = 0; made < kMaxFlyingCoins; ++made) {
       FlyCoin();
-      // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::coin);
+      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
       co_await engine::WaitForEndOfFrame{};
       co_await engine::WaitForEndOfFrame{};
       elapsed += engine::Time::deltaTime() * 2;
       if (elapsed > kFlightSeconds) {
         Credit(video);
-        // TODO(AudioManager): the slight long vibration.
+        Vibration::PlaySlightLongVibe();
         break;
       }
     }
@@ -462,7 +466,7 @@ void GameOverPanel::CountCoins(float dt) {
       engine::Trace::Emit("panel", {{"name", key}, {"event", "coins_counted"}, {"coins", coinsTarget}});
     }
   } else if (coinsTarget > coins) {
-    // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::coin) while counting up.
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
   }
   coins = Mathf::Lerp(coins, coinsTarget + 0.5f, kCountRate * dt);
   SetText(collected.get(), Whole(coins));

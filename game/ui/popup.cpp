@@ -1,4 +1,5 @@
 #include "game/ui/popup.h"
+#include "game/audio/audio_manager.h"
 
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
@@ -40,7 +41,7 @@ void Popup::Show() {
 }
 
 void Popup::Close() {
-  // TODO(AudioManager): AudioManager::Ins()->PlaySound(Sounds::click);
+  if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::click);
   engine::Ref<engine::GameObject> self(&gameObject());
   if (engine::GameObject* box = container.get()) {
     engine::Tween::Kill(&box->transform());

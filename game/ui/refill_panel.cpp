@@ -1,4 +1,6 @@
 #include "game/ui/refill_panel.h"
+#include "game/audio/vibration.h"
+#include "game/audio/audio_manager.h"
 #include "game/vehicle/vehicle.h"
 
 #include <cmath>
@@ -110,7 +112,7 @@ void RefillPanel::Hide() {
 }
 
 void RefillPanel::RefillButton() {
-  // TODO(AudioManager): AudioManager::Ins()->Play(Sounds::click);
+  if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::click);
   video = true;
   PM* pm = PM::Ins();
   blockTimer = pm && pm->TryShowVideo(VIDEO::REFILL);
@@ -121,7 +123,8 @@ void RefillPanel::Refill() {
   GameManager::SetFlag(GameManager::GameRefill, false);
   if (Upgrades* u = Upgrades::Ins())
     Upgrades::SetCurrentFuel(Upgrades::CurrentFuel() + kRefillShare * u->FuelMax());
-  // TODO(AudioManager): the slight vibration; AudioManager::Ins()->Play(Sounds::horn2, 0.6f);
+  Vibration::PlaySlightVibe();
+  if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
   placement = GameOverPanel::isShowedGameOver ? kEventRefillGameOver : kEventRefillGame;
   Hide();
   const int level = Upgrades::Level();

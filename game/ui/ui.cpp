@@ -1,4 +1,5 @@
 #include "game/ui/ui.h"
+#include "game/audio/vibration.h"
 
 #include <string>
 
@@ -105,7 +106,7 @@ engine::Task UI::CoinAnimCoro(float coins, engine::Ref<engine::GameObject> coinB
     elapsed += step;
     if (elapsed > delay) {
       Upgrades::SetCoins(Upgrades::Coins() + coins);
-      // TODO(AudioManager): AudioManager::Vibrate(slight long).
+      Vibration::PlaySlightLongVibe();
       if (OnEnd) OnEnd();
       co_return;
     }

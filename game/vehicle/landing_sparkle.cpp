@@ -1,4 +1,5 @@
 #include "game/vehicle/landing_sparkle.h"
+#include "game/audio/audio_manager.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -31,7 +32,7 @@ void LandingSparkle::Update() {
   // A hair below the threshold: six ticks of 0.2 s sum to just under 1.2 in floats.
   if (timer >= kMinAirTime - 1e-4f && grounded) {
     if (engine::Random::value() < kSoundChance) {
-      // TODO(AudioManager): AudioManager::Ins()->VehicleLanding(front);
+      if (AudioManager* am = AudioManager::Ins()) am->VehicleLanding(front);
     }
     if (sparks) {
       sparks->gameObject().SetActive(true);

@@ -1,4 +1,5 @@
 #include "game/vehicle/vehicle.h"
+#include "game/audio/audio_car.h"
 #include "game/ui/ui.h"
 #include "game/ui/scaler.h"
 #include "game/ui/refill_panel.h"
@@ -357,7 +358,7 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
   if (!GameManager::GameWin && !GameManager::GameLose && fuel <= 0 && rigid) {
     const Vector3 ahead = Flat(ForwardPointDirecton).normalized();
     if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !BlockStateVelocityBack) {
-      // TODO(AudioCar): AudioCar::Ins()->noFuelEngine->Play();
+      if (AudioCar* car = AudioCar::Ins(); car && car->noFuelEngine) car->noFuelEngine->Play();
       Lose();
       return true;
     }

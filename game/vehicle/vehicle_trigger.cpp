@@ -1,4 +1,6 @@
 #include "game/vehicle/vehicle_trigger.h"
+#include "game/audio/vibration.h"
+#include "game/audio/audio_manager.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
@@ -26,10 +28,10 @@ void VehicleTrigger::OnTriggerEnter(engine::Collider& other) {
   if (g.layer() != engine::layers::Vehicle || triggered) return;
   triggered = true;
   if (vibration) {
-    // TODO(Vibration): Vibration::PlaySlightVibe();
+    Vibration::PlaySlightVibe();
   }
   if (horn1) {
-    // TODO(AudioManager): AudioManager::Ins()->Sound(Sounds::horn2, 0.5f);
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.5f);
   }
   if (flatt) {
     if (Vehicle* v = Vehicle::Ins()) v->flatt = true;
