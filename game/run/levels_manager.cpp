@@ -1,4 +1,6 @@
 #include "game/run/levels_manager.h"
+#include "engine/core/layers.h"
+#include "engine/physics/physics.h"
 #include "game/progression/trucks_manager.h"
 
 #include <algorithm>
@@ -201,12 +203,19 @@ void LevelsManager::LoadVehicle(const engine::TemplateRef& truck) {
 void LevelsManager::SetBestResultMarker([[maybe_unused]] bool orange) {
   const float best = CurrentBestProgress();
   if (!MarkerProgressInRange(best)) return;
-  // TODO(Level): point = Level::Ins()->spline.GetPoint(best, 0.001f),
-  //   forward = Level::Ins()->spline.GetForward(best, 0.001f).
-  // TODO(Physics): Physics::Raycast(point + up * 500, down, 1000, LayerMask::GetMask({kRoadLayer}), hit);
-  //   return when nothing is hit; position = (point.x, hit.point.y, point.z).
-  // TODO(BestResultMarker): Instantiate(bestResultPrefs, position, LookRotation(forward, hit.normal))
-  //   ->GetComponent<BestResultMarker>()->SetMarker(position, rotation, orange).
+  Level* level = CurrLevel();
+  if (!level) return;
+  const engine::math::Vector3 point = level->spline.GetPoint(best, 0.001f);
+  const engine::math::Vector3 forward = level->spline.GetForward(best, 0.001f);
+  engine::RaycastHit hit;
+  if (!engine::Physics::Raycast(point + engine::math::Vector3::up() * 500, engine::math::Vector3::down(), 1000,
+                                engine::LayerMask::GetMask({kRoadLayer}), hit))
+    return;
+  const engine::math::Vector3 position{point.x, hit.point.y, point.z};
+  const engine::math::Quaternion rotation = engine::math::Quaternion::LookRotation(forward, hit.normal);
+  if (!bestResultPrefs.valid()) return;
+  engine::Instantiate(bestResultPrefs, position, rotation);
+  // TODO(BestResultMarker): ->GetComponent<BestResultMarker>()->SetMarker(position, rotation, orange).
 }
 
 }  // namespace game

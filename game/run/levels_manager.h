@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "game/run/level.h"
 #include "game/run/leves_parameters.h"
 
 namespace game {
@@ -46,7 +47,7 @@ class LevelsManager : public engine::Component {
   // Best road progress of the level at the stored level index.
   static float CurrentBestProgress();
   static void SetCurrentBestProgress(float value);
-  // TODO(Level): static Level* CurrLevel() returning Level::Ins(), once the level scene class exists.
+  static Level* CurrLevel() { return Level::Ins(); }
 
   // The record at the stored level index modulo the catalogue size.
   LevesParameters GetCurrLevel() const;
@@ -72,8 +73,7 @@ class LevelsManager : public engine::Component {
  private:
   std::string ChooseScene() const;
 
-  // TODO(Vehicle): Ref<Vehicle> to the truck root's Vehicle once the class exists.
-  engine::Ref<engine::GameObject> currentVehicleIns;
+  engine::Ref<engine::GameObject> currentVehicleIns;  // the truck root (its Vehicle is Vehicle::Ins())
 
   static inline engine::Ref<LevelsManager> ins_;
   static inline bool lvlToLoadApplied = false;  // the override is used once per process
