@@ -44,8 +44,8 @@ class PM : public engine::Component {
   static inline float InterstitialInterval = 0;       // game s since the last interstitial or full video
   static inline float upgradesCostFactor = 1;
 
-  // The no-video notice. TODO(UI): UI::Ins()->ShowNoVideoAddPopup() once the panel framework exists;
-  // until then the UI root sets this hook.
+  // The no-video notice: the UI root points this at its ShowNoVideoAddPopup, which keeps the ads
+  // manager free of the panel classes (and testable without them).
   static inline std::function<void()> showNoVideoPopup;
 
   // --- instance state ---
