@@ -104,8 +104,16 @@ void Upgrades::SetMaxLevel(int v) { Store().SetInt(kPrefsMaxLevel, v); }
 int Upgrades::NormalModeLevel() { return Store().GetInt(kPrefsNormalModeLevel, 0); }
 void Upgrades::SetNormalModeLevel(int v) { Store().SetInt(kPrefsNormalModeLevel, v); }
 
-float Upgrades::CurrentFuel() { return Store().GetFloat(kPrefsCurrentFuel, 10); }
-void Upgrades::SetCurrentFuel(float v) { Store().SetFloat(kPrefsCurrentFuel, v); }
+// The tank is read and written several times a frame; a key built per call would allocate each time.
+namespace {
+const std::string& CurrentFuelKey() {
+  static const std::string key(Upgrades::kPrefsCurrentFuel);
+  return key;
+}
+}  // namespace
+
+float Upgrades::CurrentFuel() { return Store().GetFloat(CurrentFuelKey(), 10); }
+void Upgrades::SetCurrentFuel(float v) { Store().SetFloat(CurrentFuelKey(), v); }
 
 int Upgrades::FuelLevel() { return Store().GetInt(kPrefsFuelLevel, 0); }
 void Upgrades::SetFuelLevel(int v) { Store().SetInt(kPrefsFuelLevel, v); }

@@ -1,0 +1,101 @@
+// Whole-game frames as the headless runner plays them: the main scene "Game" with its level, panels,
+// services kit, ads manager and the player's truck driving (logic, physics, UI, sounds), and a scene
+// restart. Reports heap allocations per frame; a frame in steady state should allocate nothing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "bench/alloc_counter.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/world.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/wall_clock.h"
+#include "engine/store/prefs.h"
+#include "game/kit/kit_launch_options.h"
+#include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
+#include "game/vehicle/rear_wheel_drive.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60;
+constexpr int kFinger = 7;
+constexpr int kTutorialEnd = 4;
+
+// The game as `torbakk sim` starts it, on catalogue index `level` with the tutorial done. The store
+// is in memory: durable writes are measured by the store benchmarks.
+std::unique_ptr<engine::World> StartGame(int level) {
+  engine::WorldOptions options;
+  options.prefs = engine::Prefs::OpenMemory();
+  auto world = std::make_unique<engine::World>(std::move(options));
+  world->screen() = {1920, 1080, 160};
+  world->prefs().SetInt(game::Upgrades::kPrefsLevel, level);
+  world->prefs().SetInt("TutorialSteps", kTutorialEnd);
+  game::KitLaunchOptions kit;
+  kit.consentAnswer = true;
+  kit.Apply();
+  engine::Platform::UseFakes();
+  engine::WallClock::Pin(std::chrono::system_clock::now());
+  engine::SceneManager::LoadScene("Game", engine::LoadSceneMode::Single);
+  for (int i = 0; i < 30; ++i) world->Step(kDt);
+  return world;
+}
+
+void Frame(engine::World& world) {
+  world.Step(kDt);
+  engine::WallClock::Advance(kDt);
+}
+
+// Level_001, Level_004 and Level_008 by catalogue index.
+void BM_GameFrameTruckDriving(benchmark::State& state) {
+  auto world = StartGame(static_cast<int>(state.range(0)));
+  world->input().SetSourceHeld(kFinger, true);  // the start control starts the run on the press
+  Frame(*world);
+  game::Upgrades::SetCurrentFuel(1e6f);         // keep driving for the whole measurement
+  for (int i = 0; i < 180; ++i) Frame(*world);  // past the start push, at speed, kit settled
+
+  const std::uint64_t allocs0 = bench::AllocationCount();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    Frame(*world);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
+  state.counters["progress"] = game::RearWheelDrive::progress;
+}
+// 480 frames: eight seconds of driving, short of every finish.
+BENCHMARK(BM_GameFrameTruckDriving)
+    ->ArgName("level")
+    ->Arg(0)
+    ->Arg(3)
+    ->Arg(7)
+    ->Iterations(480)
+    ->Unit(benchmark::kMicrosecond);
+
+// Unload and load "Game" with its level, up to the first frame of the fresh scene with the level in.
+void BM_GameSceneRestart(benchmark::State& state) {
+  auto world = StartGame(0);
+  std::int64_t restarts = 0;
+  const std::uint64_t allocs0 = bench::AllocationCount();
+  for (auto _ : state) {
+    engine::SceneManager::LoadScene("Game", engine::LoadSceneMode::Single);
+    Frame(*world);
+    int frames = 1;
+    while (!engine::SceneManager::GetSceneByName("Level_001") && frames < 10) {
+      Frame(*world);
+      ++frames;
+    }
+    if (!engine::SceneManager::GetSceneByName("Level_001")) state.SkipWithError("the level did not load");
+    ++restarts;
+  }
+  state.counters["allocs_per_restart"] =
+      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(restarts);
+}
+BENCHMARK(BM_GameSceneRestart)->Unit(benchmark::kMillisecond);
+
+}  // namespace
