@@ -163,7 +163,9 @@ class World {
   void DestroyImmediate(Object* obj);
   void DontDestroyOnLoad(GameObject* obj);
   // Every object of every loaded scene (DontDestroyOnLoad included), depth first.
-  void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
+  // Takes any callable, so a walk allocates nothing.
+  template <typename F>
+  void ForEachObject(F&& fn, bool includeInactive) const;
   std::size_t objectCount() const { return objects_.size(); }
 
   template <typename T>
@@ -190,6 +192,8 @@ class World {
   std::uint64_t NextCreationSeq() { return ++creationSeq_; }
 
  private:
+  template <typename F>
+  static void WalkObject(GameObject* g, F& fn, bool includeInactive);
   friend class GameObject;
   friend void detail::Suspend(Routine*, std::coroutine_handle<>, WaitKind, double, std::function<bool()>);
   struct RoutineEntry;
@@ -302,6 +306,24 @@ void DontDestroyOnLoad(GameObject* obj);
 #include "engine/core/game_object.h"
 
 namespace engine {
+
+template <typename F>
+void World::WalkObject(GameObject* g, F& fn, bool includeInactive) {
+  if (!includeInactive && !g->activeInHierarchy_) return;
+  fn(*g);
+  const auto& children = g->transform_->children_;
+  for (std::size_t i = 0; i < children.size(); ++i) WalkObject(&children[i]->gameObject(), fn, includeInactive);
+}
+
+template <typename F>
+void World::ForEachObject(F&& fn, bool includeInactive) const {
+  for (std::size_t si = 0; si < scenes_.size(); ++si) {
+    const auto& roots = scenes_[si]->roots_;
+    for (std::size_t i = 0; i < roots.size(); ++i) WalkObject(roots[i], fn, includeInactive);
+  }
+  const auto& ddol = ddolScene_->roots_;
+  for (std::size_t i = 0; i < ddol.size(); ++i) WalkObject(ddol[i], fn, includeInactive);
+}
 
 template <typename T>
 T* World::FindObjectOfType(bool includeInactive) const {

@@ -77,19 +77,6 @@ void World::DontDestroyOnLoad(GameObject* obj) {
   ddolScene_->roots_.push_back(root);
 }
 
-void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
-  std::function<void(GameObject*)> walk = [&](GameObject* g) {
-    if (!includeInactive && !g->activeInHierarchy_) return;
-    fn(*g);
-    for (std::size_t i = 0; i < g->transform_->children_.size(); ++i) walk(&g->transform_->children_[i]->gameObject());
-  };
-  for (std::size_t si = 0; si < scenes_.size(); ++si) {
-    const Scene& s = *scenes_[si];
-    for (std::size_t i = 0; i < s.roots_.size(); ++i) walk(s.roots_[i]);
-  }
-  for (std::size_t i = 0; i < ddolScene_->roots_.size(); ++i) walk(ddolScene_->roots_[i]);
-}
-
 GameObject* World::FindByPath(const std::string& path) const {
   std::string first = path.substr(0, path.find('/'));
   std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : std::string();
