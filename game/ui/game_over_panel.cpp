@@ -322,7 +322,7 @@ void GameOverPanel::RefillButton() {
 
 void GameOverPanel::Refill() {
   if (Upgrades* u = Upgrades::Ins())
-    Upgrades::SetCurrentFuel(Upgrades::CurrentFuel() + kRefillShare * u->FuelMax());
+    Upgrades::SetCurrentFuel(RefillPanel::RefilledFuel(Upgrades::CurrentFuel(), u->FuelMax()));
   Vibration::PlaySlightVibe();
   if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
   const int level = Upgrades::Level();

@@ -122,7 +122,7 @@ void RefillPanel::Refill() {
   video = false;
   GameManager::SetFlag(GameManager::GameRefill, false);
   if (Upgrades* u = Upgrades::Ins())
-    Upgrades::SetCurrentFuel(Upgrades::CurrentFuel() + kRefillShare * u->FuelMax());
+    Upgrades::SetCurrentFuel(RefillPanel::RefilledFuel(Upgrades::CurrentFuel(), u->FuelMax()));
   Vibration::PlaySlightVibe();
   if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
   placement = GameOverPanel::isShowedGameOver ? kEventRefillGameOver : kEventRefillGame;

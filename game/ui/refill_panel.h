@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // The mid-run refill offer: a box slides in with a 7 s countdown and a button that plays the
 // refill video. While the video or the no-video popup is up the countdown stops and the run is
 // frozen. Also carries the event every refill raises, so the truck and the camera can reset.
@@ -32,6 +33,10 @@ class RefillPanel : public engine::Component {
   static constexpr float kSlide = 400;           // canvas units to the right of the resting place
   static constexpr float kSlideDuration = 0.2f;  // s
   static constexpr float kRefillShare = 0.8f;    // of a full tank
+  // The tank after a refill: 80 % of a full tank on top of what is left. Holding the throttle
+  // with an empty tank drives the gauge below zero; a refill starts from empty, not from that
+  // debt, so the video the player watched always buys the fuel it promises.
+  static float RefilledFuel(float current, float fuelMax) { return std::max(current, 0.0f) + kRefillShare * fuelMax; }
 
   engine::Ref<engine::GameObject> container;  // the sliding box
   engine::Ref<engine::Text> timer;            // the countdown

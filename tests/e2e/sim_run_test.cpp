@@ -350,7 +350,7 @@ TEST_F(RefillOffer, AWatchedVideoRefillsEightyPercentAndTheRunGoesOn) {
   ASSERT_TRUE(event);
   EXPECT_EQ(event->at("parameters")["level_id"], "6");
 
-  // 80 % of the 10-unit tank on top of what was left.
+  // 80 % of the 10-unit tank, counted from empty (the tank was at or just below zero).
   double before = 1e9, after = 1e9;
   for (auto& p : t.Prefs("Prefs_CurrentFuel")) {
     if (T(p) < T(*success) - kFrame)
@@ -359,7 +359,7 @@ TEST_F(RefillOffer, AWatchedVideoRefillsEightyPercentAndTheRunGoesOn) {
       after = p["value"].get<double>();
   }
   EXPECT_LE(before, 0);
-  EXPECT_NEAR(after - before, 8.0, 1e-3);
+  EXPECT_NEAR(after, 8.0, 1e-3);
 
   auto resumed = t.State("GameLose", false, loss);
   ASSERT_TRUE(resumed);

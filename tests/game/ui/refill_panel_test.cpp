@@ -250,3 +250,12 @@ TEST(RefillPanel, EndOfTheRunHidesTheOfferAndClearsThePause) {
 }
 
 }  // namespace
+
+TEST(RefillPanel, RefillStartsFromAnEmptyTankNotFromTheDebtOfHoldingOnEmpty) {
+  struct Case {
+    float current, fuelMax, expected;
+  };
+  for (Case c : {Case{2, 10, 10}, Case{0, 10, 8}, Case{-35.9f, 10, 8}, Case{5, 50, 45}}) {
+    EXPECT_FLOAT_EQ(RefillPanel::RefilledFuel(c.current, c.fuelMax), c.expected) << c.current;
+  }
+}
