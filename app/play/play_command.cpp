@@ -20,6 +20,7 @@
 #include "engine/render/gl_backend.h"
 #include "engine/render/renderer.h"
 #include "engine/audio/audio.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
@@ -228,6 +229,8 @@ int Run(const PlayOptions& o) {
     // --hold: an autopilot finger on the screen from the first second on (demos, screenshots).
     if (o.hold && world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
     world.Step(dt);
+    if (auto* physics = world.Find<engine::Physics>())
+      renderer.overlay().physicsMilliseconds = static_cast<float>(physics->stepMillisecondsThisFrame());
     ++frame;
     if (world.application().quitRequested) break;
     if (!o.screenshot.empty() && frame >= o.frames) {

@@ -1,5 +1,7 @@
 #include "engine/physics/physics.h"
 
+#include <chrono>
+
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -755,6 +757,12 @@ void Physics::CheckJoints() {
 // ---------------------------------------------------------------------- stepping
 
 void Physics::OnPhysicsStep(float dt) {
+  const auto started = std::chrono::steady_clock::now();
+  struct Timer {
+    std::chrono::steady_clock::time_point start;
+    double& total;
+    ~Timer() { total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); }
+  } timer{started, stepMillisecondsThisFrame_};
   if (!(dt > 0)) return;
   DetectChanges();
   Flush();

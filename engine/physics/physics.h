@@ -59,6 +59,9 @@ class Physics : public Subsystem {
   ~Physics() override;
 
   void OnPhysicsStep(float dt) override;
+  void OnFrameStart() override { stepMillisecondsThisFrame_ = 0; }
+  // Wall time spent in physics steps (all substeps and callbacks) during the current frame.
+  double stepMillisecondsThisFrame() const { return stepMillisecondsThisFrame_; }
 
   // Nearest hit along the ray among non-trigger colliders on the mask's layers.
   static bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
@@ -115,6 +118,7 @@ class Physics : public Subsystem {
   std::size_t bodyCount() const { return bodies_.size(); }
 
  private:
+  double stepMillisecondsThisFrame_ = 0;
   struct Impl;
   void RebuildBody(Rigidbody* rb);
   void DetachBody(Rigidbody* rb);
