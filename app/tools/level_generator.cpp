@@ -1,5 +1,6 @@
 #include "app/tools/level_generator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -137,13 +138,22 @@ GeneratedRoad BuildRoad(const json& d) {
       float drop = Num(f, "drop", type == "jump" ? 1.5f : 0.5f, where);
       float depth = type == "chasm" ? Num(f, "depth", 40, where) : 0;
       // A kicker: the slope steepens toward the lip.
+      w.road.kickers.push_back(w.pos);
       w.Walk(ramp, [h](float s) { return h * s * s; });
       w.Gap(gap, drop, depth);
       // Landing: ease back down to the height before the kicker.
       float back = -(h - drop);
       w.Walk(std::max(24.0f, ramp), [back](float s) { return back * (1 - std::cos(kPi * s)) / 2; });
+    } else if (type == "bridge") {
+      float len = Num(f, "length", 0, where, true), h = Num(f, "height", 7, where), ramp = Num(f, "ramp", 40, where);
+      if (h < 4) throw std::invalid_argument(where + ": \"height\" must leave room for the road below (4 m or more)");
+      w.Walk(ramp, [h](float s) { return h * (1 - std::cos(kPi * s)) / 2; });
+      Vector3 start = w.pos;
+      w.Walk(len, [](float) { return 0.0f; });
+      w.road.bridges.push_back({start, w.pos, h});
+      w.Walk(ramp, [h](float s) { return -h * (1 - std::cos(kPi * s)) / 2; });
     } else {
-      throw std::invalid_argument(where + ": unknown type (flat, hill, crest, curve, jump, chasm)");
+      throw std::invalid_argument(where + ": unknown type (flat, hill, crest, curve, jump, chasm, bridge)");
     }
     if (w.road.length > 20000) throw std::invalid_argument(where + ": the road is longer than 20 km");
   }
@@ -294,7 +304,58 @@ json GenerateLevelScene(const json& d) {
       }
     }
   }
+  // Under a deck the ground stays down at the deck's foot, leaving room for the road below.
+  for (auto& p : line) {
+    for (auto& b : road.bridges) {
+      Vector3 ab = b.end - b.start;
+      float len2 = ab.sqrMagnitude();
+      if (len2 <= 0) continue;
+      float t = Vector3::Dot(p - b.start, ab) / len2;
+      Vector3 closest = b.start + ab * std::clamp(t, 0.0f, 1.0f);
+      float along = t < 0 ? -t * std::sqrt(len2) : (t > 1 ? (t - 1) * std::sqrt(len2) : 0);
+      if (Vector3::Distance({p.x, 0, p.z}, {closest.x, 0, closest.z}) > 1 || along > 16) continue;
+      float sink = b.height * (1 - along / 16);
+      p.y = std::min(p.y, std::max(b.start.y, b.end.y) - sink);
+    }
+  }
   ground["children"].push_back(strip("terrain", line, look.ground, "Default", width + 6, drop));
+  // The lower road across each bridge, with the deck's pillars.
+  for (std::size_t i = 0; i < road.bridges.size(); ++i) {
+    const auto& b = road.bridges[i];
+    Vector3 mid = (b.start + b.end) * 0.5f;
+    Vector3 along = (b.end - b.start).normalized();
+    Vector3 across{along.z, 0, -along.x};
+    float footY = mid.y - b.height;
+    json pts = json::array();
+    for (int k = -10; k <= 10; ++k) pts.push_back(Vec(Vector3{mid.x, footY, mid.z} + across * (8.0f * static_cast<float>(k))));
+    json lower = Obj("lower road " + std::to_string(i));
+    lower["layer"] = "Road";
+    lower["components"] = json::array({{{"type", "RoadPiece"},
+                                        {"points", pts},
+                                        {"width", width},
+                                        {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
+    objects.push_back(lower);
+    float yaw = std::atan2(along.x, along.z) * 180 / kPi;
+    json deck = Obj("bridge " + std::to_string(i), mid, {0, yaw, 0});
+    deck["children"] = json::array();
+    for (float side : {-1.0f, 1.0f}) {
+      for (float at : {-0.35f, 0.35f}) {
+        float len = Vector3::Distance(b.start, b.end);
+        deck["children"].push_back(Shape("pillar", "Box", {side * (width / 2 - 0.5f), -b.height / 2 - 0.8f, at * len},
+                                         {0.8f, b.height - 1.6f, 0.8f}, look.roadSide));
+      }
+      deck["children"].push_back(Shape("rail", "Box", {side * (width / 2 + 0.1f), 0.6f, 0},
+                                       {0.2f, 0.6f, Vector3::Distance(b.start, b.end) + 6}, look.marking));
+    }
+    objects.push_back(deck);
+  }
+  // Kickers: the truck is kept level in the air over the gap that follows.
+  for (std::size_t i = 0; i < road.kickers.size(); ++i) {
+    json t = Obj("vehicle trigger " + std::to_string(i), road.kickers[i] + Vector3{0, 2, 0});
+    t["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width + 4, 6, 4})}},
+                                   {{"type", "VehicleTrigger"}, {"flatt", true}}});
+    objects.push_back(t);
+  }
   for (std::size_t i = 0; i < road.gaps.size(); ++i) {
     const auto& g = road.gaps[i];
     if (g.depth <= 0) continue;
@@ -336,7 +397,27 @@ json GenerateLevelScene(const json& d) {
                                   Shape("post R", "Box", {width / 2 + 1, 3, 0}, {0.5f, 6, 0.5f}, {0.9f, 0.9f, 0.9f}),
                                   Shape("banner", "Box", {0, 6, 0}, {width + 3, 1.2f, 0.3f}, {0.85f, 0.15f, 0.12f}),
                                   Shape("checker", "Box", {0, 5.2f, 0.05f}, {width + 3, 0.4f, 0.3f}, {0.1f, 0.1f, 0.1f})});
-  finish["children"] = json::array({flag, Obj("target", targetLocal)});
+  json fireworks = json::array({flag, Obj("target", targetLocal)});
+  for (float side : {-1.0f, 1.0f}) {
+    // Inactive until the win; the finish switches every particle system under it on.
+    json fw = Obj(side < 0 ? "fireworks L" : "fireworks R", {side * (width / 2 + 1), 6.5f, 0}, {-90, 0, 0});
+    fw["active"] = false;
+    fw["components"] = json::array({{{"type", "ParticleSystem"},
+                                     {"rateOverTime", 40},
+                                     {"startLifetime", 1.6},
+                                     {"startSpeed", 9},
+                                     {"startSize", 0.35},
+                                     {"startColor", Col({1, 0.85f, 0.2f})},
+                                     {"colorOverLifetimeFrom", Col({1, 0.4f, 0.2f})},
+                                     {"colorOverLifetimeTo", Col({0.3f, 0.6f, 1, 0})},
+                                     {"gravityModifier", 0.6},
+                                     {"maxParticles", 200},
+                                     {"looping", true},
+                                     {"playOnAwake", true},
+                                     {"shapeAngle", 25}}});
+    fireworks.push_back(fw);
+  }
+  finish["children"] = fireworks;
   objects.push_back(finish);
 
   // Decoration beside the road.

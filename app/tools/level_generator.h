@@ -12,6 +12,7 @@
 //                 {"type": "curve", "length": 120, "angle": 35},      // degrees, positive turns right
 //                 {"type": "jump", "ramp": 24, "height": 2.5, "gap": 12, "drop": 1.5},
 //                 {"type": "chasm", "ramp": 24, "height": 2.5, "gap": 16, "depth": 40},  // falling zone below
+//                 {"type": "bridge", "length": 50, "height": 7, "ramp": 40},  // over a lower road
 //                 ... ],
 //   "runout": 60,                                   // road beyond the finish
 //   "settings": {"moreFuel": 0, "audio": 0, "cameraDistance": 600, "shadowDistance": 200,
@@ -34,6 +35,14 @@ struct GeneratedRoad {
     float depth = 0;  // > 0: a falling zone below
   };
   std::vector<Gap> gaps;
+  // A raised deck over a lower road: the ground under it stays at the deck's foot.
+  struct Bridge {
+    engine::math::Vector3 start, end;  // the deck's ends (centre line)
+    float height = 0;                  // m above the ground below
+  };
+  std::vector<Bridge> bridges;
+  // A kicker before a gap: the truck passing here is kept level in the air.
+  std::vector<engine::math::Vector3> kickers;
   std::vector<float> headings;  // degrees at each point of all pieces, in order
   float length = 0;             // m along the centre line (gaps included)
 };

@@ -77,3 +77,27 @@ TEST(LevelGenerator, BadDescriptionsNameTheFeature) {
 }
 
 }  // namespace
+
+namespace {
+TEST(LevelGenerator, BridgesCrossALowerRoadAndKickersGetLevellingTriggers) {
+  json scene = app::GenerateLevelScene(Desc({{{"type", "flat"}, {"length", 40}},
+                                             {{"type", "bridge"}, {"length", 40}, {"height", 7}},
+                                             {{"type", "jump"}, {"gap", 10}}}));
+  const json* lower = nullptr;
+  const json* trigger = nullptr;
+  const json* finish = nullptr;
+  for (auto& o : scene["objects"]) {
+    if (o["name"] == "lower road 0") lower = &o;
+    if (o["name"] == "vehicle trigger 0") trigger = &o;
+    if (o["name"] == "Finish") finish = &o;
+  }
+  ASSERT_TRUE(lower && trigger && finish);
+  EXPECT_EQ((*lower)["layer"], "Road");
+  EXPECT_NEAR((*lower)["components"][0]["points"][10][1].get<float>(), 0, 1e-3) << "the lower road is at the deck's foot";
+  EXPECT_EQ((*trigger)["components"][1]["type"], "VehicleTrigger");
+  int fireworks = 0;
+  for (auto& c : (*finish)["children"]) fireworks += c.contains("active") && c["active"] == false;
+  EXPECT_EQ(fireworks, 2) << "particle systems wait, inactive, for the win";
+  EXPECT_THROW(app::BuildRoad(Desc({{{"type", "bridge"}, {"length", 40}, {"height", 2}}})), std::invalid_argument);
+}
+}  // namespace
