@@ -158,6 +158,31 @@ int Run(const PlayOptions& o) {
     world.quality().shadowResolution = o.quality;
   }
 
+  // Bad content (a scene or template that does not load, a level without a playable road) is
+  // shown on screen as well as logged, so a designer sees it at once.
+  std::string contentProblem;
+  const int problemSink = engine::Log::AddSink([&](engine::Log::Level level, const std::string& msg) {
+    if (level != engine::Log::Level::Error) return;
+    if (msg.rfind("cannot load scene", 0) == 0 || msg.rfind("cannot instantiate", 0) == 0 ||
+        msg.rfind("level '", 0) == 0)
+      contentProblem = msg;
+  });
+  struct RemoveSink {
+    int token;
+    ~RemoveSink() { engine::Log::RemoveSink(token); }
+  } removeSink{problemSink};
+  const auto bannerToken = renderer.onBuildDrawLists.Add([&](engine::Renderer& r) {
+    if (contentProblem.empty()) return;
+    const float w = static_cast<float>(world.screen().width), h = static_cast<float>(world.screen().height);
+    const engine::Rect band{0, h - 90, w, 90};
+    r.ui().AddQuad(band, {0.55f, 0.08f, 0.06f, 0.92f});
+    r.ui().AddText({20, h - 85, w - 40, 80}, contentProblem, 22, {1, 1, 1, 1}, engine::TextAlign::MiddleLeft);
+  });
+  struct RemoveBanner {
+    engine::Renderer& r;
+    int token;
+    ~RemoveBanner() { r.onBuildDrawLists.Remove(token); }
+  } removeBanner{renderer, bannerToken};
   engine::SceneManager::LoadScene(o.scene);
   PlaySession session(world);
   constexpr double kScriptedDt = 1.0 / 60.0;
