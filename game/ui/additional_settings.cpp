@@ -10,9 +10,9 @@ namespace {
 
 const auto kReg = engine::ComponentType<AdditionalSettings>("AdditionalSettings");
 
-const bool kActions = engine::UIActions::Method("AdditionalSettings.UIButton", &AdditionalSettings::UIButton) &&
-                      engine::UIActions::Method("AdditionalSettings.ClearAllButton",
-                                                &AdditionalSettings::ClearAllButton);
+const bool kActions =
+    engine::UIActions::Method("AdditionalSettings.UIButton", &AdditionalSettings::UIButton) &&
+    engine::UIActions::Method("AdditionalSettings.ClearAllButton", &AdditionalSettings::ClearAllButton);
 
 const bool kReset = engine::StaticState::Register([] { AdditionalSettings::SetGamePlayUIEnable(true); });
 

@@ -110,7 +110,8 @@ void RateMe::HideInstant() {
 void RateMe::RateMeButton() {
   Click();
   const std::string url = StoreUrl();
-  if (!engine::Platform::Current().urlOpener().Open(url)) engine::Log::Warn("rate me: could not open {}", url);
+  if (!engine::Platform::Current().urlOpener().Open(url))
+    engine::Log::Warn("rate me: could not open {}", url);
 }
 
 void RateMe::Later() {

@@ -41,7 +41,9 @@ void SetActive(engine::GameObject* go, bool on) {
 
 }  // namespace
 
-int SettingsPanel::Quality() { return engine::World::Current().prefs().GetInt(kPrefsQuality, kDefaultQuality); }
+int SettingsPanel::Quality() {
+  return engine::World::Current().prefs().GetInt(kPrefsQuality, kDefaultQuality);
+}
 
 void SettingsPanel::SetQuality(int value) { engine::World::Current().prefs().SetInt(kPrefsQuality, value); }
 

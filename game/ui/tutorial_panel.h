@@ -12,11 +12,11 @@ class TutorialPanel : public Panel {
  public:
   TORBAKK_COMPONENT(TutorialPanel)
 
-  static constexpr float kPageIn = 0.4f;        // s
-  static constexpr float kPageOut = 0.25f;      // s
-  static constexpr float kCloseDelay = 0.25f;   // s before page 2 leaves
-  static constexpr float kShowGuard = 0.3f;     // s of real time before the first press counts
-  static constexpr float kPageGuard = 0.2f;     // s of real time after turning the page
+  static constexpr float kPageIn = 0.4f;       // s
+  static constexpr float kPageOut = 0.25f;     // s
+  static constexpr float kCloseDelay = 0.25f;  // s before page 2 leaves
+  static constexpr float kShowGuard = 0.3f;    // s of real time before the first press counts
+  static constexpr float kPageGuard = 0.2f;    // s of real time after turning the page
 
   engine::Ref<engine::GameObject> panel1;
   engine::Ref<engine::GameObject> panel2;
