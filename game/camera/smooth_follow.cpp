@@ -14,6 +14,7 @@
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
 #include "game/run/tutorial.h"
+#include "game/ui/tutorial_panel.h"
 #include "game/vehicle/vehicle.h"
 
 namespace game {
@@ -157,8 +158,7 @@ void SmoothFollow::Orbit(float dt, float sdt) {
 }
 
 void SmoothFollow::LateUpdate() {
-  // TODO(TutorialPanel): tutorialShowing = TutorialPanel::isTutorialShowed;
-  const bool tutorialShowing = false;
+  const bool tutorialShowing = TutorialPanel::isTutorialShowed;
   if (!target || tutorialShowing || GameManager::GameRefill) {
     target = TruckObject();
     return;

@@ -22,6 +22,7 @@
 #include "game/ui/game_panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/refill_panel.h"
+#include "game/ui/settings_panel.h"
 #include "game/util/time_format.h"
 #include "game/vehicle/rear_wheel_drive.h"
 
@@ -117,7 +118,7 @@ void GameManager::RefreshUpgradeCache() {
 void GameManager::Awake() {
   openWorldChallengeLocal = OpenWorldChallenge();
   ins_ = this;
-  // TODO(SettingsPanel): SettingsPanel::SetQualityParameters();
+  SettingsPanel::SetQualityParameters();
 }
 
 void GameManager::Start() {

@@ -16,12 +16,15 @@
 #include "game/run/game_manager.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/additional_settings.h"
 #include "game/ui/anim_exten.h"
 #include "game/ui/anim_scale.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/progress_level.h"
+#include "game/ui/rate_me.h"
 #include "game/ui/scaler.h"
+#include "game/ui/tutorial_panel.h"
 #include "game/util/time_format.h"
 
 namespace game {
@@ -146,8 +149,10 @@ void GamePanel::Show() {
   }
   if (timeToBeatText) timeToBeatText->SetText("time to beat: " + timeToBeat);
 
-  // TODO(RateMe): if (RateMe::TryShowRateMe()) { HideCrossPromo(); return; } — the rate-me panel
-  // then replaces this one.
+  if (RateMe::TryShowRateMe()) {
+    HideCrossPromo();
+    return;
+  }
   if (noFirst) {
     if (CrosspromoController* cp = CrosspromoController::Ins()) cp->ShowCrossPromo();
   } else {
@@ -211,8 +216,12 @@ void GamePanel::StartGameButtonDelay() {
   AnimExten::MoveOut(TransformOf(changeCarButton.get()), kSlideOut);
   AnimExten::MoveOut(TransformOf(challengeMode.get()), kSlideOut);
 
-  // TODO(AdditionalSettings): when !AdditionalSettings::GamePlayUIEnable(), hide the progress bar,
-  // the settings button, the shop and the coin counter.
+  if (!AdditionalSettings::GamePlayUIEnable()) {
+    SetShown(progressBar.get(), false);
+    SetShown(settingButton.get(), false);
+    SetShown(upgradeButtons.get(), false);
+    SetShown(coinsLabel.get(), false);
+  }
 
   if (engine::GameObject* box = TimeBox(timeToBeatText.get())) {
     engine::Tween::Kill(&box->transform());
@@ -302,8 +311,7 @@ void GamePanel::Update() {
   s.levelLocal = Upgrades::LevelLocal;
   s.held = engine::Input::anyKey();
   s.fuel = Upgrades::CurrentFuel();
-  // TODO(TutorialPanel): s.tutorialPanelOpen = TutorialPanel::isTutorialShowed; no tutorial panel
-  // can be open before that class exists.
+  s.tutorialPanelOpen = TutorialPanel::isTutorialShowed;
   const Hint h = HoldToDriveHint(s);
   if (h.applies && holdToDriveText) {
     engine::Transform& t = holdToDriveText->transform();

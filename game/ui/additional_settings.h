@@ -1,0 +1,24 @@
+#pragma once
+// Debug controls inside the settings screen, shown only when the remote flag enables them:
+// hide the in-run interface, or wipe every stored value and start over.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+
+namespace game {
+
+class AdditionalSettings : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(AdditionalSettings)
+
+  // Lasts until the process ends; never stored.
+  static bool GamePlayUIEnable() { return gamePlayUIEnable_; }
+  static void SetGamePlayUIEnable(bool value) { gamePlayUIEnable_ = value; }
+
+  void UIButton();
+  void ClearAllButton();
+
+ private:
+  static inline bool gamePlayUIEnable_ = true;
+};
+
+}  // namespace game

@@ -1,0 +1,409 @@
+#include "game/ui/settings_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/content/scene_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/platform/fake_url_opener.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/event_system.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/vibration.h"
+#include "game/kit/firebase_remote_config.h"
+#include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
+#include "game/run/tutorial.h"
+#include "game/ui/additional_settings.h"
+#include "game/ui/back_control.h"
+#include "game/ui/panel_manager.h"
+#include "game/ui/rate_me.h"
+#include "game/ui/tutorial_panel.h"
+#include "game/vehicle/vehicle.h"
+#include "tests/game/kit/kit_test_support.h"
+
+using namespace game;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+void Seconds(engine::World& w, double s) {
+  for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) w.Step(kFrame);
+}
+
+// What the scene's placeholders carry: the panel component and the children appended to them.
+const char* kSettings = R"({
+ "component": {"type": "SettingsPanel", "key": "settings panel",
+  "audioOn": "UI/settings panel/Window/audioButton/on", "audioOff": "UI/settings panel/Window/audioButton/off",
+  "vibOn": "UI/settings panel/Window/vibrationButton/on", "vibOff": "UI/settings panel/Window/vibrationButton/off",
+  "consentsButton": "UI/settings panel/Window/consentsButton",
+  "additionalParameters": "UI/settings panel/Window/additionalParameters",
+  "qualityImage": ["UI/settings panel/Window/qualityButton/q0", "UI/settings panel/Window/qualityButton/q1",
+   "UI/settings panel/Window/qualityButton/q2", "UI/settings panel/Window/qualityButton/q3",
+   "UI/settings panel/Window/qualityButton/q4"]},
+ "children": [{"name": "Window", "active": false,
+  "rect": {"anchors": [0.5, 0.5, 0.5, 0.5], "anchoredPosition": [0, -40], "sizeDelta": [900, 860]},
+  "components": [{"type": "Image", "sprite": "white", "color": [0.12, 0.14, 0.2, 0.95]}, {"type": "AnimScale"}],
+  "children": [
+   {"name": "audioButton", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [-210, -110], "sizeDelta": [380, 120]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.2, 0.5, 0.9, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsPanel.AudioButton"}]}],
+    "children": [
+     {"name": "on", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "SOUND ON", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]},
+     {"name": "off", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "SOUND OFF", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "vibrationButton", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [210, -110], "sizeDelta": [380, 120]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.2, 0.5, 0.9, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsPanel.VibrationButton"}]}],
+    "children": [
+     {"name": "on", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "VIBRATION ON", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]},
+     {"name": "off", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "VIBRATION OFF", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "qualityButton", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [0, -260], "sizeDelta": [800, 120]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.2, 0.5, 0.9, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsPanel.QualityButton"}]}],
+    "children": [
+     {"name": "q0", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "GRAPHICS: LOWEST", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]},
+     {"name": "q1", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "GRAPHICS: LOW", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]},
+     {"name": "q2", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "GRAPHICS: MEDIUM", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]},
+     {"name": "q3", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "GRAPHICS: HIGH", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]},
+     {"name": "q4", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "GRAPHICS: ULTRA", "fontSize": 48, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "consentsButton", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [-210, -410], "sizeDelta": [380, 120]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.3, 0.3, 0.35, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsPanel.ChangeConsentsButton"}]}],
+    "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "PRIVACY", "fontSize": 44, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "restartButton", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [210, -410], "sizeDelta": [380, 120]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.9, 0.45, 0.1, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsPanel.RestartButton"}]}],
+    "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "RESTART", "fontSize": 44, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "additionalParameters", "active": false, "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [0, -560], "sizeDelta": [800, 120]},
+    "components": [{"type": "AdditionalSettings"}],
+    "children": [
+     {"name": "uiButton", "rect": {"anchors": [0, 0.5, 0, 0.5], "anchoredPosition": [190, 0], "sizeDelta": [380, 120]},
+      "components": [{"type": "Image", "sprite": "white", "color": [0.4, 0.4, 0.45, 1]},
+       {"type": "Button", "onClick": [{"target": "UI/settings panel/Window/additionalParameters", "action": "AdditionalSettings.UIButton"}]}],
+      "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "HIDE HUD", "fontSize": 40, "alignment": "middleCenter", "raycastTarget": false}]}]},
+     {"name": "clearAllButton", "rect": {"anchors": [1, 0.5, 1, 0.5], "anchoredPosition": [-190, 0], "sizeDelta": [380, 120]},
+      "components": [{"type": "Image", "sprite": "white", "color": [0.8, 0.15, 0.15, 1]},
+       {"type": "Button", "onClick": [{"target": "UI/settings panel/Window/additionalParameters", "action": "AdditionalSettings.ClearAllButton"}]}],
+      "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "CLEAR ALL", "fontSize": 40, "alignment": "middleCenter", "raycastTarget": false}]}]}]},
+   {"name": "closeButton", "rect": {"anchors": [1, 1, 1, 1], "anchoredPosition": [-40, -40], "sizeDelta": [100, 100]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.8, 0.2, 0.2, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/settings panel", "action": "SettingsPanel.CloseButton"}]}],
+    "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "X", "fontSize": 60, "alignment": "middleCenter", "raycastTarget": false}]}]}]}]
+})";
+
+const char* kRateMe = R"({
+ "component": {"type": "RateMe", "key": "rate me", "container": "UI/rate me/container"},
+ "children": [{"name": "container", "active": false,
+  "rect": {"anchors": [0.5, 0.5, 0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [900, 640]},
+  "components": [{"type": "Image", "sprite": "white", "color": [0.12, 0.14, 0.2, 0.95]}],
+  "children": [
+   {"name": "title", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [0, -90], "sizeDelta": [820, 100]},
+    "components": [{"type": "Text", "text": "ENJOYING THE RIDE?", "fontSize": 64, "bold": true, "alignment": "middleCenter", "raycastTarget": false}]},
+   {"name": "message", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [0, -230], "sizeDelta": [820, 140]},
+    "components": [{"type": "Text", "text": "Rate us in the store. It takes a second!", "fontSize": 44, "alignment": "middleCenter", "raycastTarget": false}]},
+   {"name": "rateButton", "rect": {"anchors": [0.5, 0, 0.5, 0], "anchoredPosition": [0, 230], "sizeDelta": [520, 120]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.2, 0.7, 0.3, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/rate me", "action": "RateMe.RateMeButton"}]}],
+    "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "RATE", "fontSize": 52, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "laterButton", "rect": {"anchors": [0.5, 0, 0.5, 0], "anchoredPosition": [0, 90], "sizeDelta": [520, 100]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.3, 0.3, 0.35, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/rate me", "action": "RateMe.Later"}]}],
+    "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "LATER", "fontSize": 44, "alignment": "middleCenter", "raycastTarget": false}]}]},
+   {"name": "closeButton", "rect": {"anchors": [1, 1, 1, 1], "anchoredPosition": [-40, -40], "sizeDelta": [100, 100]},
+    "components": [{"type": "Image", "sprite": "white", "color": [0.8, 0.2, 0.2, 1]},
+     {"type": "Button", "onClick": [{"target": "UI/rate me", "action": "RateMe.Close"}]}],
+    "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "X", "fontSize": 60, "alignment": "middleCenter", "raycastTarget": false}]}]}]}]
+})";
+
+const char* kTutorial = R"({
+ "component": {"type": "TutorialPanel", "key": "tutorial panel", "panel1": "UI/tutorial panel/panel1", "panel2": "UI/tutorial panel/panel2"},
+ "children": [
+  {"name": "panel1", "active": false, "rect": {"anchors": [0.5, 0.5, 0.5, 0.5], "anchoredPosition": [0, -40], "sizeDelta": [1000, 600]},
+   "components": [{"type": "Image", "sprite": "white", "color": [0.12, 0.14, 0.2, 0.95]}],
+   "children": [
+    {"name": "text", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [0, -200], "sizeDelta": [920, 300]},
+     "components": [{"type": "Text", "text": "HOLD THE SCREEN TO GIVE THROTTLE.\nTHE TRUCK STEERS BY ITSELF.", "fontSize": 50, "alignment": "middleCenter", "raycastTarget": false}]},
+    {"name": "nextButton", "rect": {"anchors": [0.5, 0, 0.5, 0], "anchoredPosition": [0, 90], "sizeDelta": [420, 110]},
+     "components": [{"type": "Image", "sprite": "white", "color": [0.2, 0.7, 0.3, 1]},
+      {"type": "Button", "onClick": [{"target": "UI/tutorial panel", "action": "TutorialPanel.NextButton"}]}],
+     "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "NEXT", "fontSize": 50, "alignment": "middleCenter", "raycastTarget": false}]}]}]},
+  {"name": "panel2", "active": false, "rect": {"anchors": [0.5, 0.5, 0.5, 0.5], "anchoredPosition": [0, -40], "sizeDelta": [1000, 600]},
+   "components": [{"type": "Image", "sprite": "white", "color": [0.12, 0.14, 0.2, 0.95]}],
+   "children": [
+    {"name": "text", "rect": {"anchors": [0.5, 1, 0.5, 1], "anchoredPosition": [0, -200], "sizeDelta": [920, 300]},
+     "components": [{"type": "Text", "text": "WATCH YOUR FUEL.\nRELEASE BEFORE STEEP DROPS.", "fontSize": 50, "alignment": "middleCenter", "raycastTarget": false}]},
+    {"name": "nextButton", "rect": {"anchors": [0.5, 0, 0.5, 0], "anchoredPosition": [0, 90], "sizeDelta": [420, 110]},
+     "components": [{"type": "Image", "sprite": "white", "color": [0.2, 0.7, 0.3, 1]},
+      {"type": "Button", "onClick": [{"target": "UI/tutorial panel", "action": "TutorialPanel.NextButton"}]}],
+     "children": [{"name": "label", "rect": {"anchors": [0, 0, 1, 1], "sizeDelta": [0, 0]}, "components": [{"type": "Text", "text": "GOT IT", "fontSize": 50, "alignment": "middleCenter", "raycastTarget": false}]}]}]}]
+})";
+
+json* Child(json& o, const std::string& name) {
+  for (json& c : o["children"])
+    if (c.value("name", "") == name) return &c;
+  return nullptr;
+}
+
+// The plain Panel placeholder gives way to the real panel; its children are kept.
+void Attach(json& ui, const std::string& name, const char* entry) {
+  json* o = Child(ui, name);
+  ASSERT_NE(o, nullptr) << name;
+  const json e = json::parse(entry);
+  (*o)["components"] = json::array({e["component"]});
+  for (const json& c : e["children"]) (*o)["children"].push_back(c);
+}
+
+void LoadMainScene(engine::World& w) {
+  std::ifstream in(w.contentDir() + "/scenes/Game.json");
+  ASSERT_TRUE(in.good());
+  json scene = json::parse(in);
+  for (json& root : scene["objects"]) {
+    if (root.value("name", "") != "UI") continue;
+    Attach(root, "settings panel", kSettings);
+    Attach(root, "rate me", kRateMe);
+    Attach(root, "tutorial panel", kTutorial);
+    root["components"].push_back({{"type", "BackControl"}});
+  }
+  engine::SceneManager::RegisterScene("Game", scene);
+  engine::SceneManager::LoadScene("Game");
+  Seconds(w, 0.5);
+}
+
+bool Active(engine::World& w, const std::string& path) {
+  engine::GameObject* g = w.FindByPath(path);
+  return g && g->activeInHierarchy();
+}
+
+bool Click(engine::World& w, const std::string& path) { return w.Get<engine::EventSystem>().ClickPath(path); }
+
+struct MainScene : ::testing::Test {
+  engine::World w;
+  void SetUp() override {
+    engine::Platform::UseFakes();
+    kittest::StoreConsent(w, true);
+    w.prefs().SetInt(Tutorial::kPrefsTutorialSteps, static_cast<int>(TutorialSteps::End));
+    LoadMainScene(w);
+  }
+  // As the start screen's settings button does it.
+  void OpenSettings() {
+    PanelManager::HidePanels();
+    Settings()->Show();
+    Seconds(w, 0.5);
+  }
+  SettingsPanel* Settings() { return w.FindByPath("UI/settings panel")->GetComponent<SettingsPanel>(); }
+  RateMe* Rate() { return w.FindByPath("UI/rate me")->GetComponent<RateMe>(); }
+  Panel* Top() {
+    PanelManager* pm = PanelManager::Ins();
+    return pm && !pm->stack.empty() ? pm->stack.back().get() : nullptr;
+  }
+};
+
+TEST(SettingsQuality, StoredLevelSetsTheShadows) {
+  struct Case {
+    int stored;  // -1: no key
+    bool shadows;
+    int resolution;
+  };
+  // Out-of-range levels leave the engine's settings (false, 3 here) alone.
+  for (Case c : {Case{-1, true, 1}, Case{0, false, 0}, Case{1, true, 0}, Case{2, true, 1}, Case{3, true, 2},
+                 Case{4, true, 3}, Case{5, false, 3}, Case{-7, false, 3}}) {
+    engine::World w;
+    if (c.stored != -1) w.prefs().SetInt(SettingsPanel::kPrefsQuality, c.stored);
+    w.quality().shadows = false;
+    w.quality().shadowResolution = 3;
+    SettingsPanel::SetQualityParameters();
+    EXPECT_EQ(w.quality().shadows, c.shadows) << c.stored;
+    EXPECT_EQ(w.quality().shadowResolution, c.resolution) << c.stored;
+  }
+}
+
+TEST_F(MainScene, GameManagerAppliesTheStoredQualityAtStart) {
+  EXPECT_TRUE(w.quality().shadows);
+  EXPECT_EQ(w.quality().shadowResolution, 1) << "default level 2";
+}
+
+TEST_F(MainScene, QualityButtonCyclesAndShowsOneImage) {
+  struct Case {
+    int from, to;
+  };
+  for (Case c : {Case{4, 0}, Case{2, 3}, Case{7, 3}}) {
+    w.prefs().SetInt(SettingsPanel::kPrefsQuality, c.from);
+    OpenSettings();
+    ASSERT_TRUE(Click(w, "UI/settings panel/Window/qualityButton")) << c.from;
+    EXPECT_EQ(SettingsPanel::Quality(), c.to) << c.from;
+    EXPECT_EQ(w.quality().shadows, c.to != 0) << c.from;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Active(w, "UI/settings panel/Window/qualityButton/q" + std::to_string(i)), i == c.to)
+          << c.from;
+  }
+}
+
+TEST_F(MainScene, SoundAndVibrationSwitchesPersistAndShowTheirState) {
+  OpenSettings();
+  const std::string b = "UI/settings panel/Window/";
+  EXPECT_TRUE(Active(w, b + "audioButton/on"));
+  EXPECT_FALSE(Active(w, b + "audioButton/off"));
+  ASSERT_TRUE(Click(w, b + "audioButton"));
+  EXPECT_EQ(w.prefs().GetInt(AudioManager::kPrefsSoundsOn, -1), 0);
+  EXPECT_TRUE(engine::AudioListener::pause());
+  EXPECT_TRUE(Active(w, b + "audioButton/off"));
+  ASSERT_TRUE(Click(w, b + "audioButton"));
+  EXPECT_EQ(w.prefs().GetInt(AudioManager::kPrefsSoundsOn, -1), 5);
+  EXPECT_FALSE(engine::AudioListener::pause());
+
+  ASSERT_TRUE(Click(w, b + "vibrationButton"));
+  EXPECT_EQ(w.prefs().GetInt(Vibration::kPrefsVibrationState, -1), 0);
+  EXPECT_TRUE(Active(w, b + "vibrationButton/off"));
+  EXPECT_FALSE(Active(w, b + "vibrationButton/on"));
+  ASSERT_TRUE(Click(w, b + "vibrationButton"));
+  EXPECT_EQ(w.prefs().GetInt(Vibration::kPrefsVibrationState, -1), 5);
+  EXPECT_TRUE(Active(w, b + "vibrationButton/on"));
+}
+
+TEST_F(MainScene, AdditionalParametersOnlyForTheRemoteTextTrue) {
+  engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
+  for (const char* v : {"false", "1", "yes", "true"}) {
+    FirebaseRemoteConfig::SetOverride(SettingsPanel::kRemoteAdditionalParameters, v);
+    OpenSettings();
+    EXPECT_EQ(Active(w, "UI/settings panel/Window/additionalParameters"), std::string(v) == "true") << v;
+  }
+  ASSERT_TRUE(Click(w, "UI/settings panel/Window/additionalParameters/uiButton"));
+  EXPECT_FALSE(AdditionalSettings::GamePlayUIEnable());
+  w.prefs().SetInt(Upgrades::kPrefsLevel, 9);
+  ASSERT_TRUE(Click(w, "UI/settings panel/Window/additionalParameters/clearAllButton"));
+  EXPECT_FALSE(w.prefs().HasKey(Upgrades::kPrefsLevel));
+}
+
+TEST_F(MainScene, BackOpensSettingsFromTheStartScreenAndStepsBack) {
+  ASSERT_NE(Top(), nullptr);
+  ASSERT_EQ(Top()->key, "game panel");
+  w.input().PressBack();
+  Seconds(w, 0.05);
+  ASSERT_NE(Top(), nullptr);
+  EXPECT_EQ(Top()->key, "settings panel");
+  EXPECT_TRUE(Settings()->isShowed);
+  w.input().PressBack();
+  Seconds(w, 0.05);
+  EXPECT_EQ(Top()->key, "game panel");
+  EXPECT_FALSE(Settings()->isShowed);
+}
+
+// The offer rules, on a fresh install unless the case says otherwise.
+TEST(RateMeRules, WhenTheOfferIsMade) {
+  struct Case {
+    const char* name;
+    int close, showed, later;
+    bool won;
+    int level, winnings;
+    const char* remoteLevel;  // "" = absent
+    const char* till;
+    const char* version;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"first at level 6", 0, 0, 0, true, 6, 1, "", "1.2.0", "1.2.0", true},
+      {"below level 6", 0, 0, 0, true, 5, 1, "", "1.2.0", "1.2.0", false},
+      {"lost run", 0, 0, 0, false, 8, 1, "", "1.2.0", "1.2.0", false},
+      {"remote level", 0, 0, 0, true, 6, 1, "9", "1.2.0", "1.2.0", false},
+      {"default gate 0.0.0", 0, 0, 0, true, 6, 1, "", "", "1.2.0", false},
+      {"newer version", 0, 0, 0, true, 6, 1, "", "1.2.0", "1.3.0", false},
+      {"compared as text", 0, 0, 0, true, 6, 1, "", "1.9", "1.10", true},
+      {"closed", 5, 0, 0, true, 20, 20, "", "9", "1.0", false},
+      {"shown, no later", 0, 5, 0, true, 20, 20, "", "9", "1.0", false},
+      {"reminder waits for level 12", 0, 5, 5, true, 11, 20, "", "9", "1.0", false},
+      {"reminder waits for 12 wins", 0, 5, 5, true, 12, 11, "", "9", "1.0", false},
+      {"reminder", 0, 5, 5, true, 12, 12, "", "9", "1.0", true},
+      {"reminder used", 0, 5, 1000, true, 20, 20, "", "9", "1.0", false},
+  };
+  for (const Case& c : cases) {
+    engine::World w;
+    engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
+    if (*c.remoteLevel) FirebaseRemoteConfig::SetOverride(RateMe::kRemoteShowAfterWinnings, c.remoteLevel);
+    if (*c.till) FirebaseRemoteConfig::SetOverride(RateMe::kRemoteShowTillVersion, c.till);
+    w.application().version = c.version;
+    w.prefs().SetInt(RateMe::kPrefsClose, c.close);
+    w.prefs().SetInt(RateMe::kPrefsShowed, c.showed);
+    w.prefs().SetInt(RateMe::kPrefsShowLater, c.later);
+    GameManager::LastGameWon = c.won;
+    Upgrades::SetLevel(c.level);
+    GameManager::SetWinningsCounter(c.winnings);
+    EXPECT_EQ(RateMe::ShouldShow(), c.shows) << c.name;
+  }
+}
+
+TEST_F(MainScene, RateMeKeysAcrossShowLaterCloseAndReturnFromStore) {
+  engine::Prefs& p = w.prefs();
+  auto open = [&] {
+    PanelManager::HidePanels();
+    Rate()->Show();
+    Seconds(w, 0.3);
+  };
+  open();
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsShowed, 0), 5);
+  EXPECT_EQ(w.FindByPath("UI/rate me/container")->transform().localScale().x, 1);
+  ASSERT_TRUE(Click(w, "UI/rate me/container/laterButton"));
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsShowLater, 0), 5);
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsClose, 0), 0) << "later keeps future offers";
+  Seconds(w, 0.3);
+  EXPECT_FALSE(Active(w, "UI/rate me"));
+
+  open();
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsShowLater, 0), 1000) << "the reminder is used up";
+  ASSERT_TRUE(Click(w, "UI/rate me/container/laterButton"));
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsShowLater, 0), 1000);
+
+  open();
+  ASSERT_TRUE(Click(w, "UI/rate me/container/rateButton"));
+  ASSERT_NE(engine::Platform::Current().fakeUrlOpener(), nullptr);
+  EXPECT_EQ(engine::Platform::Current().fakeUrlOpener()->opened,
+            std::vector<std::string>{"market://details?id=com.torbakk.truck"});
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsClose, 0), 0);
+  w.SetApplicationPaused(true);
+  w.SetApplicationPaused(false);
+  Seconds(w, 0.05);
+  EXPECT_EQ(p.GetInt(RateMe::kPrefsClose, 0), 5) << "back from the store counts as closed";
+  EXPECT_FALSE(Rate()->isShowed);
+  EXPECT_FALSE(RateMe::ShouldShow());
+}
+
+TEST_F(MainScene, RateMeCloseButtonEndsOffers) {
+  Rate()->Show();
+  Seconds(w, 0.3);
+  ASSERT_TRUE(Click(w, "UI/rate me/container/closeButton"));
+  EXPECT_EQ(w.prefs().GetInt(RateMe::kPrefsClose, 0), 5);
+}
+
+TEST_F(MainScene, TutorialPagesFreezeTheTruckUntilTheLastPageCloses) {
+  Vehicle* v = Vehicle::Ins();
+  ASSERT_NE(v, nullptr);
+  PanelManager::Show("tutorial panel", 0.1f);
+  Seconds(w, 0.15);
+  EXPECT_TRUE(TutorialPanel::isTutorialShowed);
+  EXPECT_TRUE(v->pauseVehicle);
+  EXPECT_TRUE(Active(w, "UI/tutorial panel/panel1"));
+  EXPECT_FALSE(Active(w, "UI/tutorial panel/panel2"));
+
+  ASSERT_TRUE(Click(w, "UI/tutorial panel/panel1/nextButton"));
+  EXPECT_TRUE(Active(w, "UI/tutorial panel/panel1")) << "presses in the first 0.3 s are ignored";
+  Seconds(w, 0.3);
+  ASSERT_TRUE(Click(w, "UI/tutorial panel/panel1/nextButton"));
+  EXPECT_TRUE(Active(w, "UI/tutorial panel/panel2"));
+  EXPECT_EQ(v->startPosition, v->transform().position());
+  Seconds(w, 0.5);
+  EXPECT_FALSE(Active(w, "UI/tutorial panel/panel1"));
+  ASSERT_TRUE(Click(w, "UI/tutorial panel/panel2/nextButton"));
+  Seconds(w, 0.3);
+  EXPECT_TRUE(TutorialPanel::isTutorialShowed) << "page 2 is still leaving";
+  Seconds(w, 0.3);
+  EXPECT_FALSE(TutorialPanel::isTutorialShowed);
+  EXPECT_FALSE(v->pauseVehicle);
+  EXPECT_FALSE(Active(w, "UI/tutorial panel"));
+}
+
+}  // namespace
