@@ -16,6 +16,7 @@
 #include "game/camera/smooth_follow.h"
 #include "game/kit/kordex.h"
 #include "game/progression/challenge_mode_manager.h"
+#include "game/progression/upgrade_buttons.h"
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
@@ -157,7 +158,7 @@ void GameManager::BeginGameplay() {
   engineLevelFactor = Upgrades::IsNextGameStage() ? engine::math::Mathf::Clamp01((engineLevel - 100) / 200)
                                                   : engine::math::Mathf::Clamp01(engineLevel / 150);
   RefreshUpgradeCache();
-  // TODO(UpgradeButtons): UpgradeButtons::CurrentGoldenFrame = GoldenFrame::NONE;
+  UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
 }
 
 void GameManager::GameOver(bool win) {

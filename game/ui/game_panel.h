@@ -40,7 +40,7 @@ class GamePanel : public Panel {
   engine::Ref<engine::GameObject> canister;
   engine::Ref<Scaler> restartButtonScaler;
   engine::Ref<engine::GameObject> settingButton;
-  // TODO(UpgradeButtons): Ref<UpgradeButtons> once the shop exists; the slide-out needs only its object.
+  // The shop's object (it carries UpgradeButtons); the slide-out needs only the object.
   engine::Ref<engine::GameObject> upgradeButtons;
   engine::Ref<engine::GameObject> upgradeButtonsParent;
   engine::Ref<engine::GameObject> changeCarButton;

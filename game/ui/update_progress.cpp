@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/image.h"
+#include "game/progression/upgrade_buttons.h"
 #include "game/ui/add_coin_text.h"
 #include "game/ui/game_panel.h"
 #include "game/ui/ui.h"
@@ -33,8 +34,8 @@ void UpdateProgress::ShowDots(int p) {
 }
 
 void UpdateProgress::Refresh() {
-  // TODO(UpgradeButtons): if (system) system->GetComponent<UpgradeButtons>()->Refresh(); the shop
-  // then calls SetProgress again with the upgrade's level.
+  // The shop calls SetProgress again with the upgrade's level.
+  if (UpgradeButtons* shop = system ? system->GetComponent<UpgradeButtons>() : nullptr) shop->Refresh();
 }
 
 engine::Task UpdateProgress::SetProgressCoro(int coins, int level) {

@@ -28,10 +28,10 @@ class UpdateProgress : public engine::Component {
 
   std::vector<engine::Ref<engine::Image>> progressDots;
   engine::Ref<engine::GameObject> coinTarget;  // the wallet counter
-  // TODO(UpgradeButtons): Ref<UpgradeButtons> once the shop exists; until then its object.
+  // The owning shop's object (it carries UpgradeButtons).
   engine::Ref<engine::GameObject> system;
   bool full = false;  // the whole row lit while a bonus is paid
-  // TODO(UpgradeButtons): the shop's addCoinTextPrefab; set here until the shop exists.
+  // Same template as the shop's addCoinTextPrefab.
   engine::TemplateRef addCoinTextPrefab{"UI/AddCoinText"};
 
   // `p` is the upgrade's level; `isNewLevel` right after it rose, with the shop's bonus in `coins`.

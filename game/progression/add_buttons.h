@@ -1,0 +1,16 @@
+#pragma once
+// Developer control: moves all three upgrade levels by a step and fills the tank.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+
+namespace game {
+
+class AddButtons : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(AddButtons)
+
+  void Add();
+  void Minus();
+};
+
+}  // namespace game

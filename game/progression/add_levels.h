@@ -1,0 +1,16 @@
+#pragma once
+// Developer control: moves the level index by one and restarts the run at once.
+#include "engine/content/component_registry.h"
+#include "engine/core/component.h"
+
+namespace game {
+
+class AddLevels : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(AddLevels)
+
+  void Add();
+  void Minus();
+};
+
+}  // namespace game
