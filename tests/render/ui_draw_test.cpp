@@ -1,6 +1,8 @@
 // The scene's UI and world sprites as the renderer receives them. A backend that only records
 // the draw lists stands in for the GPU.
 #include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
 #include <spawn.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -27,6 +29,7 @@ using namespace engine;
 using nlohmann::json;
 
 namespace {
+using testsupport::RunCommand;
 
 struct Captured {
   std::vector<UiDrawList::Command> ui;
@@ -349,27 +352,6 @@ bool OnPath(const std::string& tool) {
     rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
   }
   return false;
-}
-
-// Runs a command without a shell; its exit status, or -1 when it could not run. System libraries
-// under the window keep small allocations to exit, so a sanitizer build of the player must not
-// fail on leaks it does not own.
-int RunCommand(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::vector<std::string> env{std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, 13) != "ASAN_OPTIONS=") env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Shot {
