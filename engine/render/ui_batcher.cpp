@@ -68,7 +68,7 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
   float amount = std::clamp(c.fill.amount, 0.0f, 1.0f);
   float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
   switch (c.fill.method) {
-    case FillMethod::Horizontal:
+    case QuadFillMethod::Horizontal:
       if (c.fill.origin == 0) {
         x1 = x0 + r.width * amount;
         u1 = u0 + (u1 - u0) * amount;
@@ -78,7 +78,7 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
       }
       Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
       return;
-    case FillMethod::Vertical:
+    case QuadFillMethod::Vertical:
       if (c.fill.origin == 0) {
         y1 = y0 + r.height * amount;
         v0 = v1 - (v1 - v0) * amount;
@@ -88,10 +88,10 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
       }
       Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
       return;
-    case FillMethod::Radial360:
+    case QuadFillMethod::Radial360:
       Radial(r, u0, v0, u1, v1, c, tex);
       return;
-    case FillMethod::None:
+    case QuadFillMethod::None:
       break;
   }
   if (s && s->sliced() && sprites_) {

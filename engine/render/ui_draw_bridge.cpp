@@ -22,18 +22,18 @@ constexpr float kFallbackLineHeight = 1.2f;
 constexpr float kSpritePixelsPerUnit = 100;
 constexpr float kFitSlack = 0.5f;  // px: round-off on boxes laid out to fit exactly
 
-FillMethod ToFill(UiDrawOp::Fill f) {
+QuadFillMethod ToFill(UiDrawOp::Fill f) {
   switch (f) {
     case UiDrawOp::Fill::Horizontal:
-      return FillMethod::Horizontal;
+      return QuadFillMethod::Horizontal;
     case UiDrawOp::Fill::Vertical:
-      return FillMethod::Vertical;
+      return QuadFillMethod::Vertical;
     case UiDrawOp::Fill::Radial360:
-      return FillMethod::Radial360;
+      return QuadFillMethod::Radial360;
     case UiDrawOp::Fill::None:
       break;
   }
-  return FillMethod::None;
+  return QuadFillMethod::None;
 }
 
 TextAlign ToAlign(TextAnchor a) {

@@ -10,10 +10,10 @@
 
 namespace engine {
 
-enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 4 };
+enum class QuadFillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 4 };
 
 struct QuadFill {
-  FillMethod method = FillMethod::None;
+  QuadFillMethod method = QuadFillMethod::None;
   float amount = 1;  // 0..1
   int origin = 0;    // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top;
                      // radial: 0 bottom, 1 right, 2 top, 3 left

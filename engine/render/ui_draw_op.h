@@ -1,7 +1,7 @@
 #pragma once
 // One element of the screen overlay as the canvas walk finds it, before it goes into the draw
-// list. Kept apart from both the UI and the draw-list headers: each names a FillMethod of its
-// own, so no file can include both.
+// list. The walk reads the UI model and the bridge writes draw lists; this plain record is all
+// the two halves share.
 #include <string>
 
 #include "engine/core/transform.h"

@@ -10,7 +10,7 @@
 
 namespace {
 
-using engine::FillMethod;
+using engine::QuadFillMethod;
 using engine::Rect;
 using engine::UiBatcher;
 using engine::UiDrawList;
@@ -40,7 +40,7 @@ TEST(UiBatcherFills, CoverTheExpectedPartOfTheRect) {
   const Rect r{100, 50, 200, 100};  // area 20000
   struct Case {
     const char* name;
-    FillMethod method;
+    QuadFillMethod method;
     float amount;
     int origin;
     bool clockwise;
@@ -48,17 +48,17 @@ TEST(UiBatcherFills, CoverTheExpectedPartOfTheRect) {
     Box extent;
   };
   const Case cases[] = {
-      {"horizontal from left", FillMethod::Horizontal, 0.25f, 0, true, 5000, {100, 50, 150, 150}},
-      {"horizontal from right", FillMethod::Horizontal, 0.5f, 1, true, 10000, {200, 50, 300, 150}},
-      {"vertical from bottom", FillMethod::Vertical, 0.3f, 0, true, 6000, {100, 50, 300, 80}},
-      {"vertical from top", FillMethod::Vertical, 0.5f, 1, true, 10000, {100, 100, 300, 150}},
+      {"horizontal from left", QuadFillMethod::Horizontal, 0.25f, 0, true, 5000, {100, 50, 150, 150}},
+      {"horizontal from right", QuadFillMethod::Horizontal, 0.5f, 1, true, 10000, {200, 50, 300, 150}},
+      {"vertical from bottom", QuadFillMethod::Vertical, 0.3f, 0, true, 6000, {100, 50, 300, 80}},
+      {"vertical from top", QuadFillMethod::Vertical, 0.5f, 1, true, 10000, {100, 100, 300, 150}},
       // From the top, clockwise: the quarter is the top-right quadrant.
-      {"radial quarter", FillMethod::Radial360, 0.25f, 2, true, 5000, {200, 100, 300, 150}},
+      {"radial quarter", QuadFillMethod::Radial360, 0.25f, 2, true, 5000, {200, 100, 300, 150}},
       // From the bottom, counter-clockwise: the bottom-right quadrant.
-      {"radial quarter ccw", FillMethod::Radial360, 0.25f, 0, false, 5000, {200, 50, 300, 100}},
-      {"radial half", FillMethod::Radial360, 0.5f, 2, true, 10000, {200, 50, 300, 150}},
-      {"radial full", FillMethod::Radial360, 1.0f, 1, true, 20000, {100, 50, 300, 150}},
-      {"amount above one clamps", FillMethod::Horizontal, 3.0f, 0, true, 20000, {100, 50, 300, 150}},
+      {"radial quarter ccw", QuadFillMethod::Radial360, 0.25f, 0, false, 5000, {200, 50, 300, 100}},
+      {"radial half", QuadFillMethod::Radial360, 0.5f, 2, true, 10000, {200, 50, 300, 150}},
+      {"radial full", QuadFillMethod::Radial360, 1.0f, 1, true, 20000, {100, 50, 300, 150}},
+      {"amount above one clamps", QuadFillMethod::Horizontal, 3.0f, 0, true, 20000, {100, 50, 300, 150}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +74,7 @@ TEST(UiBatcherFills, CoverTheExpectedPartOfTheRect) {
     EXPECT_NEAR(e.y1, c.extent.y1, 0.01f);
   }
   UiDrawList empty;
-  empty.AddQuad(r, {1, 1, 1, 1}, {}, {FillMethod::Radial360, 0, 0, true});
+  empty.AddQuad(r, {1, 1, 1, 1}, {}, {QuadFillMethod::Radial360, 0, 0, true});
   UiBatcher b(nullptr, nullptr);
   b.Build(empty);
   EXPECT_TRUE(b.vertices().empty());

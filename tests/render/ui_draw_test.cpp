@@ -172,12 +172,12 @@ TEST_F(UiDraw, CanvasesBecomeQuadsAndTextsInDrawOrderAtEveryWindowSize) {
 
     ExpectRect(ui[0].rect, 0, 0, W, H);
     EXPECT_FLOAT_EQ(ui[0].color.b, 0x30 / 255.0f);
-    EXPECT_EQ(ui[0].fill.method, FillMethod::None);
+    EXPECT_EQ(ui[0].fill.method, QuadFillMethod::None);
 
     EXPECT_EQ(ui[1].kind, K::Quad);
     ExpectRect(ui[1].rect, 100 * k, 50 * k, 400 * k, 40 * k);
     EXPECT_EQ(ui[1].sprite, "bar");
-    EXPECT_EQ(ui[1].fill.method, FillMethod::Horizontal);
+    EXPECT_EQ(ui[1].fill.method, QuadFillMethod::Horizontal);
     EXPECT_FLOAT_EQ(ui[1].fill.amount, 0.5f);
     EXPECT_EQ(ui[1].fill.origin, 1);
     EXPECT_TRUE(ui[1].grey);
