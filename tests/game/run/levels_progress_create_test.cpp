@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,9 @@ class LevelsProgressCreate : public ::testing::Test {
   int Run(std::vector<std::string> args) { return app::FindTool("levels-progress-create")->run(args); }
   std::string out =
       (std::filesystem::temp_directory_path() /
-       ("progress_map_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json"))
+       // ctest runs each test in its own process, several at once: the file must be this one's.
+       ("progress_map_" + std::to_string(::getpid()) + "_" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
           .string();
   void TearDown() override { std::filesystem::remove(out); }
 };
