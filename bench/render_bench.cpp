@@ -58,7 +58,7 @@ void OverlayVertices(benchmark::State& state) {
   }
   for (int i = 0; i < 15; ++i)
     list.AddText({20, static_cast<float>(i * 40), 600, 40}, "Level 12 · 3,450 coins · Ξεκλείδωμα", 32,
-                 {1, 1, 1, 1}, engine::TextAlign::MiddleLeft, i % 2 == 0);
+                 {1, 1, 1, 1}, engine::TextAnchor::MiddleLeft, i % 2 == 0);
   engine::UiBatcher batcher(&fonts, nullptr);
   for (auto _ : state) {
     batcher.Build(list);

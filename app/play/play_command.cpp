@@ -176,7 +176,7 @@ int Run(const PlayOptions& o) {
     const float w = static_cast<float>(world.screen().width), h = static_cast<float>(world.screen().height);
     const engine::Rect band{0, h - 90, w, 90};
     r.ui().AddQuad(band, {0.55f, 0.08f, 0.06f, 0.92f});
-    r.ui().AddText({20, h - 85, w - 40, 80}, contentProblem, 22, {1, 1, 1, 1}, engine::TextAlign::MiddleLeft);
+    r.ui().AddText({20, h - 85, w - 40, 80}, contentProblem, 22, {1, 1, 1, 1}, engine::TextAnchor::MiddleLeft);
   });
   struct RemoveBanner {
     engine::Renderer& r;

@@ -24,7 +24,7 @@ class BillboardList {
     std::string text;        // UTF-8
     float lineHeight = 1;    // world units
     math::Color color;
-    TextAlign align = TextAlign::MiddleCenter;
+    TextAnchor align = TextAnchor::MiddleCenter;
     bool bold = false;
   };
 
@@ -33,7 +33,7 @@ class BillboardList {
     billboards_.push_back({position, size, color, sprite});
   }
   void AddWorldText(const math::Vector3& position, const std::string& utf8, float lineHeight,
-                    const math::Color& color, TextAlign align = TextAlign::MiddleCenter, bool bold = false) {
+                    const math::Color& color, TextAnchor align = TextAnchor::MiddleCenter, bool bold = false) {
     texts_.push_back({position, utf8, lineHeight, color, align, bold});
   }
   void Clear() {

@@ -25,7 +25,7 @@ void DebugOverlay::Draw(UiDrawList& list, const RenderStats& stats, int /*screen
   Rect panel{pad, static_cast<float>(screenHeight) - pad - h, w, h};
   list.AddQuad(panel, {0, 0, 0, 0.6f});
   list.AddText({panel.x + pad, panel.y + pad, panel.width - pad * 2, panel.height - pad * 2}, Text(stats),
-               size, {1, 1, 1, 1}, TextAlign::UpperLeft, false, false);
+               size, {1, 1, 1, 1}, TextAnchor::UpperLeft, false, false);
 }
 
 }  // namespace engine

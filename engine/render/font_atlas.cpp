@@ -173,7 +173,7 @@ float FontAtlas::MeasureWidth(const std::string& utf8, float size, bool bold) co
   return std::max(best, w) * size / bake_;
 }
 
-void FontAtlas::Layout(const std::string& utf8, float size, const Rect& rect, TextAlign align, bool bold,
+void FontAtlas::Layout(const std::string& utf8, float size, const Rect& rect, TextAnchor align, bool bold,
                        bool wrap, std::vector<PlacedGlyph>& out) const {
   if (!loaded() || size <= 0) return;
   const float s = size / bake_;

@@ -48,7 +48,7 @@ class FontAtlas {
   float MeasureWidth(const std::string& utf8, float size, bool bold) const;
 
   // Glyph quads of a text laid out in rect (wrapping at word boundaries when `wrap`).
-  void Layout(const std::string& utf8, float size, const Rect& rect, TextAlign align, bool bold, bool wrap,
+  void Layout(const std::string& utf8, float size, const Rect& rect, TextAnchor align, bool bold, bool wrap,
               std::vector<PlacedGlyph>& out) const;
 
  private:

@@ -21,7 +21,7 @@ class ScreenLabel : public Component {
   float fontSize = 48;
   math::Color color = math::Color::white();
   bool bold = true;
-  TextAlign align = TextAlign::MiddleCenter;
+  TextAnchor align = TextAnchor::MiddleCenter;
   math::Color panelColor{0, 0, 0, 0.55f};  // alpha 0: no panel
   std::string panelSprite;                 // e.g. a rounded rectangle
   std::string icon;                        // sprite drawn square at the left, optional

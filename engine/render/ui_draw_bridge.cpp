@@ -36,30 +36,6 @@ QuadFillMethod ToFill(UiDrawOp::Fill f) {
   return QuadFillMethod::None;
 }
 
-TextAlign ToAlign(TextAnchor a) {
-  switch (a) {
-    case TextAnchor::UpperLeft:
-      return TextAlign::UpperLeft;
-    case TextAnchor::UpperCenter:
-      return TextAlign::UpperCenter;
-    case TextAnchor::UpperRight:
-      return TextAlign::UpperRight;
-    case TextAnchor::MiddleLeft:
-      return TextAlign::MiddleLeft;
-    case TextAnchor::MiddleCenter:
-      return TextAlign::MiddleCenter;
-    case TextAnchor::MiddleRight:
-      return TextAlign::MiddleRight;
-    case TextAnchor::LowerLeft:
-      return TextAlign::LowerLeft;
-    case TextAnchor::LowerCenter:
-      return TextAlign::LowerCenter;
-    case TextAnchor::LowerRight:
-      return TextAlign::LowerRight;
-  }
-  return TextAlign::UpperLeft;
-}
-
 // The same glyph the layout falls back to for a missing character.
 float AdvanceOf(const FontAtlas& fonts, std::uint32_t cp, bool bold) {
   const FontAtlas::Glyph* g = fonts.Find(cp, bold);
@@ -104,7 +80,7 @@ void UiDrawBridge::AddOverlay(UiDrawList& list, const FontAtlas* fonts) {
       list.AddQuad(op.rect, op.color, *op.sprite, fill, op.grey);
     } else {
       const float size = op.bestFit ? static_cast<float>(BestFitSize(op, fonts)) * op.scale : op.size;
-      list.AddText(op.rect, *op.text, size, op.color, ToAlign(op.align), op.bold, true);
+      list.AddText(op.rect, *op.text, size, op.color, op.align, op.bold, true);
     }
   }
   list.ClearClip();
@@ -224,7 +200,7 @@ void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const Sprite
     const float lineHeight = t->characterSize() * static_cast<float>(t->fontSize()) / 10.0f *
                              std::fabs(t->transform().lossyScale().y);
     if (lineHeight <= 0) continue;
-    list.AddWorldText(t->transform().position(), t->text(), lineHeight, t->color(), ToAlign(t->anchor()));
+    list.AddWorldText(t->transform().position(), t->text(), lineHeight, t->color(), t->anchor());
   }
 }
 

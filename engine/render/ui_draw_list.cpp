@@ -16,7 +16,7 @@ void UiDrawList::AddQuad(const Rect& rect, const math::Color& color, const std::
 }
 
 void UiDrawList::AddText(const Rect& rect, const std::string& utf8, float size, const math::Color& color,
-                         TextAlign align, bool bold, bool wrap) {
+                         TextAnchor align, bool bold, bool wrap) {
   Command c;
   c.kind = Kind::Text;
   c.rect = rect;

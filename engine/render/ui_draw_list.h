@@ -7,6 +7,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/math/color.h"
+#include "engine/ui/text_anchor.h"
 
 namespace engine {
 
@@ -20,17 +21,6 @@ struct QuadFill {
   bool clockwise = true;
 };
 
-enum class TextAlign {
-  UpperLeft = 0,
-  UpperCenter = 1,
-  UpperRight = 2,
-  MiddleLeft = 3,
-  MiddleCenter = 4,
-  MiddleRight = 5,
-  LowerLeft = 6,
-  LowerCenter = 7,
-  LowerRight = 8
-};
 
 class UiDrawList {
  public:
@@ -44,7 +34,7 @@ class UiDrawList {
     bool grey = false;
     std::string text;  // texts: UTF-8
     float size = 32;   // texts: pixel height of a line
-    TextAlign align = TextAlign::MiddleCenter;
+    TextAnchor align = TextAnchor::MiddleCenter;
     bool bold = false;
     bool wrap = true;
     int clip = -1;  // index into clips(), -1 = none
@@ -53,7 +43,7 @@ class UiDrawList {
   void AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite = {},
                const QuadFill& fill = {}, bool grey = false);
   void AddText(const Rect& rect, const std::string& utf8, float size, const math::Color& color,
-               TextAlign align = TextAlign::MiddleCenter, bool bold = false, bool wrap = true);
+               TextAnchor align = TextAnchor::MiddleCenter, bool bold = false, bool wrap = true);
   // Following commands are cut to this rectangle until ClearClip.
   void SetClip(const Rect& rect);
   void ClearClip() { clip_ = -1; }

@@ -23,7 +23,7 @@ void WorldMarker::LateUpdate() {
   if (bob) p.y += std::sin(Time::time() * 2.5f) * 0.15f * size;
   list.AddBillboard(p, {size, size}, color, sprite);
   if (!text.empty())
-    list.AddWorldText(p + textOffset, text, textHeight, textColor, TextAlign::MiddleCenter, true);
+    list.AddWorldText(p + textOffset, text, textHeight, textColor, TextAnchor::MiddleCenter, true);
 }
 
 }  // namespace engine

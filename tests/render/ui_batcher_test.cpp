@@ -137,10 +137,10 @@ TEST_F(FontFixture, AtlasCoversTheScriptsOfTheConsentTexts) {
 TEST_F(FontFixture, LayoutWrapsAtWordsAndAligns) {
   const Rect r{10, 10, 300, 200};
   std::vector<engine::FontAtlas::PlacedGlyph> one, wrapped, right;
-  fonts_->Layout("Drive the truck", 32, r, engine::TextAlign::UpperLeft, false, true, one);
+  fonts_->Layout("Drive the truck", 32, r, engine::TextAnchor::UpperLeft, false, true, one);
   fonts_->Layout("Drive the truck up the steep hill and back again before the fuel runs out", 32, r,
-                 engine::TextAlign::UpperLeft, false, true, wrapped);
-  fonts_->Layout("Drive", 32, r, engine::TextAlign::LowerRight, false, true, right);
+                 engine::TextAnchor::UpperLeft, false, true, wrapped);
+  fonts_->Layout("Drive", 32, r, engine::TextAnchor::LowerRight, false, true, right);
   ASSERT_FALSE(one.empty());
   float top = 0, minY = 1e9f, maxX = 0;
   for (auto& g : one) top = std::max(top, g.quad.y + g.quad.height);

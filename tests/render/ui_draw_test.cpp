@@ -188,7 +188,7 @@ TEST_F(UiDraw, CanvasesBecomeQuadsAndTextsInDrawOrderAtEveryWindowSize) {
     ExpectRect(ui[2].rect, W / 2 - 300 * k, H - 100 * k, 600 * k, 80 * k);
     EXPECT_EQ(ui[2].text, "Score 120");
     EXPECT_NEAR(ui[2].size, 40 * k, 1e-3);
-    EXPECT_EQ(ui[2].align, TextAlign::UpperRight);
+    EXPECT_EQ(ui[2].align, TextAnchor::UpperRight);
     EXPECT_TRUE(ui[2].bold);
 
     ExpectRect(ui[3].rect, 300 * k, 300 * k, 100 * k, 100 * k);
@@ -325,7 +325,7 @@ TEST_F(UiDraw, WorldSpriteTextMeshAndParticlesBecomeBillboards) {
   ASSERT_EQ(got_.texts.size(), 1u);
   EXPECT_EQ(got_.texts[0].text, "RECORD!");
   EXPECT_FLOAT_EQ(got_.texts[0].lineHeight, 0.25f * 20 / 10 * 2);
-  EXPECT_EQ(got_.texts[0].align, TextAlign::MiddleCenter);
+  EXPECT_EQ(got_.texts[0].align, TextAnchor::MiddleCenter);
   EXPECT_FLOAT_EQ(got_.texts[0].position.y, 5);
 }
 
