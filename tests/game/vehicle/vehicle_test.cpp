@@ -41,6 +41,16 @@ class VehicleRun : public ::testing::Test {
   Drive d;
 };
 
+// Truck0 on a flat 400 m road, the run begun and half a second driven.
+Drive DriveOnFlatRoad(engine::World& w) {
+  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  RunFor(w, 0.5f);
+  return d;
+}
+
 TEST(VehicleFlyingCoins, PaymentsGrowWithTheComboAndTripleWithTheFullCoinUpgrade) {
   struct Case {
     int k;
@@ -78,11 +88,7 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
         Case{{51, 0, 0}, 0, 0, true}, Case{{20, -51, 0}, 0, 0, true}}) {
     SCOPED_TRACE(c.jump.x);
     engine::World w;
-    engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-    RegisterGame("L");
-    Drive d = Load(w, "Truck0");
-    Begin();
-    RunFor(w, 0.5f);
+    Drive d = DriveOnFlatRoad(w);
     ASSERT_FLOAT_EQ(Upgrades::calculateMoreCoins, 2);
     const float coins0 = Upgrades::LevelCoins, dist0 = Vehicle::totalDistance;
     Teleport(d, c.jump);
@@ -128,11 +134,7 @@ TEST_F(VehicleRun, RollingBackWithAnEmptyTankLosesUnlessATriggerBlocksIt) {
   for (bool blocked : {false, true}) {
     SCOPED_TRACE(blocked);
     engine::World w;
-    engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-    RegisterGame("L");
-    Drive d = Load(w, "Truck0");
-    Begin();
-    RunFor(w, 0.5f);
+    Drive d = DriveOnFlatRoad(w);
     Upgrades::SetCurrentFuel(0);
     Vehicle::BlockStateVelocityBack = blocked;
     d.body->SetVelocity({0, 0, -4});
@@ -173,11 +175,7 @@ TEST_F(VehicleRun, FourMissedRoadChecksLoseUnlessThePlayerPresses) {
   for (bool pressing : {true, false}) {
     SCOPED_TRACE(pressing);
     engine::World w;
-    engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-    RegisterGame("L");
-    Drive d = Load(w, "Truck0");
-    Begin();
-    RunFor(w, 0.5f);
+    Drive d = DriveOnFlatRoad(w);
     d.vehicle->PauseVehicle(true);  // hangs in the air beside the road
     Teleport(d, {40, 0, 0});
     Hold(w, pressing);
@@ -302,11 +300,7 @@ TEST(VehicleTrailers, NextStageMassesFollowTheRigSetUp) {
 TEST(VehicleTutorial, FirstDriveBurnsFasterNearTheFinishEmptiesAtItAndLosesTwoSecondsAfter) {
   engine::World w;
   game::Tutorial::SetCurrStep(game::TutorialSteps::FirstDrive);
-  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-  RegisterGame("L");
-  Drive d = Load(w, "Truck0");
-  Begin();
-  RunFor(w, 0.5f);
+  Drive d = DriveOnFlatRoad(w);
   d.vehicle->PauseVehicle(true);  // stays where it is put
   const float finishZ = game::Finish::Ins()->FinishPosition().z;
   auto burnAt = [&](float fromFinish) {
@@ -331,11 +325,7 @@ TEST_F(VehicleRun, AirLevellingTurnsTheNoseLevelOnlyWhenSwitchedOn) {
   for (bool flatt : {false, true}) {
     SCOPED_TRACE(flatt);
     engine::World w;
-    engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-    RegisterGame("L");
-    Drive d = Load(w, "Truck0");
-    Begin();
-    RunFor(w, 0.5f);
+    Drive d = DriveOnFlatRoad(w);
     d.vehicle->flatt = flatt;
     Teleport(d, {0, 100, 0});
     d.truck->transform().SetRotation(engine::math::Quaternion::Euler(-30, 0, 0));
