@@ -16,10 +16,7 @@ using std::chrono::hours;
 
 namespace {
 
-const bool kStatics = engine::StaticState::Register([] {
-  TrucksManager::availableCars = 4;
-  TrucksManager::currentVehicleID = 0;
-});
+const bool kStatics = engine::StaticState::Register([] { TrucksManager::shared = {}; });
 
 const auto kReg = engine::ComponentType<TrucksManager>("TrucksManager")
                       .Custom("trucksParam1",
@@ -46,7 +43,7 @@ int TrucksManager::CurrentVehicleID() const {
 
 void TrucksManager::SetCurrentVehicleID(int id) {
   engine::World::Current().prefs().SetInt(kPrefsCurrentVehicle, id);
-  currentVehicleID = id;
+  shared.currentVehicleID = id;
 }
 
 int TrucksManager::UnlockedCarsAmount() const {
@@ -67,14 +64,14 @@ void TrucksManager::UnlockTruck(int id) {
 }
 
 const TruckParam* TrucksManager::CurrTruckParam() {
-  if (param && param->id == currentVehicleID) return &*param;
+  if (param && param->id == shared.currentVehicleID) return &*param;
   for (const TruckParam& p : trucksParam1) {
-    if (p.id == currentVehicleID) {
+    if (p.id == shared.currentVehicleID) {
       param = p;
       return &*param;
     }
   }
-  Log::Error("TrucksManager: no truck record with the selected id {}", currentVehicleID);
+  Log::Error("TrucksManager: no truck record with the selected id {}", shared.currentVehicleID);
   return nullptr;
 }
 
@@ -143,20 +140,20 @@ std::string TrucksManager::GetTimeToUnlock(int id) const {
 }
 
 bool TrucksManager::IsTimeLockedCar() const {
-  for (int id = 0; id < availableCars; ++id)
+  for (int id = 0; id < shared.availableCars; ++id)
     if (!IsUnlocked(id)) return true;
   return false;
 }
 
 TrucksManager::TimeSpan TrucksManager::TimeToUnlockFirstCar() const {
-  for (int id = 0; id < availableCars; ++id)
+  for (int id = 0; id < shared.availableCars; ++id)
     if (!IsUnlocked(id)) return Prefs2DateTime(TimeKey(id)) - TrucksManagerClock::now();
   return std::chrono::duration_cast<TimeSpan>(std::chrono::seconds{100000});
 }
 
 void TrucksManager::SetTimesToUnlock() {
   const DateTime now = TrucksManagerClock::now();
-  for (int id = 0; id < availableCars; ++id) {
+  for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     // Only a missing timer is set, so the first launch fixes every unlock moment.
     if (TrucksManagerClock::Year(Prefs2DateTime(TimeKey(id))) > 2500)
@@ -190,7 +187,7 @@ void TrucksManager::DateTime2Prefs(DateTime time, const std::string& prefsName) 
 
 void TrucksManager::Awake() {
   if (!trucksParam1.empty()) param = trucksParam1.front();
-  currentVehicleID = CurrentVehicleID();
+  shared.currentVehicleID = CurrentVehicleID();
   ins_ = this;
   UnlockTruck(0);  // truck 0 is always there
   if (UnlockedCarsAmount() > 1) UnlockTruck(1);
@@ -199,7 +196,7 @@ void TrucksManager::Awake() {
 
 void TrucksManager::Update() {
   // Unlocks wait until the run is over; the check after it makes them up.
-  if (GameManager::GameStared) return;
+  if (GameManager::shared.GameStared) return;
   interval += engine::Time::deltaTime();
   if (interval < kCheckInterval) return;
   interval = 0;
@@ -207,9 +204,9 @@ void TrucksManager::Update() {
 }
 
 void TrucksManager::CheckTimers() {
-  if (UnlockedCarsAmount() >= availableCars) return;
+  if (UnlockedCarsAmount() >= shared.availableCars) return;
   const DateTime now = TrucksManagerClock::now();
-  for (int id = 0; id < availableCars; ++id) {
+  for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     timeSpan = Prefs2DateTime(TimeKey(id)) - now;
     if (timeSpan >= TimeSpan::zero()) continue;
