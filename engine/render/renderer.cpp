@@ -38,6 +38,7 @@ void Renderer::OnRender() {
   UpdateVisibility();
   if (backend_) {
     if (overlay_.visible) overlay_.Draw(ui_, stats_, world_.screen().width, world_.screen().height);
+    if (!overlay_.notice.empty()) overlay_.DrawNotice(ui_, world_.screen().width, world_.screen().height);
     backend_->Draw(world_, *this);
   }
   ui_.Clear();

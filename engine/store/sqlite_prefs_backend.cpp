@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -65,13 +68,20 @@ int Query(sqlite3* db, const char* sql, Rows& rows, std::string& error) {
   return SQLITE_OK;
 }
 
-// Failures that say nothing about the file itself: another process holds it, or the machine is
-// out of memory or disk. Such a file is left where it is.
-bool IsTransient(int rc) {
+// Only these say the file itself is bad. Anything else (read-only, permissions, I/O errors, a full
+// disk, a lock held elsewhere, a companion file that is not a file) leaves the file where it is.
+bool IsCorruption(int rc) {
   int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
-         primary == SQLITE_FULL;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_MISMATCH ||
+         primary == SQLITE_FORMAT;
 }
+
+// A WAL this size or more is folded into the file and cut back, so a store written often keeps
+// its log small even when the disk is nearly full.
+constexpr int kWalCheckpointPages = 128;
+constexpr const char* kWalSizeLimit = "PRAGMA journal_size_limit = 524288";
+// While no file can be written, a commit tries to reopen it at most this often.
+constexpr int kReattachEvery = 30;
 
 bool Occupied(const std::string& path) {
   std::error_code ec;
@@ -152,8 +162,15 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
   OpenResult result = TryOpen(path, store, why);
   if (result == OpenResult::Ok) return store;
   if (result == OpenResult::Unavailable) {
-    error = fmt::format("cannot open store {}: {}{}", path, why, folderNote);
-    return nullptr;
+    error = fmt::format("cannot open store {} for writing: {}{}", path, why, folderNote);
+    if (!fs::is_regular_file(path, ec)) return nullptr;
+    // The player's progress is in there: read it, save nothing over it until it can be written.
+    auto detached = std::make_unique<SqlitePrefsBackend>(Token{}, path);
+    detached->detachedWhy_ = why;
+    std::string copyError;
+    detached->reattachable_ = detached->LoadCopy(copyError);
+    if (!detached->reattachable_) error += fmt::format("; its values cannot be read either: {}", copyError);
+    return detached;
   }
   store.reset();  // the file must be closed before it moves
   std::string aside, moveError;
@@ -167,6 +184,64 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
   return nullptr;
 }
 
+std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::OpenSnapshot(const std::string& path,
+                                                                     std::string& error) {
+  auto store = std::make_unique<SqlitePrefsBackend>(Token{}, path);
+  store->detachedWhy_ = "another instance of the game uses this data folder";
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && !store->LoadCopy(error))
+    error = fmt::format("cannot read store {}: {}", path, error);
+  return store;
+}
+
+bool SqlitePrefsBackend::LoadCopy(std::string& error) {
+  std::string pattern = (fs::temp_directory_path() / "torbakk-store-copy-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = fmt::format("cannot create a temporary folder for a copy: {}", std::strerror(errno));
+    return false;
+  }
+  const fs::path dir = pattern;
+  const std::string copy = (dir / "prefs.sqlite3").string();
+  std::error_code ec;
+  bool ok = fs::copy_file(path_, copy, ec);
+  // Without its WAL the copy would miss the last commits; a WAL that is not a file holds none.
+  if (ok && fs::is_regular_file(path_ + "-wal")) ok = fs::copy_file(path_ + "-wal", copy + "-wal", ec);
+  std::unique_ptr<SqlitePrefsBackend> reader;
+  if (!ok) {
+    error = fmt::format("copying it: {}", ec.message());
+  } else if (TryOpen(copy, reader, error) != OpenResult::Ok) {
+    ok = false;
+  } else {
+    cache_ = std::move(reader->cache_);
+  }
+  reader.reset();
+  fs::remove_all(dir, ec);
+  return ok;
+}
+
+bool SqlitePrefsBackend::Reattach() {
+  if (!reattachable_ || refusedCommits_++ % kReattachEvery != 0) return false;
+  std::unique_ptr<SqlitePrefsBackend> fresh;
+  std::string why;
+  if (TryOpen(path_, fresh, why) != OpenResult::Ok) return false;
+  // Our values are the file's plus this session's writes, which stay pending and go in now.
+  db_ = std::move(fresh->db_);
+  begin_ = std::move(fresh->begin_);
+  commit_ = std::move(fresh->commit_);
+  rollback_ = std::move(fresh->rollback_);
+  upsert_ = std::move(fresh->upsert_);
+  erase_ = std::move(fresh->erase_);
+  eraseAll_ = std::move(fresh->eraseAll_);
+  Log::Info("Store {}: the file can be written again", path_);
+  return true;
+}
+
+std::string SqlitePrefsBackend::SaveProblem() const {
+  if (!db_) return fmt::format("progress is not being saved: the store {} cannot be written ({})", path_, detachedWhy_);
+  if (failing_) return fmt::format("progress is not being saved: writing the store {} fails ({})", path_, lastError_);
+  return {};
+}
+
 SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& path,
                                                            std::unique_ptr<SqlitePrefsBackend>& out,
                                                            std::string& error) {
@@ -175,7 +250,7 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& pa
   auto backend = std::make_unique<SqlitePrefsBackend>(Token{}, path);
   auto fail = [&](int rc) {
     // A file we just created is empty; failing on it says the place is unusable, not the file.
-    if (!existed || IsTransient(rc)) return OpenResult::Unavailable;
+    if (!existed || !IsCorruption(rc)) return OpenResult::Unavailable;
     return OpenResult::Unusable;
   };
 
@@ -187,6 +262,10 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& pa
     return fail(rc);
   }
   sqlite3* db = raw;
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    error = "the file is read-only";
+    return OpenResult::Unavailable;
+  }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
   // Closing would fold the WAL into the main file and delete it; a rejected file must keep both.
@@ -209,6 +288,8 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& pa
               rows.empty() ? "?" : rows[0][0]);
   // FULL syncs each commit; with NORMAL a power cut may drop the last commits.
   if (rc = Query(db, "PRAGMA synchronous = FULL", rows, error); rc != SQLITE_OK) return fail(rc);
+  if (rc = Query(db, kWalSizeLimit, rows, error); rc != SQLITE_OK) return fail(rc);
+  sqlite3_wal_autocheckpoint(db, kWalCheckpointPages);
   if (empty) {
     char* msg = nullptr;
     rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, &msg);
@@ -361,6 +442,7 @@ bool SqlitePrefsBackend::CommitBatch() {
 
 bool SqlitePrefsBackend::Flush() {
   if (!eraseAllPending_ && dirty_.empty()) return true;
+  if (!db_ && !Reattach()) return false;
   if (!WritePending()) {
     // Some errors (disk full) already ended the transaction.
     if (sqlite3_get_autocommit(db_.get()) == 0) {
@@ -378,6 +460,7 @@ bool SqlitePrefsBackend::Flush() {
   }
   dirty_.clear();
   if (failing_) Log::Info("Store {}: saving works again", path_);
+  lastError_.clear();
   failing_ = false;
   return true;
 }
@@ -427,6 +510,7 @@ bool SqlitePrefsBackend::Run(sqlite3_stmt* stmt) {
       Log::Debug("Store {}: still cannot save {} pending writes ({})", path_, pending,
                  sqlite3_errmsg(db_.get()));
     failing_ = true;
+    lastError_ = sqlite3_errmsg(db_.get());
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);  // drop pointers into the cache
