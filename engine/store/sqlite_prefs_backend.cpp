@@ -82,6 +82,7 @@ constexpr int kWalCheckpointPages = 128;
 constexpr const char* kWalSizeLimit = "PRAGMA journal_size_limit = 524288";
 // While no file can be written, a commit tries to reopen it at most this often.
 constexpr int kReattachEvery = 30;
+constexpr int kDefaultLengthLimit = 1000000000;  // SQLITE_MAX_LENGTH of a default build
 
 bool Occupied(const std::string& path) {
   std::error_code ec;
@@ -198,7 +199,7 @@ bool SqlitePrefsBackend::LoadCopy(std::string& error) {
   std::string pattern = (fs::temp_directory_path() / "torbakk-store-copy-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     error = fmt::format("cannot create a temporary folder for a copy: {}", std::strerror(errno));
-    return false;
+    return LoadInPlace(error);
   }
   const fs::path dir = pattern;
   const std::string copy = (dir / "prefs.sqlite3").string();
@@ -206,6 +207,8 @@ bool SqlitePrefsBackend::LoadCopy(std::string& error) {
   bool ok = fs::copy_file(path_, copy, ec);
   // Without its WAL the copy would miss the last commits; a WAL that is not a file holds none.
   if (ok && fs::is_regular_file(path_ + "-wal")) ok = fs::copy_file(path_ + "-wal", copy + "-wal", ec);
+  for (const char* suffix : {"", "-wal"})
+    if (ok && Occupied(copy + suffix)) fs::permissions(copy + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
   std::unique_ptr<SqlitePrefsBackend> reader;
   if (!ok) {
     error = fmt::format("copying it: {}", ec.message());
@@ -216,7 +219,28 @@ bool SqlitePrefsBackend::LoadCopy(std::string& error) {
   }
   reader.reset();
   fs::remove_all(dir, ec);
-  return ok;
+  return ok || LoadInPlace(error);
+}
+
+// No room for a copy (a full disk): read the file where it is, writing nothing. A WAL that cannot
+// be read along would leave out the last commits, so such values are shown but never saved over.
+bool SqlitePrefsBackend::LoadInPlace(std::string& error) {
+  const bool walHoldsCommits = fs::is_regular_file(path_ + "-wal") && fs::file_size(path_ + "-wal") > 0;
+  const std::string uri = "file:" + path_ + (walHoldsCommits ? "?mode=ro" : "?immutable=1");
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  db_.reset(raw);
+  bool empty = false;
+  std::string why;
+  if (rc == SQLITE_OK) rc = InspectSchema(raw, empty, why);
+  if (rc == SQLITE_OK && !empty) rc = LoadRows(why);
+  db_.reset();
+  if (rc != SQLITE_OK) {
+    error += fmt::format("; reading it in place: {}", why.empty() ? sqlite3_errstr(rc) : why);
+    cache_.clear();
+    return false;
+  }
+  return true;
 }
 
 bool SqlitePrefsBackend::Reattach() {
@@ -386,7 +410,8 @@ bool SqlitePrefsBackend::HasKey(const std::string& key) const {
 bool SqlitePrefsBackend::FitsRow(const std::string& key, size_t valueBytes) const {
   // A row SQLite refuses would fail every later commit too, so it never enters the pending writes.
   constexpr size_t kRowOverhead = 64;
-  const auto limit = static_cast<size_t>(sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1));
+  // Without a connection yet, SQLite's default limit (a connection is opened with it).
+  const auto limit = static_cast<size_t>(db_ ? sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1) : kDefaultLengthLimit);
   if (key.size() + valueBytes + kRowOverhead <= limit) return true;
   Log::Error("Store {}: value of key \"{}\" is too large to store ({} bytes)", path_, key.substr(0, 64),
              key.size() + valueBytes);

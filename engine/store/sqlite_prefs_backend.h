@@ -89,6 +89,7 @@ class SqlitePrefsBackend : public PrefsBackend {
                             std::string& error);
   // Reads the rows of the store at path from a copy in a temporary folder.
   bool LoadCopy(std::string& error);
+  bool LoadInPlace(std::string& error);
   bool Reattach();
   int PrepareStatements(std::string& error);  // SQLite result codes
   int LoadRows(std::string& error);
