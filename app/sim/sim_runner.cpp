@@ -37,8 +37,8 @@ namespace app {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-SimRunner::SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out)
-    : options_(std::move(options)), steps_(std::move(script)), out_(out) {
+SimRunner::SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), steps_(std::move(script)), out_(out), err_(err) {
   for (std::size_t i = 0; i < steps_.size(); ++i) (steps_[i].at ? atOrder_ : whenSteps_).push_back(i);
   std::stable_sort(atOrder_.begin(), atOrder_.end(),
                    [this](std::size_t a, std::size_t b) { return *steps_[a].at < *steps_[b].at; });
@@ -212,6 +212,7 @@ json SimRunner::Summary() const {
          {"panels", openPanels_},
          {"saved", p.Saving()}};
   if (!p.Saving()) s["store"] = p.SaveProblem();
+  if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty()) s["contentError"] = e;
   return s;
 }
 
@@ -222,7 +223,7 @@ int SimRunner::Run() {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
-      std::cerr << "torbakk sim: cannot create a temporary data folder\n";
+      err_ << "torbakk sim: cannot create a temporary data folder\n";
       return 1;
     }
     dataDir_ = buf.data();
@@ -232,7 +233,7 @@ int SimRunner::Run() {
   }
   lock_ = std::make_unique<engine::DataFolderLock>(dataDir_);
   if (lock_->state() == engine::DataFolderLock::State::HeldElsewhere) {
-    std::cerr << "torbakk sim: " << lock_->problem() << "; nothing was run\n";
+    err_ << "torbakk sim: " << lock_->problem() << "; nothing was run\n";
     return kExitDataFolderInUse;
   }
   engine::WorldOptions wo;
@@ -300,8 +301,12 @@ int SimRunner::Run() {
   ReportStore();
   Emit("summary", Summary());
   out_.flush();
+  if (const std::string& e = w.Get<engine::SceneManager>().lastError(); !e.empty()) {
+    err_ << "torbakk sim: content error: " << e << "\n";
+    return kExitContentError;
+  }
   if (!w.prefs().Saving()) {
-    std::cerr << "torbakk sim: " << w.prefs().SaveProblem() << "\n";
+    err_ << "torbakk sim: " << w.prefs().SaveProblem() << "\n";
     return kExitNotSaved;
   }
   return 0;
@@ -358,7 +363,7 @@ int RunSimCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  SimRunner runner(std::move(options), std::move(steps), out);
+  SimRunner runner(std::move(options), std::move(steps), out, err);
   return runner.Run();
 }
 

@@ -22,7 +22,7 @@ namespace app {
 
 class SimRunner {
  public:
-  SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out);
+  SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out, std::ostream& err);
   ~SimRunner();
   // Runs to the end; returns the exit status.
   int Run();
@@ -54,6 +54,7 @@ class SimRunner {
   std::vector<std::size_t> whenSteps_;
   bool storeSaving_ = true;
   std::ostream& out_;
+  std::ostream& err_;
   std::unique_ptr<engine::DataFolderLock> lock_;  // outlives the world and its store
   std::unique_ptr<engine::World> world_;
   std::string dataDir_;
