@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/platform.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
 #include "game/kit/kit_launch_options.h"
 
@@ -59,6 +61,16 @@ void PrintStats(const char* label, std::vector<double> ms) {
   engine::Log::Info("bench {}: median {:.2f} ms, p99 {:.2f} ms", label, pick(0.5), pick(0.99));
 }
 
+// Progress that is not reaching the disk is said on screen and once on the terminal, for as long
+// as it lasts.
+void ShowSaveProblem(engine::World& world, engine::DebugOverlay& overlay) {
+  const std::string problem = world.prefs().Saving() ? std::string() : world.prefs().SaveProblem();
+  if (problem == overlay.notice) return;
+  if (!problem.empty()) std::fprintf(stderr, "torbakk play: %s\n", problem.c_str());
+  overlay.notice = problem;
+  if (!problem.empty()) overlay.notice[0] = static_cast<char>(std::toupper(problem[0]));
+}
+
 int Run(const PlayOptions& o) {
   std::vector<std::pair<std::string, std::string>> remote;
   for (const auto& kv : o.remote) {
@@ -87,7 +99,11 @@ int Run(const PlayOptions& o) {
   const bool scripted = !o.screenshot.empty() || o.benchFrames > 0;
   engine::WorldOptions wo;
   wo.seed = scripted ? 1u : std::random_device{}();
-  wo.prefs = engine::Prefs::OpenFile(engine::Prefs::DefaultFileIn(dataDir));
+  // A second game on the same folder plays with the saved values and saves nothing over them.
+  engine::DataFolderLock lock(dataDir);
+  const std::string storeFile = engine::Prefs::DefaultFileIn(dataDir);
+  wo.prefs = lock.state() == engine::DataFolderLock::State::HeldElsewhere ? engine::Prefs::OpenReadOnly(storeFile)
+                                                                            : engine::Prefs::OpenFile(storeFile);
   engine::World world(std::move(wo));
   world.application().persistentDataPath = dataDir;
   // Platform services on the desktop, sound, the analytics file, and the kit's command-line settings.
@@ -254,6 +270,7 @@ int Run(const PlayOptions& o) {
     // --hold: an autopilot finger on the screen from the first second on (demos, screenshots).
     if (o.hold && world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
     world.Step(dt);
+    ShowSaveProblem(world, renderer.overlay());
     if (auto* physics = world.Find<engine::Physics>())
       renderer.overlay().physicsMilliseconds = static_cast<float>(physics->stepMillisecondsThisFrame());
     ++frame;

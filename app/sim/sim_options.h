@@ -37,4 +37,8 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
 // "12" -> int, "1.5" -> float, "s:12" or anything else -> text.
 PrefSetting ParsePrefValue(const std::string& text);
 
+// The value as the game reads it at key: a number for a key the game keeps as a float (the
+// wallet, the tank, best times) becomes a float.
+PrefSetting AsTheGameReads(const std::string& key, PrefSetting value);
+
 }  // namespace app

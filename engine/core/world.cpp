@@ -156,7 +156,7 @@ void World::Step(double realDeltaSeconds) {
   // 10. removals
   RemoveDestroyed();
   SweepRoutines();
-  if (prefs_) prefs_->EndFrame();
+  if (prefs_) prefs_->EndFrame(time_.realtimeSinceStartup);
   gCurrent = saved ? saved : this;
 }
 

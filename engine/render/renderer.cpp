@@ -83,6 +83,7 @@ void Renderer::OnRender() {
   if (backend_) {
     UpdateVisibility();  // the camera has moved since anything last read it
     if (overlay_.visible) overlay_.Draw(ui_, stats_, world_.screen().width, world_.screen().height);
+    if (!overlay_.notice.empty()) overlay_.DrawNotice(ui_, world_.screen().width, world_.screen().height);
     backend_->Draw(world_, *this);
   }
   ui_.Clear();

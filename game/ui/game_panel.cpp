@@ -108,7 +108,7 @@ void GamePanel::Show() {
     // std::to_string(ChooseWorldPanel::challangeID));
   } else if (levelTxt) {
     SetShown(levelTxt.get(), true);
-    levelTxt->SetText("LEVEL " + std::to_string(Upgrades::Level() + 1));
+    levelTxt->SetText("LEVEL " + std::to_string(static_cast<long long>(Upgrades::Level()) + 1));
   }
 
   gameObject().SetActive(true);
