@@ -106,7 +106,9 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(std::max(0.0, request.deadlineSeconds)));
-  const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+  // The socket timeouts are only a backstop: the watchdog below ends the request at the deadline.
+  const auto budget =
+      std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()) + std::chrono::seconds(1);
 
   httplib::Client client(origin);
   client.set_connection_timeout(budget);
@@ -179,7 +181,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
     out.error = tooLarge;
   } else if (token.cancelled()) {
     out.error = "cancelled";
-  } else if (timedOut) {
+  } else if (timedOut || (!res && Clock::now() >= deadline)) {
     out.error = "no complete answer within " + std::to_string(request.deadlineSeconds) + " s";
   } else if (!res) {
     out.error = httplib::to_string(res.error());
