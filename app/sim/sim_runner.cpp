@@ -240,7 +240,7 @@ int SimRunner::Run() {
         },
         value);
   }
-  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_);
+  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_, options_.analyticsUrl);
   game::KitLaunchOptions kit;
   kit.remoteConfig = options_.remoteConfig;
   kit.remote = options_.remote;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/kit/consent_manager.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_platform.h"
@@ -19,8 +20,13 @@ void BannerMechanism::Awake() { instance_ = this; }
 void BannerMechanism::Initialize(const std::string& appId) {
   if (appId.empty())
     engine::Log::Error("kit: appId is missing from the kit configuration; house ads have no app");
-  // The advertising id as known now; the platform answers at once here.
-  PlovoPlugin::getInstance().downloadQueue(appId, KitPlatform::AdvertisingId(), KitPlatform::DeviceId());
+  // The advertising id as known now; the platform answers at once here. Without a player's
+  // advertising consent (a tool run is no player) no identifier is created or handed on: the
+  // plugin gets empty ones.
+  const ConsentManager* cm = ConsentManager::Instance();
+  const bool consent = cm && cm->HasConsent(ConsentType::advertisements) && !cm->answeredForRun();
+  PlovoPlugin::getInstance().downloadQueue(appId, consent ? KitPlatform::AdvertisingId() : "",
+                                           consent ? KitPlatform::DeviceId() : "");
 }
 
 void BannerMechanism::PassISInstance(IronSourceProvider* provider) { ironsourceProvider = provider; }
