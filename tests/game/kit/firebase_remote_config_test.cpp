@@ -14,6 +14,7 @@
 
 #include "engine/core/world.h"
 #include "game/ads/pm.h"
+#include "game/kit/remote_number.h"
 #include "kit_test_support.h"
 #include "tests/support/hostile_server.h"
 
@@ -270,4 +271,19 @@ TEST(FirebaseRemoteConfig, HugeBombSlowAndHangingServersFailWithoutHoldingTheGam
     EXPECT_FALSE(f.Done()) << route;
   }
 }
+// The shipped file that stands in for the server switches on what a live game has on, with
+// every number inside the range its use allows.
+TEST(FirebaseRemoteConfig, ShippedRemoteConfigurationTurnsTheOffersOn) {
+  engine::World w;
+  FirebaseRemoteConfig::FetchResult r =
+      FirebaseRemoteConfig::ReadSource(w.contentDir() + "/config/remote_config.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  for (const char* key : {"ENABLE_REWARDS", "ENABLE_INTERESTITIALS", "ENABLE_BANNERS", "show_crosspromo"})
+    EXPECT_EQ(PM::ParseBool(r.values[key]), std::optional<bool>(true)) << key;
+  for (const auto& [key, text] : r.values) {
+    if (PM::ParseBool(text)) continue;
+    EXPECT_TRUE(RemoteNumber::Number(key, text).has_value()) << key << " = " << text;
+  }
+}
+
 }  // namespace
