@@ -104,10 +104,11 @@ void RemoteNumber::Refuse(const std::string& key, const std::string& text, const
   engine::Log::Warn("remote value {} = '{}' {}; the default holds", key, text, why);
 }
 
-std::optional<double> RemoteNumber::Number(const std::string& key, const std::string& text) {
-  auto v = Parse(text);
+template <typename T>
+std::optional<T> RemoteNumber::Checked(const std::string& key, const std::string& text, std::optional<T> v,
+                                       const char* notRead) {
   if (!v) {
-    Refuse(key, text, "is not a number");
+    Refuse(key, text, notRead);
     return std::nullopt;
   }
   const Range r = RangeOf(key);
@@ -118,18 +119,12 @@ std::optional<double> RemoteNumber::Number(const std::string& key, const std::st
   return v;
 }
 
+std::optional<double> RemoteNumber::Number(const std::string& key, const std::string& text) {
+  return Checked(key, text, Parse(text), "is not a number");
+}
+
 std::optional<std::int32_t> RemoteNumber::Int(const std::string& key, const std::string& text) {
-  auto v = ParseInt(text);
-  if (!v) {
-    Refuse(key, text, "is not a whole number");
-    return std::nullopt;
-  }
-  const Range r = RangeOf(key);
-  if (*v < r.min || *v > r.max) {
-    Refuse(key, text, "is out of range");
-    return std::nullopt;
-  }
-  return v;
+  return Checked(key, text, ParseInt(text), "is not a whole number");
 }
 
 }  // namespace game

@@ -30,6 +30,9 @@ class RemoteNumber {
 
  private:
   static void Refuse(const std::string& key, const std::string& text, const char* why);
+  template <typename T>
+  static std::optional<T> Checked(const std::string& key, const std::string& text, std::optional<T> v,
+                                  const char* notRead);
   struct Shared {
     std::set<std::string> warned;  // key + '\n' + text
   };
