@@ -23,6 +23,7 @@
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/platform.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
@@ -37,6 +38,8 @@ struct PlayOptions {
   std::string dataDir;
   std::string scene = "Game";
   std::vector<std::string> remote;
+  std::string remoteConfig;  // empty: the shipped remote configuration
+  std::string analyticsUrl;
   std::string screenshot;
   int frames = 120;
   int benchFrames = 0;
@@ -81,6 +84,12 @@ int Run(const PlayOptions& o) {
     }
     remote.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
   }
+  std::string origin, path;
+  if (!o.analyticsUrl.empty() && !engine::HttpClient::SplitUrl(o.analyticsUrl, &origin, &path)) {
+    std::fprintf(stderr, "torbakk play: --analytics-url expects http(s)://host[:port]/path, got '%s'\n",
+                 o.analyticsUrl.c_str());
+    return 2;
+  }
   if (!o.screenshot.empty() && o.frames < 1) {
     std::fprintf(stderr, "torbakk play: --frames must be at least 1\n");
     return 2;
@@ -109,11 +118,14 @@ int Run(const PlayOptions& o) {
   // Platform services on the desktop, sound, the analytics file, and the kit's command-line settings.
   engine::Platform::Current();
   world.Get<engine::Audio>().OpenDevice();
-  world.Get<engine::Analytics>().AddDefaultBackends(dataDir);
+  world.Get<engine::Analytics>().AddDefaultBackends(dataDir, o.analyticsUrl);
   game::KitLaunchOptions kit;
+  kit.remoteConfig = o.remoteConfig.empty() ? world.contentDir() + "/config/remote_config.json" : o.remoteConfig;
   kit.remote = remote;
   kit.interactiveAds = !scripted;
-  if (scripted) kit.consentAnswer = true;  // screenshots and benchmarks show the game, not the notice
+  // Screenshots and benchmarks show the game, not the notice. Their answer holds for the run only
+  // and is never stored: a tool does not answer for the player.
+  if (scripted) kit.consentAnswer = true;
   kit.Apply();
 
   if (!engine::SceneManager::SceneExists(o.scene)) {
@@ -307,6 +319,9 @@ int Main(int argc, char** argv) {
   cli.add_option("--scene", o.scene, "scene to start from")->capture_default_str();
   cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)")
       ->allow_extra_args(false);
+  cli.add_option("--remote-config", o.remoteConfig,
+                 "remote configuration JSON file or http(s) URL (default: the shipped content/config/remote_config.json)");
+  cli.add_option("--analytics-url", o.analyticsUrl, "HTTP collector that accepted analytics events are posted to");
   auto* shot =
       cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
   cli.add_option("--frames", o.frames, "frames to run before the screenshot")

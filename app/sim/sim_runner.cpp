@@ -70,7 +70,8 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
   line["kind"] = kind;
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = *it;
-  out_ << line.dump() << '\n';
+  // Text from outside (remote values, store values, file names) may not be UTF-8: replace, never throw.
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {
@@ -267,7 +268,7 @@ int SimRunner::Run() {
     });
   }
   for (auto& [key, value] : options_.prefs) WritePref(key, value);
-  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_);
+  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_, options_.analyticsUrl);
   game::KitLaunchOptions kit;
   kit.remoteConfig = options_.remoteConfig;
   kit.remote = options_.remote;
