@@ -26,8 +26,8 @@ const bool kActions = engine::UIActions::Method("ChangeCarPanel.CloseButton", &C
 
 const bool kReset = engine::StaticState::Register([] { ChangeCarPanel::shared = {}; });
 
-constexpr float kCardWidth = 440;   // canvas units per card, spacing included
-constexpr float kCardHeight = 700;
+constexpr float kCardWidth = 356;   // canvas units per card, spacing included
+constexpr float kCardHeight = 660;
 
 }  // namespace
 
