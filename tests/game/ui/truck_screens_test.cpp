@@ -63,7 +63,7 @@ TEST_F(TruckScreens, EveryTruckHasACardWithItsOwnIconFromTheAtlas) {
   g.Load();
   ASSERT_TRUE(g.Press(kWidget));
   ASSERT_TRUE(g.Shown("change car panel"));
-  std::ifstream in("content/sprites/atlas.json");
+  std::ifstream in(std::string(TORBAKK_SOURCE_DIR) + "/content/sprites/atlas.json");
   const auto atlas = nlohmann::json::parse(in)["sprites"];
   std::set<std::string> icons;
   for (const TruckParam& p : TrucksManager::Ins()->trucksParam1) {
