@@ -107,11 +107,11 @@ void ChooseWorldPanel::BuildWorldTiles() {
 bool ChooseWorldPanel::LevelsOpen() const { return levelsShown_; }
 
 void ChooseWorldPanel::SaveWorldScroll() {
-  if (worldScroll) shared.worldScrollPos = worldScroll->verticalNormalizedPosition();
+  if (worldScroll) shared.worldScrollPos = 1 - worldScroll->verticalNormalizedPosition();
 }
 
 void ChooseWorldPanel::RestoreWorldScroll() {
-  if (worldScroll) worldScroll->SetVerticalNormalizedPosition(shared.worldScrollPos);
+  if (worldScroll) worldScroll->SetVerticalNormalizedPosition(1 - shared.worldScrollPos);
 }
 
 void ChooseWorldPanel::ShowWorldsView(float fade) {
@@ -123,6 +123,12 @@ void ChooseWorldPanel::ShowWorldsView(float fade) {
 
 void ChooseWorldPanel::Show() {
   BuildWorldTiles();
+  // Laid out at every showing: the number of columns follows the screen's shape.
+  if (worldsParent) {
+    std::vector<engine::GameObject*> tiles;
+    for (engine::Transform* t : worldsParent->transform().children()) tiles.push_back(&t->gameObject());
+    kWorldGrid.LayOut(*worldsParent, tiles);
+  }
   gameObject().SetActive(true);
   ShowWorldsView(kFade);
   if (levels) {

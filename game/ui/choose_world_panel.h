@@ -50,7 +50,7 @@ class ChooseWorldPanel : public Panel {
   struct Shared {
     bool openLastWorld = false;
     LevelType lastLevelType = LevelType::none;
-    float worldScrollPos = 0;
+    float worldScrollPos = 0;  // 0 shows the top of the world list, 1 its bottom
     int challangeID = 0;  // tile number of the chosen level within its world
   };
   static Shared shared;

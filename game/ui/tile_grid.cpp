@@ -19,7 +19,21 @@ Vector2 TileGrid::Position(int i, int n) const {
   return {x, y};
 }
 
+int TileGrid::ColumnsIn(float width) const {
+  const int fit = static_cast<int>((width - 2 * padding) / cell.x);
+  return std::clamp(fit, 1, std::max(1, columns));
+}
+
 void TileGrid::LayOut(engine::GameObject& parent, const std::vector<engine::GameObject*>& tiles) const {
+  auto* content = dynamic_cast<engine::RectTransform*>(&parent.transform());
+  // A list as wide as its view has as many columns as fit (narrower screens get fewer).
+  TileGrid grid = *this;
+  if (content && content->anchorMin().x != content->anchorMax().x)
+    grid.columns = ColumnsIn(content->rect().width);
+  grid.Place(parent, tiles);
+}
+
+void TileGrid::Place(engine::GameObject& parent, const std::vector<engine::GameObject*>& tiles) const {
   const int n = static_cast<int>(tiles.size());
   for (int i = 0; i < n; ++i) {
     auto* rt = dynamic_cast<engine::RectTransform*>(&tiles[i]->transform());

@@ -19,7 +19,12 @@ struct TileGrid {
   // Tile i of n: rows fill from the top, each row centred, relative to the parent's top centre.
   engine::math::Vector2 Position(int i, int n) const;
   // Anchors every tile to its parent's top centre, places it and sizes the parent to fit.
+  // A parent stretched across its view gets no more columns than fit its width.
   void LayOut(engine::GameObject& parent, const std::vector<engine::GameObject*>& tiles) const;
+  int ColumnsIn(float width) const;
+
+ private:
+  void Place(engine::GameObject& parent, const std::vector<engine::GameObject*>& tiles) const;
 };
 
 }  // namespace game
