@@ -41,10 +41,10 @@ struct ChallengeScreens : ::testing::Test {
     g.Load();
   }
   ChooseWorldPanel* Panel() { return dynamic_cast<ChooseWorldPanel*>(g.P(kWorldPanel)); }
-  // A world of five levels in place of the shipped catalogue's.
-  void FiveWinterLevels() {
+  // A world of `count` levels in place of the shipped catalogue's.
+  void FiveWinterLevels(int count = 5) {
     std::vector<LevesParameters> levels;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
       LevesParameters p;
       p.type = LevelType::winter;
       p.id = 101 + i;
@@ -53,7 +53,7 @@ struct ChallengeScreens : ::testing::Test {
       levels.push_back(p);
     }
     LevelsManager::Ins()->levels = levels;
-    LevelsManager::LevelsAmount = 5;
+    LevelsManager::LevelsAmount = count;
     ASSERT_TRUE(g.Press(kChallengeButton));
   }
   void Beat(int id, float seconds) {
@@ -231,6 +231,30 @@ TEST_F(ChallengeScreens, ABeatenTimeReturnsIntoTheSameWorldsList) {
   EXPECT_NE(Tile(1), nullptr);
   EXPECT_FALSE(ChooseWorldPanel::shared.openLastWorld) << "only the next showing opens the list";
   EXPECT_FALSE(GameManager::openOpenChallengePanel);
+
+  // The list is the scene's first and only screen; the back control still leads out of it.
+  BackControl::Back();
+  Frames(g.w, 20);
+  EXPECT_TRUE(g.Shown(kWorldPanel));
+  EXPECT_FALSE(Panel()->LevelsOpen());
+  BackControl::Back();
+  Frames(g.w, 20);
+  EXPECT_TRUE(g.Shown("game panel"));
+  EXPECT_FALSE(g.Shown(kWorldPanel));
+}
+
+TEST_F(ChallengeScreens, ATileFurtherDownALongListIsReachedByScrolling) {
+  FiveWinterLevels(16);
+  for (int id = 101; id < 116; ++id) Beat(id, 50);
+  Panel()->OpenWorld(LevelType::winter);
+  Frames(g.w, 20);
+  ASSERT_NE(Tile(16), nullptr);
+  EXPECT_EQ(Line(16), "BEAT THIS TIME:");
+  EXPECT_FALSE(engine::EventSystem::current().ClickPath(Tile(16)->gameObject().Path()))
+      << "below the view until the list is scrolled";
+  ASSERT_TRUE(g.Press("LevelUI:Level 16", 60));
+  EXPECT_EQ(Upgrades::Level(), 15);
+  EXPECT_TRUE(GameManager::OpenWorldChallenge());
 }
 
 struct ChallengeButtonCase {
