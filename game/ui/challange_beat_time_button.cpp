@@ -34,12 +34,7 @@ void ChallangeBeatTimeButton::OnEnable() {
   if (text) text->SetText(Text(ChallengeModeManager::ToBeat()));
 }
 
-void ChallangeBeatTimeButton::ChallangeButton() {
-  engine::Ref<ChallangeBeatTimeButton> self(this);
-  PressPop::Play(&transform(), [self] {
-    if (self) self->ButtonAnim();
-  });
-}
+void ChallangeBeatTimeButton::ChallangeButton() { PressPop::Then(this, &ChallangeBeatTimeButton::ButtonAnim); }
 
 void ChallangeBeatTimeButton::ButtonAnim() {
   if (ChallengeModeManager::ToBeat() != 0) return;

@@ -67,12 +67,7 @@ void ChallengeButtonUI::Refresh() {
   if (levelsToText) levelsToText->SetText(LevelsToText());
 }
 
-void ChallengeButtonUI::ChallangeButton() {
-  engine::Ref<ChallengeButtonUI> self(this);
-  PressPop::Play(&transform(), [self] {
-    if (self) self->ButtonAnim();
-  });
-}
+void ChallengeButtonUI::ChallangeButton() { PressPop::Then(this, &ChallengeButtonUI::ButtonAnim); }
 
 void ChallengeButtonUI::ButtonAnim() {
   if (isButtonAnim || !ChallengeModeManager::OpenChallengeUnlocked()) return;

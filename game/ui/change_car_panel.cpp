@@ -40,20 +40,14 @@ void ChangeCarPanel::BuildCards() {
   cardsBuilt_ = true;
   std::vector<engine::GameObject*> cards;
   for (const TruckParam& p : tm->trucksParam1) {
-    engine::GameObject* go = engine::Instantiate(truckPref, &trucksParent->transform());
-    TruckUI* card = go ? go->GetComponent<TruckUI>() : nullptr;
-    if (!card) {
-      engine::Log::Error("ChangeCarPanel: the truck card template '{}' has no TruckUI", truckPref.path);
-      if (go) engine::DestroyImmediate(go);
-      return;
-    }
     // Scripts and tests name a card by its truck's id.
-    go->name = "Truck " + std::to_string(p.id);
+    TruckUI* card = NewTile<TruckUI>(truckPref, *trucksParent, "Truck " + std::to_string(p.id));
+    if (!card) return;
     card->id = p.id;
     // The challenge truck's card measures its engine against the challenge's stronger field.
     card->openWorld = p.challange;
     card->Refresh();
-    cards.push_back(go);
+    cards.push_back(&card->gameObject());
   }
   TileGrid grid;
   grid.columns = static_cast<int>(cards.size());

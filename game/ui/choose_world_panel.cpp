@@ -51,6 +51,15 @@ void Click() {
   if (AudioManager* a = AudioManager::Ins()) a->Sound(AudioManager::Sounds::click);
 }
 
+// Fades a view out and switches it off once it is invisible.
+void FadeOut(engine::CanvasGroup* view, float seconds) {
+  engine::Tween::Kill(view);
+  engine::Ref<engine::CanvasGroup> ref(view);
+  engine::TweenFade(view, 0, seconds).OnComplete([ref] {
+    if (ref) ref->gameObject().SetActive(false);
+  });
+}
+
 void Restart(float delay) {
   if (GameManager* gm = GameManager::Ins()) {
     gm->RestartGame(delay);
@@ -89,17 +98,11 @@ void ChooseWorldPanel::BuildWorldTiles() {
   worldTilesBuilt_ = true;
   std::vector<engine::GameObject*> tiles;
   for (LevelType type : CatalogueWorlds(cm->LvlParams())) {
-    engine::GameObject* go = engine::Instantiate(worldPref, &worldsParent->transform());
-    WorldUI* tile = go ? go->GetComponent<WorldUI>() : nullptr;
-    if (!tile) {
-      engine::Log::Error("ChooseWorldPanel: the world tile template '{}' has no WorldUI", worldPref.path);
-      if (go) engine::DestroyImmediate(go);
-      return;
-    }
     // Scripts and tests name a world tile by its world.
-    go->name = LevelTypeName(type);
+    WorldUI* tile = NewTile<WorldUI>(worldPref, *worldsParent, LevelTypeName(type));
+    if (!tile) return;
     tile->SetLevelType(type);
-    tiles.push_back(go);
+    tiles.push_back(&tile->gameObject());
   }
   kWorldGrid.LayOut(*worldsParent, tiles);
 }
@@ -166,13 +169,7 @@ void ChooseWorldPanel::OpenWorld(LevelType levelType) {
   shared.lastLevelType = levelType;
   levelsShown_ = true;
 
-  if (worlds) {
-    engine::Tween::Kill(worlds.get());
-    engine::Ref<engine::CanvasGroup> view = worlds;
-    engine::TweenFade(worlds.get(), 0, kFade).OnComplete([view] {
-      if (view) view->gameObject().SetActive(false);
-    });
-  }
+  if (worlds) FadeOut(worlds.get(), kFade);
   if (levels) {
     levels->gameObject().SetActive(true);
     engine::Tween::Kill(levels.get());
@@ -191,20 +188,14 @@ void ChooseWorldPanel::OpenWorld(LevelType levelType) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     const LevesParameters& level = records[i];
     const int number = static_cast<int>(i) + 1;
-    engine::GameObject* go = engine::Instantiate(levelPref, &levelsParent->transform());
-    LevelUI* tile = go ? go->GetComponent<LevelUI>() : nullptr;
-    if (!tile) {
-      engine::Log::Error("ChooseWorldPanel: the level tile template '{}' has no LevelUI", levelPref.path);
-      if (go) engine::DestroyImmediate(go);
-      break;
-    }
     // Scripts and tests name a tile by its number within the world.
-    go->name = "Level " + std::to_string(number);
+    LevelUI* tile = NewTile<LevelUI>(levelPref, *levelsParent, "Level " + std::to_string(number));
+    if (!tile) break;
     const bool beaten = cm->IsTimeBeaten(level);
     const char* line = beaten ? kTextMadeIt : (allBefore ? kTextBeatThis : kTextBestTime);
     tile->Set(beaten, number, cm->GetTimeSec(level), line, beaten || allBefore, level.lvl, level.id);
     allBefore = allBefore && beaten;
-    tiles.push_back(go);
+    tiles.push_back(&tile->gameObject());
   }
   kLevelGrid.LayOut(*levelsParent, tiles);
   if (levelsScroll) levelsScroll->SetVerticalNormalizedPosition(1);
@@ -213,13 +204,7 @@ void ChooseWorldPanel::OpenWorld(LevelType levelType) {
 void ChooseWorldPanel::CloseLevelButton() {
   levelsShown_ = false;
   ShowWorldsView(kFade);
-  if (levels) {
-    engine::Tween::Kill(levels.get());
-    engine::Ref<engine::CanvasGroup> view = levels;
-    engine::TweenFade(levels.get(), 0, kLevelsFadeOut).OnComplete([view] {
-      if (view) view->gameObject().SetActive(false);
-    });
-  }
+  if (levels) FadeOut(levels.get(), kLevelsFadeOut);
   RestoreWorldScroll();
   Click();
 }

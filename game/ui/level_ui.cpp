@@ -83,12 +83,7 @@ void LevelUI::OnDestroy() {
   videoToken_ = 0;
 }
 
-void LevelUI::Button() {
-  engine::Ref<LevelUI> self(this);
-  PressPop::Play(&transform(), [self] {
-    if (self) self->ButtonAnim();
-  });
-}
+void LevelUI::Button() { PressPop::Then(this, &LevelUI::ButtonAnim); }
 
 void LevelUI::ButtonAnim() {
   if (isUnlocked) {

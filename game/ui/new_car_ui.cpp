@@ -62,12 +62,7 @@ void NewCarUI::Update() {
   if (icon) icon->SetSprite(tm->VehicleIcon(first.id));
 }
 
-void NewCarUI::ChangeCarButton() {
-  engine::Ref<NewCarUI> self(this);
-  PressPop::Play(&transform(), [self] {
-    if (self) self->ButtonAnim();
-  });
-}
+void NewCarUI::ChangeCarButton() { PressPop::Then(this, &NewCarUI::ButtonAnim); }
 
 void NewCarUI::ButtonAnim() {
   if (isButtonAnim) return;

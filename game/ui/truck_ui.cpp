@@ -86,12 +86,7 @@ void TruckUI::Update() {
   }
 }
 
-void TruckUI::GOBUtton() {
-  engine::Ref<TruckUI> self(this);
-  PressPop::Play(&transform(), [self] {
-    if (self) self->ButtonAnim();
-  });
-}
+void TruckUI::GOBUtton() { PressPop::Then(this, &TruckUI::ButtonAnim); }
 
 void TruckUI::ButtonAnim() {
   if (isButtonAnim) return;

@@ -82,12 +82,7 @@ void WorldUI::Refresh() {
   SetShown(noAllUnlocked.get(), !done);
 }
 
-void WorldUI::GOBUtton() {
-  engine::Ref<WorldUI> self(this);
-  PressPop::Play(&transform(), [self] {
-    if (self) self->ButtonAnim();
-  });
-}
+void WorldUI::GOBUtton() { PressPop::Then(this, &WorldUI::ButtonAnim); }
 
 void WorldUI::ButtonAnim() {
   if (isButtonAnim) return;
