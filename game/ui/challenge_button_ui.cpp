@@ -51,6 +51,7 @@ void ChallengeButtonUI::OnEnable() {
   const bool locked = !open;
   for (engine::Image* img : gameObject().GetComponentsInChildren<engine::Image>(true))
     img->SetMaterial(locked ? engine::UIMaterial::Grey : engine::UIMaterial::Normal);
+  GreyTexts(locked);
   SetShown(padlock.get(), locked);
   SetShown(textLocked.get(), locked);
   SetShown(textUnlocked.get(), open);
@@ -62,6 +63,18 @@ void ChallengeButtonUI::OnEnable() {
 }
 
 void ChallengeButtonUI::OnDisable() { CancelInvoke(); }
+
+void ChallengeButtonUI::GreyTexts(bool locked) {
+  if (textColours_.empty())
+    for (engine::Text* t : gameObject().GetComponentsInChildren<engine::Text>(true))
+      textColours_.emplace_back(t, t->color());
+  for (auto& [text, colour] : textColours_) {
+    if (!text) continue;
+    // Luminance, dimmed so that white lettering reads as switched off too.
+    const float y = kLockedTextDim * (0.299f * colour.r + 0.587f * colour.g + 0.114f * colour.b);
+    text->SetColor(locked ? engine::math::Color{y, y, y, colour.a} : colour);
+  }
+}
 
 void ChallengeButtonUI::Refresh() {
   if (levelsToText) levelsToText->SetText(LevelsToText());

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/ads/pm.h"
+#include "game/kit/firebase_remote_config.h"
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
@@ -260,6 +261,7 @@ TEST_F(ChallengeScreens, ATileFurtherDownALongListIsReachedByScrolling) {
 struct ChallengeButtonCase {
   int level;
   bool unlockedFlag;
+  int remoteThreshold;  // 0: the default
   bool open;
   const char* text;
 };
@@ -272,6 +274,8 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
   g.w.prefs().SetInt("TutorialSteps", 4);
   g.w.prefs().SetInt(Upgrades::kPrefsLevel, c.level);
   if (c.unlockedFlag) g.w.prefs().SetInt(ChallengeModeManager::kPrefsWorldChallengeUnlocked, 5);
+  if (c.remoteThreshold)
+    FirebaseRemoteConfig::SetOverride(ChallengeModeManager::kRemoteLevelsToUnlock, std::to_string(c.remoteThreshold));
   g.Load();
   auto* b = g.Get<ChallengeButtonUI>(kChallengeButton);
   ASSERT_NE(b, nullptr);
@@ -281,6 +285,9 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
   EXPECT_EQ(b->levelsToText->text(), c.text);
   EXPECT_EQ(b->gameObject().GetComponent<engine::Image>()->material(),
             c.open ? engine::UIMaterial::Normal : engine::UIMaterial::Grey);
+  const engine::math::Color title = g.Get<engine::Text>(std::string(kChallengeButton) + "/Title")->color();
+  EXPECT_FLOAT_EQ(title.r, c.open ? 1.0f : ChallengeButtonUI::kLockedTextDim) << "locked texts are dimmed grey";
+  EXPECT_FLOAT_EQ(title.g, title.r);
   EXPECT_EQ(g.w.prefs().GetInt(ChallengeModeManager::kPrefsWorldChallengeUnlocked, 0), c.open ? 5 : 0);
   ASSERT_TRUE(g.Press(kChallengeButton));
   EXPECT_EQ(g.Shown(kWorldPanel), c.open);
@@ -288,10 +295,12 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChallengeButtonStates,
-                         ::testing::Values(ChallengeButtonCase{12, false, false, "3 levels to"},
-                                           ChallengeButtonCase{14, false, false, "1 levels to"},
-                                           ChallengeButtonCase{15, false, true, "0 levels to"},
-                                           ChallengeButtonCase{3, true, true, "12 levels to"}));
+                         ::testing::Values(ChallengeButtonCase{12, false, 0, false, "3 levels to"},
+                                           ChallengeButtonCase{14, false, 0, false, "1 levels to"},
+                                           ChallengeButtonCase{15, false, 0, true, "0 levels to"},
+                                           ChallengeButtonCase{3, true, 0, true, "12 levels to"},
+                                           ChallengeButtonCase{6, false, 5, true, "-1 levels to"},
+                                           ChallengeButtonCase{6, false, 20, false, "14 levels to"}));
 
 TEST(ChallangeBeatTimeButton, CountsTheTimesStillToBeat) {
   EXPECT_EQ(ChallangeBeatTimeButton::Text(0), "NEW TRUCK UNLOCKED");
