@@ -181,8 +181,8 @@ json SimRunner::Summary() const {
          {"wallet", number("Prefs_Coins")},
          {"level", number("Prefs_Level")},
          {"fuel", number("Prefs_CurrentFuel")},
-         {"progress", game::RearWheelDrive::progress},
-         {"distance", game::Vehicle::totalDistance},
+         {"progress", game::RearWheelDrive::shared.progress},
+         {"distance", game::Vehicle::shared.totalDistance},
          {"panels", openPanels_}};
   return s;
 }

@@ -16,17 +16,11 @@ namespace {
 const auto kReg = engine::ComponentType<PM>("PM").Field("toastDelay", &PM::toastDelay);
 
 const bool kReset = engine::StaticState::Register([] {
-  PM::CurrentVideoVariant = VIDEO::NONE;
   PM::VideoWatched.Clear();
   PM::VideoWillShow.Clear();
   PM::VideoFail.Clear();
   PM::OnBannerState.Clear();
-  PM::isVideoWatched = false;
-  PM::GamaplayBanner = false;
-  PM::InterstitialFirstInterval = 0;
-  PM::InterstitialInterval = 0;
-  PM::upgradesCostFactor = 1;
-  PM::showNoVideoPopup = nullptr;
+  PM::shared = {};
 });
 
 // Remote parameter keys read here.
@@ -98,8 +92,8 @@ std::string PM::GetRemoteParameterString(const std::string& key, const std::stri
 }
 
 float PM::CostFactor() {
-  upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
-  return upgradesCostFactor;
+  shared.upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
+  return shared.upgradesCostFactor;
 }
 
 // ---------------------------------------------------------------- ads
@@ -128,7 +122,7 @@ std::string PM::VideoVariants(VIDEO type) {
 }
 
 bool PM::TryShowVideo(VIDEO type) {
-  CurrentVideoVariant = type;
+  shared.CurrentVideoVariant = type;
   const std::string placement = VideoVariants(type);
   if (Kordex::IsRewardedReady(placement) && GetRemoteParameterBool(kEnableRewards)) {
     Kordex::ShowRewarded(placement);
@@ -139,7 +133,7 @@ bool PM::TryShowVideo(VIDEO type) {
   if (toastDelay < levelTime) {
     toastDelay = levelTime + kToastSeconds;
     engine::Trace::Emit("ad", {{"event", "no_video_notice"}, {"placement", placement}});
-    if (showNoVideoPopup) showNoVideoPopup();
+    if (shared.showNoVideoPopup) shared.showNoVideoPopup();
   }
   return false;
 }
@@ -151,11 +145,11 @@ bool PM::IsRefillVideo() {
 void PM::TryShowInterstitial() {
   engine::Prefs& prefs = world().prefs();
   const bool timeRule = prefs.HasKey(kFirstInterKey)
-                            ? InterstitialInterval >= GetRemoteParameterFloat(kFrequency, 0)
-                            : InterstitialFirstInterval >= GetRemoteParameterFloat(kFirstInterval, 0);
+                            ? shared.InterstitialInterval >= GetRemoteParameterFloat(kFrequency, 0)
+                            : shared.InterstitialFirstInterval >= GetRemoteParameterFloat(kFirstInterval, 0);
   if (!timeRule || !GetRemoteParameterBool(kEnableInterstitials)) return;
   prefs.SetInt(kFirstInterKey, 5);
-  InterstitialInterval = 0;
+  shared.InterstitialInterval = 0;
   // Whether an interstitial is loaded is the network's business; the pacing restarts anyway.
   Kordex::ShowInterstitial(kInterstitialPlacement);
 }
@@ -171,7 +165,7 @@ void PM::TryShowBanner() {
 }
 
 void PM::RefreshPM() {
-  upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
+  shared.upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
   TryShowBanner();
 }
 
@@ -186,28 +180,28 @@ void PM::RestoreAudio() { KitPlatform::SetAudioPaused(audioListenerState); }
 
 void PM::PluginManager_VideoDisplayedEvent() {
   CaptureAudio();
-  VideoWillShow.Invoke(CurrentVideoVariant);
+  VideoWillShow.Invoke(shared.CurrentVideoVariant);
 }
 
 void PM::PluginManager_VideoWillShowEvent() { engine::Log::Debug("PM: video clicked"); }
 
 void PM::PluginManager_VideoWatchedWithSuccessEvent() {
   RestoreAudio();
-  VideoWatched.Invoke(CurrentVideoVariant);
-  isVideoWatched = true;
+  VideoWatched.Invoke(shared.CurrentVideoVariant);
+  shared.isVideoWatched = true;
   TryShowBanner();
-  InterstitialInterval = 0;
+  shared.InterstitialInterval = 0;
 }
 
 void PM::PluginManager_FailWhileWathchingVideoEvent() {
   RestoreAudio();
-  VideoFail.Invoke(CurrentVideoVariant);
+  VideoFail.Invoke(shared.CurrentVideoVariant);
   TryShowBanner();
 }
 
 void PM::PluginManager_VideoWatchingCancelledEvent() {
   RestoreAudio();
-  VideoFail.Invoke(CurrentVideoVariant);
+  VideoFail.Invoke(shared.CurrentVideoVariant);
   TryShowBanner();
 }
 
@@ -260,8 +254,8 @@ void PM::Start() {
 
 void PM::Update() {
   if (ins.get() != this) return;
-  InterstitialInterval += engine::Time::deltaTime();
-  InterstitialFirstInterval += engine::Time::deltaTime();
+  shared.InterstitialInterval += engine::Time::deltaTime();
+  shared.InterstitialFirstInterval += engine::Time::deltaTime();
 }
 
 void PM::OnApplicationPause(bool paused) {

@@ -41,11 +41,15 @@ class Kordex : public engine::Component {
   // --- start-up and lifetime ---
   static void StartKordex();
   static Kordex* Instance();
-  static bool InitializationComplete() { return initializationComplete; }
+  static bool InitializationComplete() { return shared.initializationComplete; }
 
   static inline engine::Ref<Kordex> instance;
-  static inline bool wasDestroyed = false;
-  static inline bool initializationComplete = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool wasDestroyed = false;
+    bool initializationComplete = false;
+  };
+  static Shared shared;
 
   // --- ads and banner ---
   static bool IsRewardedReady(const std::string& placement);
@@ -139,5 +143,6 @@ class Kordex : public engine::Component {
   int backToken_ = 0;
   bool consentReadyRan_ = false;
 };
+inline Kordex::Shared Kordex::shared;
 
 }  // namespace game

@@ -17,10 +17,7 @@ using std::chrono::hours;
 
 namespace {
 
-const bool kStatics = engine::StaticState::Register([] {
-  TrucksManager::availableCars = 4;
-  TrucksManager::currentVehicleID = 0;
-});
+const bool kStatics = engine::StaticState::Register([] { TrucksManager::shared = {}; });
 
 const auto kReg = engine::ComponentType<TrucksManager>("TrucksManager")
                       .Custom("trucksParam1",
@@ -47,7 +44,7 @@ int TrucksManager::CurrentVehicleID() const {
 
 void TrucksManager::SetCurrentVehicleID(int id) {
   engine::World::Current().prefs().SetInt(kPrefsCurrentVehicle, id);
-  currentVehicleID = id;
+  shared.currentVehicleID = id;
 }
 
 int TrucksManager::UnlockedCarsAmount() const {
@@ -68,8 +65,8 @@ void TrucksManager::UnlockTruck(int id) {
 }
 
 const TruckParam* TrucksManager::CurrTruckParam() {
-  if (param && param->id == currentVehicleID) return &*param;
-  const TruckParam* p = SelectedRecord(currentVehicleID);
+  if (param && param->id == shared.currentVehicleID) return &*param;
+  const TruckParam* p = SelectedRecord(shared.currentVehicleID);
   if (!p) return nullptr;
   param = *p;
   return &*param;
@@ -160,20 +157,20 @@ std::string TrucksManager::GetTimeToUnlock(int id) const {
 }
 
 bool TrucksManager::IsTimeLockedCar() const {
-  for (int id = 0; id < availableCars; ++id)
+  for (int id = 0; id < shared.availableCars; ++id)
     if (!IsUnlocked(id)) return true;
   return false;
 }
 
 TrucksManager::TimeSpan TrucksManager::TimeToUnlockFirstCar() const {
-  for (int id = 0; id < availableCars; ++id)
+  for (int id = 0; id < shared.availableCars; ++id)
     if (!IsUnlocked(id)) return Prefs2DateTime(TimeKey(id)) - TrucksManagerClock::now();
   return std::chrono::duration_cast<TimeSpan>(std::chrono::seconds{100000});
 }
 
 void TrucksManager::SetTimesToUnlock() {
   const DateTime now = TrucksManagerClock::now();
-  for (int id = 0; id < availableCars; ++id) {
+  for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     // Only a missing timer is set, so the first launch fixes every unlock moment.
     if (TrucksManagerClock::Year(Prefs2DateTime(TimeKey(id))) > 2500)
@@ -207,7 +204,7 @@ void TrucksManager::DateTime2Prefs(DateTime time, const std::string& prefsName) 
 
 void TrucksManager::Awake() {
   if (!trucksParam1.empty()) param = trucksParam1.front();
-  currentVehicleID = CurrentVehicleID();
+  shared.currentVehicleID = CurrentVehicleID();
   ins_ = this;
   UnlockTruck(0);  // truck 0 is always there
   if (UnlockedCarsAmount() > 1) UnlockTruck(1);
@@ -216,7 +213,7 @@ void TrucksManager::Awake() {
 
 void TrucksManager::Update() {
   // Unlocks wait until the run is over; the check after it makes them up.
-  if (GameManager::GameStared) return;
+  if (GameManager::shared.GameStared) return;
   interval += engine::Time::deltaTime();
   if (interval < kCheckInterval) return;
   interval = 0;
@@ -224,9 +221,9 @@ void TrucksManager::Update() {
 }
 
 void TrucksManager::CheckTimers() {
-  if (UnlockedCarsAmount() >= availableCars) return;
+  if (UnlockedCarsAmount() >= shared.availableCars) return;
   const DateTime now = TrucksManagerClock::now();
-  for (int id = 0; id < availableCars; ++id) {
+  for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     timeSpan = Prefs2DateTime(TimeKey(id)) - now;
     if (timeSpan >= TimeSpan::zero()) continue;

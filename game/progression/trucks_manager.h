@@ -42,8 +42,12 @@ class TrucksManager : public engine::Component {
 
   static TrucksManager* Ins() { return engine::InstanceOf(ins_); }
 
-  static inline int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
-  static inline int currentVehicleID = 0;  // copy of the stored selection
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
+    int currentVehicleID = 0;  // copy of the stored selection
+  };
+  static Shared shared;
 
   std::vector<TruckParam> trucksParam1;  // every truck, in display order
   TimeSpan timeSpan{};                   // span of the last timer check
@@ -95,5 +99,6 @@ class TrucksManager : public engine::Component {
   float interval = 0;               // s since the last timer check
   mutable bool selectionFallbackLogged_ = false;
 };
+inline TrucksManager::Shared TrucksManager::shared;
 
 }  // namespace game

@@ -24,12 +24,12 @@ bool Blocks(const std::string& key) { return key == GamePanel::kPanelGameOver ||
 
 void BackControl::Back() {
   PanelManager* pm = PanelManager::Ins();
-  if (!pm || pm->stack.empty() || TutorialPanel::isTutorialShowed) return;
+  if (!pm || pm->stack.empty() || TutorialPanel::shared.isTutorialShowed) return;
   Panel* top = pm->stack.back().get();
   if (!top || !top->isShowed || Blocks(top->key)) return;
   if (top->key == kPanelGame) {
     // Once the run has begun the settings button is gone; so is this way in.
-    if (GameManager::GameStared) return;
+    if (GameManager::shared.GameStared) return;
     if (GamePanel* gp = dynamic_cast<GamePanel*>(top)) gp->ShowSettingsPanel();
     return;
   }

@@ -74,7 +74,7 @@ void LevelUI::Set(bool best, int number, float timeSec, const std::string& text,
   isUnlocked = allowClick || OpenedByVideo(id);
   SetShown(padlock.get(), !isUnlocked);
   for (auto& m : diffucult) SetShown(m.get(), false);
-  const int mark = MarkIndex(lvl, LevelsManager::LevelsAmount, static_cast<int>(diffucult.size()));
+  const int mark = MarkIndex(lvl, LevelsManager::shared.LevelsAmount, static_cast<int>(diffucult.size()));
   if (mark >= 0) SetShown(diffucult[static_cast<std::size_t>(mark)].get(), true);
 }
 

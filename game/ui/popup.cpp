@@ -12,7 +12,7 @@ namespace {
 const auto kReg = engine::ComponentType<Popup>("Popup")
                       .Field("container", &Popup::container)
                       .Field("background", &Popup::background);
-const bool kReset = engine::StaticState::Register([] { Popup::isShowed = false; });
+const bool kReset = engine::StaticState::Register([] { Popup::shared = {}; });
 const bool kActions = engine::UIActions::Method("Popup.Close", &Popup::Close);
 
 void SetAlpha(engine::Image& img, float a) {
@@ -22,7 +22,7 @@ void SetAlpha(engine::Image& img, float a) {
 }
 }  // namespace
 
-void Popup::Awake() { isShowed = false; }
+void Popup::Awake() { shared.isShowed = false; }
 
 void Popup::Show() {
   gameObject().SetActive(true);
@@ -37,7 +37,7 @@ void Popup::Show() {
     SetAlpha(*bg, 0);
     engine::TweenFade(bg, 1, kDuration).SetUpdate(true);
   }
-  isShowed = true;
+  shared.isShowed = true;
 }
 
 void Popup::Close() {
@@ -55,7 +55,7 @@ void Popup::Close() {
     engine::Tween::Kill(bg);
     engine::TweenFade(bg, 0, kDuration).SetUpdate(true);
   }
-  isShowed = false;
+  shared.isShowed = false;
 }
 
 }  // namespace game

@@ -21,12 +21,17 @@ class Popup : public engine::Component {
   engine::Ref<engine::Image> background;
 
   // One flag for every popup: true while any is open. The refill offer waits on it.
-  static inline bool isShowed = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool isShowed = false;
+  };
+  static Shared shared;
 
   void Show();
   void Close();
 
   void Awake() override;
 };
+inline Popup::Shared Popup::shared;
 
 }  // namespace game

@@ -40,7 +40,7 @@ TEST(CrosspromoController, ShowsTheTileOnceReadyAndAllowed) {
   for (Case c : {Case{false, 76}, Case{true, 120}}) {
     engine::World w;
     Panel p;
-    CrosspromoController::goldenFrameIsMoreCoins = [&] { return c.moreCoins; };
+    CrosspromoController::shared.goldenFrameIsMoreCoins = [&] { return c.moreCoins; };
     FirebaseRemoteConfig::SetOverride("show_crosspromo", "true");
     p.cp->ShowCrossPromo();
     Frames(w, 20);  // 0.33 s of the 0.4 s first wait

@@ -217,7 +217,7 @@ TEST(KordexStartup, DestroyedFacadeAnswersNothingAndNeverRestarts) {
   w.Step(kFrame);
   engine::Destroy(&Kordex::Instance()->gameObject());
   w.Step(kFrame);
-  EXPECT_TRUE(Kordex::wasDestroyed);
+  EXPECT_TRUE(Kordex::shared.wasDestroyed);
   EXPECT_EQ(Kordex::Instance(), nullptr);
   Kordex::StartKordex();
   EXPECT_EQ(w.FindObjectOfType<Kordex>(), nullptr);

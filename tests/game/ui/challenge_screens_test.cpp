@@ -54,7 +54,7 @@ struct ChallengeScreens : ::testing::Test {
       levels.push_back(p);
     }
     LevelsManager::Ins()->levels = levels;
-    LevelsManager::LevelsAmount = count;
+    LevelsManager::shared.LevelsAmount = count;
     ASSERT_TRUE(g.Press(kChallengeButton));
   }
   void Beat(int id, float seconds) {
@@ -223,7 +223,7 @@ TEST_F(ChallengeScreens, ALevelTileStartsAChallengeRunAndNormalModeRestoresTheLe
 
 TEST_F(ChallengeScreens, ABeatenTimeReturnsIntoTheSameWorldsList) {
   ChooseWorldPanel::shared.lastLevelType = LevelType::mountain;
-  GameManager::openOpenChallengePanel = true;
+  GameManager::shared.openOpenChallengePanel = true;
   g.Load();
   Frames(g.w, 20);
   ASSERT_TRUE(g.Shown(kWorldPanel));
@@ -231,7 +231,7 @@ TEST_F(ChallengeScreens, ABeatenTimeReturnsIntoTheSameWorldsList) {
   EXPECT_EQ(Panel()->locationText->text(), "mountains");
   EXPECT_NE(Tile(1), nullptr);
   EXPECT_FALSE(ChooseWorldPanel::shared.openLastWorld) << "only the next showing opens the list";
-  EXPECT_FALSE(GameManager::openOpenChallengePanel);
+  EXPECT_FALSE(GameManager::shared.openOpenChallengePanel);
 
   // The list is the scene's first and only screen; the back control still leads out of it.
   BackControl::Back();

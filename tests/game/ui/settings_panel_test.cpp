@@ -198,7 +198,7 @@ TEST(RateMeRules, WhenTheOfferIsMade) {
     w.prefs().SetInt(RateMe::kPrefsClose, c.close);
     w.prefs().SetInt(RateMe::kPrefsShowed, c.showed);
     w.prefs().SetInt(RateMe::kPrefsShowLater, c.later);
-    GameManager::LastGameWon = c.won;
+    GameManager::shared.LastGameWon = c.won;
     Upgrades::SetLevel(c.level);
     GameManager::SetWinningsCounter(c.winnings);
     EXPECT_EQ(RateMe::ShouldShow(), c.shows) << c.name;
@@ -252,7 +252,7 @@ TEST_F(MainScene, TutorialPagesFreezeTheTruckUntilTheLastPageCloses) {
   ASSERT_NE(v, nullptr);
   PanelManager::Show("tutorial panel", 0.1f);
   Seconds(w, 0.15);
-  EXPECT_TRUE(TutorialPanel::isTutorialShowed);
+  EXPECT_TRUE(TutorialPanel::shared.isTutorialShowed);
   EXPECT_TRUE(v->pauseVehicle);
   EXPECT_TRUE(Active(w, "UI/tutorial panel/panel1"));
   EXPECT_FALSE(Active(w, "UI/tutorial panel/panel2"));
@@ -267,9 +267,9 @@ TEST_F(MainScene, TutorialPagesFreezeTheTruckUntilTheLastPageCloses) {
   EXPECT_FALSE(Active(w, "UI/tutorial panel/panel1"));
   ASSERT_TRUE(Click(w, "UI/tutorial panel/panel2/nextButton"));
   Seconds(w, 0.3);
-  EXPECT_TRUE(TutorialPanel::isTutorialShowed) << "page 2 is still leaving";
+  EXPECT_TRUE(TutorialPanel::shared.isTutorialShowed) << "page 2 is still leaving";
   Seconds(w, 0.3);
-  EXPECT_FALSE(TutorialPanel::isTutorialShowed);
+  EXPECT_FALSE(TutorialPanel::shared.isTutorialShowed);
   EXPECT_FALSE(v->pauseVehicle);
   EXPECT_FALSE(Active(w, "UI/tutorial panel"));
 }
