@@ -300,7 +300,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChallengeButtonStates,
                                            ChallengeButtonCase{15, false, 0, true, "0 levels to"},
                                            ChallengeButtonCase{3, true, 0, true, "12 levels to"},
                                            ChallengeButtonCase{6, false, 5, true, "-1 levels to"},
-                                           ChallengeButtonCase{6, false, 20, false, "14 levels to"}));
+                                           ChallengeButtonCase{6, false, 20, false, "14 levels to"}),
+                         [](const ::testing::TestParamInfo<ChallengeButtonCase>& i) {
+                           const ChallengeButtonCase& c = i.param;
+                           return "Level" + std::to_string(c.level) + (c.unlockedFlag ? "Seen" : "") +
+                                  (c.remoteThreshold ? "Threshold" + std::to_string(c.remoteThreshold) : "");
+                         });
 
 TEST(ChallangeBeatTimeButton, CountsTheTimesStillToBeat) {
   EXPECT_EQ(ChallangeBeatTimeButton::Text(0), "NEW TRUCK UNLOCKED");
