@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/command_registry.h"
+#include "app/sim/object_path.h"
 #include "app/play/play_session.h"
 #include "app/play/sdl_window.h"
 #include "engine/content/scene_manager.h"
@@ -27,6 +28,7 @@
 #include "engine/platform/platform.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
+#include "engine/ui/event_system.h"
 #include "game/kit/kit_launch_options.h"
 
 namespace app {
@@ -49,7 +51,35 @@ struct PlayOptions {
   bool hold = false;
   int width = 1280;
   int height = 720;
+  std::vector<std::string> clicks;  // "FRAME:PATH": press that object after that frame
 };
+
+struct PlannedClick {
+  int frame = 0;
+  std::string path;
+};
+
+// "FRAME:PATH" of --click; an unreadable frame number is reported with the whole value.
+bool ParseClicks(const std::vector<std::string>& values, std::vector<PlannedClick>& out) {
+  for (const std::string& v : values) {
+    const auto colon = v.find(':');
+    PlannedClick c;
+    try {
+      std::size_t used = 0;
+      c.frame = colon == std::string::npos ? -1 : std::stoi(v.substr(0, colon), &used);
+      if (used != colon) c.frame = -1;
+    } catch (const std::exception&) {
+      c.frame = -1;
+    }
+    if (c.frame < 0 || colon + 1 >= v.size()) {
+      std::fprintf(stderr, "torbakk play: --click expects FRAME:PATH, got '%s'\n", v.c_str());
+      return false;
+    }
+    c.path = v.substr(colon + 1);
+    out.push_back(c);
+  }
+  return true;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -94,6 +124,8 @@ int Run(const PlayOptions& o) {
     std::fprintf(stderr, "torbakk play: --frames must be at least 1\n");
     return 2;
   }
+  std::vector<PlannedClick> clicks;
+  if (!ParseClicks(o.clicks, clicks)) return 2;
 
   const std::string dataDir = o.dataDir.empty() ? engine::Prefs::DefaultDataDir() : o.dataDir;
   std::error_code ec;
@@ -286,6 +318,13 @@ int Run(const PlayOptions& o) {
     if (auto* physics = world.Find<engine::Physics>())
       renderer.overlay().physicsMilliseconds = static_cast<float>(physics->stepMillisecondsThisFrame());
     ++frame;
+    for (const PlannedClick& c : clicks) {
+      if (c.frame != frame) continue;
+      engine::GameObject* g = ResolveObjectPath(world, c.path);
+      if (g) BringIntoView(world, *g);
+      if (!g || !world.Get<engine::EventSystem>().ClickPath(g->Path()))
+        std::fprintf(stderr, "torbakk play: could not click '%s' at frame %d\n", c.path.c_str(), frame);
+    }
     if (world.application().quitRequested) break;
     if (!o.screenshot.empty() && frame >= o.frames) {
       if (!gl->SaveScreenshot(o.screenshot)) {
@@ -333,6 +372,8 @@ int Main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
   cli.add_option("--quality", o.quality, "quality level: 0 low (no shadows), 1 medium, 2 high")
       ->check(CLI::Range(0, 2));
+  cli.add_option("--click", o.clicks, "press an object (a sim script path) after a frame, FRAME:PATH (repeatable)")
+      ->allow_extra_args(false);
   cli.add_flag("--hold", o.hold, "hold throttle from 1 s on (demos and screenshots)");
   cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();

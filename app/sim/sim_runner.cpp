@@ -167,6 +167,8 @@ void SimRunner::Perform(const SimStep& s) {
   } else if (s.action == "quit") {
     w.Quit();
     stopReason_ = "quit";
+  } else if (s.action == "back") {
+    w.input().PressBack();
   } else if (s.action == "stop") {
     stopReason_ = "script";
   } else if (s.action == "read") {
@@ -174,6 +176,7 @@ void SimRunner::Perform(const SimStep& s) {
   } else if (s.action == "click") {
     std::string path = v.get<std::string>();
     engine::GameObject* g = ResolveObjectPath(w, path);
+    if (g) BringIntoView(w, *g);
     bool clicked = g && w.Get<engine::EventSystem>().ClickPath(g->Path());
     if (!clicked) engine::Log::Error("script step {}: could not click '{}'", s.index, path);
     Emit("click", {{"path", path}, {"clicked", clicked}});

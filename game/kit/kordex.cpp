@@ -331,7 +331,7 @@ void Kordex::ShowConsent() {
 }
 
 bool Kordex::HasConsent(ConsentType type) {
-  if (wasDestroyed) return false;
+  if (shared.wasDestroyed) return false;
   const ConsentManager* cm = ConsentManager::Instance();
   return cm && cm->HasConsent(type);
 }
