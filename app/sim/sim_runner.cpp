@@ -181,6 +181,8 @@ json SimRunner::Summary() const {
          {"progress", game::RearWheelDrive::progress},
          {"distance", game::Vehicle::totalDistance},
          {"panels", openPanels_}};
+  // The level scene of the run (the active scene once the level is loaded).
+  if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
   return s;
 }
 

@@ -44,6 +44,14 @@ struct GeneratedRoad {
   // A kicker before a gap: the truck passing here is kept level in the air.
   std::vector<engine::math::Vector3> kickers;
   std::vector<float> headings;  // degrees at each point of all pieces, in order
+  // Where each feature lies along the centre line, for placing things by feature.
+  struct Span {
+    std::string type;
+    float from = 0, to = 0;      // m along the centre line
+    float angle = 0, height = 0;  // the feature's turn (degrees) and rise (m), when it has them
+    float length = 0;             // m of the feature's own "length" key (0 when it has none)
+  };
+  std::vector<Span> spans;
   float length = 0;             // m along the centre line (gaps included)
 };
 

@@ -77,7 +77,8 @@ class SimEndToEnd : public ::testing::Test {
            ("torbakk-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string()});
+    // These runs play levels; a first launch would start the tutorial.
+    args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string(), "--pref", "TutorialSteps=4"});
     if (!script.empty()) {
       const fs::path file = dir_ / "script.json";
       std::ofstream(file) << script;

@@ -48,6 +48,8 @@ struct GameScene {
   int token = 0;
 
   GameScene() {
+    // These tests play levels; a first launch would start the tutorial.
+    w.prefs().SetInt(game::Tutorial::kPrefsTutorialSteps, static_cast<int>(game::TutorialSteps::End));
     token = engine::Trace::sink.Add([this](const std::string& kind, const json& f) {
       if (kind == "panel") panels.push_back(f);
     });
