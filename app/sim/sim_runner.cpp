@@ -11,6 +11,7 @@
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
 #include "engine/content/scene_manager.h"
+#include "game/progression/upgrades.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
@@ -181,6 +182,7 @@ json SimRunner::Summary() const {
          {"progress", game::RearWheelDrive::progress},
          {"distance", game::Vehicle::totalDistance},
          {"panels", openPanels_}};
+  s["coins"] = game::Upgrades::LevelCoins;  // earned in the current run, before any multiplier
   // The level scene of the run (the active scene once the level is loaded).
   if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
   return s;
