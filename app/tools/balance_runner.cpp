@@ -69,7 +69,8 @@ bool Capture(const std::string& exe, const std::vector<std::string>& args, std::
 }  // namespace
 
 std::vector<std::string> BalanceSimArguments(const BalanceCase& c, const std::string& script) {
-  std::vector<std::string> a{"sim", "--seconds", kMaxSeconds, "--trace", "state", "--script", script};
+  // 30 frames a second: physics keeps its fixed 50 steps either way, and a run costs half as much.
+  std::vector<std::string> a{"sim", "--fps", "30", "--seconds", kMaxSeconds, "--trace", "state", "--script", script};
   auto pref = [&](const std::string& key, int v) {
     a.push_back("--pref");
     a.push_back(key + "=" + std::to_string(v));
