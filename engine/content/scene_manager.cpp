@@ -9,7 +9,7 @@
 
 namespace engine {
 namespace {
-const bool kReset = StaticState::Register([] { SceneManager::sceneLoaded.Clear(); });
+const bool kReset = StaticState::Register(SceneManager::sceneLoaded);
 
 bool SafeSceneName(const std::string& n) {
   return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." &&

@@ -259,7 +259,7 @@ void Physics::Substep(float h, float fraction, int index) {
     rb->sim().stepStartAngular = bt::FromBt(rb->sim().body->getAngularVelocity());
     rb->sim().substepStartPosition = bt::FromBt(rb->sim().body->getCenterOfMassPosition());
   }
-  bullet_->world().stepSimulation(h, 0);
+  bullet_->Step(h);
   SweepFastBodies();
   contacts_->Gather(index);
   GuardBodies();

@@ -51,9 +51,9 @@ Camera* Camera::main() {
   return tagged ? tagged : first;
 }
 
-math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::skyTopColor; }
+math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::Current().skyTopColor; }
 math::Color Camera::SkyHorizon() const {
-  return customSky ? skyHorizonColor : RenderSettings::skyHorizonColor;
+  return customSky ? skyHorizonColor : RenderSettings::Current().skyHorizonColor;
 }
 
 int Camera::pixelWidth() const { return std::max(1, world().screen().width); }

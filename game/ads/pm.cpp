@@ -15,13 +15,8 @@ namespace game {
 namespace {
 const auto kReg = engine::ComponentType<PM>("PM").Field("toastDelay", &PM::toastDelay);
 
-const bool kReset = engine::StaticState::Register([] {
-  PM::VideoWatched.Clear();
-  PM::VideoWillShow.Clear();
-  PM::VideoFail.Clear();
-  PM::OnBannerState.Clear();
-  PM::shared = {};
-});
+const bool kReset = engine::StaticState::Register(PM::VideoWatched, PM::VideoWillShow, PM::VideoFail,
+                                                  PM::OnBannerState, PM::shared);
 
 // Remote parameter keys read here.
 constexpr const char* kEnableRewards = "ENABLE_REWARDS";

@@ -19,10 +19,7 @@ constexpr ConsentType kAllTypes[] = {ConsentType::analytics, ConsentType::iaps, 
                                      ConsentType::advertisements, ConsentType::multi};
 
 std::optional<bool> gHeadlessAnswer;
-const bool kReset = engine::StaticState::Register([] {
-  ConsentManager::ConsentsReadyEvent.Clear();
-  gHeadlessAnswer.reset();
-});
+const bool kReset = engine::StaticState::Register(ConsentManager::ConsentsReadyEvent, gHeadlessAnswer);
 }  // namespace
 
 ConsentManager* ConsentManager::Instance() { return engine::InstanceOf(instance_); }

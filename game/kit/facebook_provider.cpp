@@ -7,7 +7,7 @@
 namespace game {
 namespace {
 bool gInitialized = false;
-const bool kReset = engine::StaticState::Register([] { gInitialized = false; });
+const bool kReset = engine::StaticState::Register(gInitialized);
 }  // namespace
 
 void FacebookProvider::Initialize(const std::string& appId) {

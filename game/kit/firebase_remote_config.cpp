@@ -18,14 +18,10 @@ namespace {
 std::string gSource;
 std::map<std::string, std::string> gOverrides;
 std::optional<std::string> gDefaultsPath;
-const bool kReset = engine::StaticState::Register([] {
-  gSource.clear();
-  gOverrides.clear();
-  gDefaultsPath.reset();
-  FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent.Clear();
-  FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Clear();
-  FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Clear();
-});
+const bool kReset = engine::StaticState::Register(
+    gSource, gOverrides, gDefaultsPath, FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent,
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent,
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent);
 
 constexpr int kConnectTimeoutSeconds = 3;
 constexpr int kReadTimeoutSeconds = 5;

@@ -13,10 +13,7 @@ namespace game {
 namespace {
 bool gInteractive = false;
 std::optional<std::string> gPendingOutcome;
-const bool kReset = engine::StaticState::Register([] {
-  gInteractive = false;
-  gPendingOutcome.reset();
-});
+const bool kReset = engine::StaticState::Register(gInteractive, gPendingOutcome);
 
 std::optional<float> ParseSeconds(const std::string& s) {
   float v = 0;

@@ -14,7 +14,7 @@
 namespace game {
 namespace {
 std::optional<std::string> gPath;
-const bool kReset = engine::StaticState::Register([] { gPath.reset(); });
+const bool kReset = engine::StaticState::Register(gPath);
 
 struct PlistDeleter {
   void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }

@@ -10,7 +10,7 @@
 namespace game {
 namespace {
 std::optional<std::string> gRegion;
-const bool kReset = engine::StaticState::Register([] { gRegion.reset(); });
+const bool kReset = engine::StaticState::Register(gRegion);
 }  // namespace
 
 std::string KitPlatform::RegionFromLocale(const std::string& locale) {

@@ -24,16 +24,12 @@
 
 namespace game {
 namespace {
-const bool kReset = engine::StaticState::Register([] {
-  Kordex::instance.reset();
-  Kordex::shared = {};
-  for (auto* e :
-       {&Kordex::VideoSuccessEvent, &Kordex::VideoFailEvent, &Kordex::VideoCancelEvent,
-        &Kordex::VideoDisplayEvent, &Kordex::VideoClickEvent, &Kordex::InterstitialCloseEvent,
-        &Kordex::InterstitialDisplayEvent, &Kordex::InterstitialClickEvent, &Kordex::InterstitialFailEvent,
-        &Kordex::BannerDisplayEvent, &Kordex::InitializationStartEvent, &Kordex::BackFromBackgroundEvent})
-    e->Clear();
-});
+const bool kReset = engine::StaticState::Register(
+    Kordex::instance, Kordex::shared, Kordex::VideoSuccessEvent, Kordex::VideoFailEvent,
+    Kordex::VideoCancelEvent, Kordex::VideoDisplayEvent, Kordex::VideoClickEvent,
+    Kordex::InterstitialCloseEvent, Kordex::InterstitialDisplayEvent, Kordex::InterstitialClickEvent,
+    Kordex::InterstitialFailEvent, Kordex::BannerDisplayEvent, Kordex::InitializationStartEvent,
+    Kordex::BackFromBackgroundEvent);
 
 // Configuration keys.
 constexpr const char* kAppId = "appId";

@@ -6,7 +6,7 @@
 
 namespace game {
 namespace {
-const bool kReset = engine::StaticState::Register([] { PlovoPlugin::getInstance().Reset(); });
+const bool kReset = engine::StaticState::Register(PlovoPlugin::getInstance());
 }
 
 PlovoPlugin& PlovoPlugin::getInstance() {

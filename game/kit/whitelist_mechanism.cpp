@@ -6,7 +6,7 @@
 namespace game {
 namespace {
 std::vector<std::string> gInstalled;
-const bool kReset = engine::StaticState::Register([] { gInstalled.clear(); });
+const bool kReset = engine::StaticState::Register(gInstalled);
 }  // namespace
 
 void WhitelistMechanism::SetInstalledApps(std::vector<std::string> appIds) { gInstalled = std::move(appIds); }

@@ -16,7 +16,7 @@ using std::chrono::hours;
 
 namespace {
 
-const bool kStatics = engine::StaticState::Register([] { TrucksManager::shared = {}; });
+const bool kStatics = engine::StaticState::Register(TrucksManager::shared);
 
 const auto kReg = engine::ComponentType<TrucksManager>("TrucksManager")
                       .Custom("trucksParam1",

@@ -32,10 +32,7 @@ namespace {
 
 const auto kReg = engine::ComponentType<GameManager>("GameManager").Field("interval", &GameManager::interval);
 
-const bool kReset = engine::StaticState::Register([] {
-  GameManager::shared = {};
-  GameManager::EventGameStarted.Clear();
-});
+const bool kReset = engine::StaticState::Register(GameManager::shared, GameManager::EventGameStarted);
 
 constexpr float kRefreshSeconds = 2;      // cached torque and coin rate follow upgrades bought mid-run
 constexpr float kRefillFuelAlways = 5;    // at or below this the tank counts as low whatever its size

@@ -19,10 +19,10 @@ namespace game {
 using engine::math::Vector3;
 
 struct LevelStatics {
-  static void Reset() { Level::ins_.reset(); }
+  static bool Register() { return engine::StaticState::Register(Level::ins_); }
 };
 namespace {
-const bool kReset = engine::StaticState::Register(LevelStatics::Reset);
+const bool kReset = LevelStatics::Register();
 
 const auto kReg = engine::ComponentType<Level>("Level")
                       .Field("wayPointsParent", &Level::wayPointsParent)

@@ -18,12 +18,12 @@
 namespace game {
 
 struct LevelsManagerStatics {
-  static void Reset() { LevelsManager::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(LevelsManager::shared, LevelsManager::ins_); }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register([] { LevelsManagerStatics::Reset(); });
+const bool kReset = LevelsManagerStatics::Register();
 
 bool SafeName(const std::string& n) {
   return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." &&

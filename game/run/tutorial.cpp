@@ -7,11 +7,11 @@
 namespace game {
 
 struct TutorialStatics {
-  static void Reset() { Tutorial::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(Tutorial::shared); }
 };
 
 namespace {
-const bool kReset = engine::StaticState::Register([] { TutorialStatics::Reset(); });
+const bool kReset = TutorialStatics::Register();
 }  // namespace
 
 TutorialSteps Tutorial::CurrStep() {

@@ -69,7 +69,7 @@ const bool kActions =
     engine::UIActions::Method("GameOverPanel.CollectCoins", &GameOverPanel::CollectCoins) &&
     engine::UIActions::Method("GameOverPanel.RefillButton", &GameOverPanel::RefillButton);
 
-const bool kReset = engine::StaticState::Register([] { GameOverPanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(GameOverPanel::shared);
 
 std::string Whole(float v) { return std::to_string(static_cast<long long>(v)); }
 

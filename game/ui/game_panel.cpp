@@ -54,7 +54,7 @@ const bool kActions =
     engine::UIActions::Method("GamePanel.StartGameButton", &GamePanel::StartGameButton) &&
     engine::UIActions::Method("GamePanel.ShowSettingsPanel", &GamePanel::ShowSettingsPanel) &&
     engine::UIActions::Method("GamePanel.RestartButton", &GamePanel::RestartButton);
-const bool kReset = engine::StaticState::Register([] { GamePanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(GamePanel::shared);
 
 constexpr float kSettingsScaleUp = 0.2f;  // s
 constexpr float kSlideOut = 0.4f;         // s

@@ -30,7 +30,7 @@ const auto kReg = engine::ComponentType<RefillPanel>("RefillPanel")
 
 const bool kActions = engine::UIActions::Method("RefillPanel.RefillButton", &RefillPanel::RefillButton);
 
-const bool kReset = engine::StaticState::Register([] { RefillPanel::EventRefill.Clear(); });
+const bool kReset = engine::StaticState::Register(RefillPanel::EventRefill);
 
 }  // namespace
 

@@ -24,7 +24,7 @@ using engine::math::Vector3;
 
 namespace {
 
-const bool kReset = engine::StaticState::Register([] { RearWheelDrive::shared = {}; });
+const bool kReset = engine::StaticState::Register(RearWheelDrive::shared);
 
 const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
                       .Field("wheels", &RearWheelDrive::wheels)

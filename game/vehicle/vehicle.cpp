@@ -33,16 +33,14 @@ using engine::math::Quaternion;
 using engine::math::Vector3;
 
 struct VehicleStatics {
-  static void Reset() {
-    Vehicle::shared = {};
-    Vehicle::OnVehicleLoaded.Clear();
-    Vehicle::ins_.reset();
+  static bool Register() {
+    return engine::StaticState::Register(Vehicle::shared, Vehicle::OnVehicleLoaded, Vehicle::ins_);
   }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register(VehicleStatics::Reset);
+const bool kReset = VehicleStatics::Register();
 
 const auto kReg = engine::ComponentType<Vehicle>("Vehicle")
                       .Field("rigid", &Vehicle::rigid)
