@@ -11,12 +11,15 @@
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
 #include "engine/content/scene_manager.h"
-#include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/math/math_json.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/wall_clock.h"
+#include "engine/store/prefs.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -27,9 +30,6 @@
 #include "game/kit/kit_launch_options.h"
 #include "game/vehicle/rear_wheel_drive.h"
 #include "game/vehicle/vehicle.h"
-#include "engine/platform/platform.h"
-#include "engine/platform/wall_clock.h"
-#include "engine/store/prefs.h"
 
 namespace app {
 namespace fs = std::filesystem;

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
-#include "engine/content/component_registry.h"
 #include "engine/content/scene_builder.h"
+#include "engine/core/component_registry.h"
 #include "game/run/levels_manager.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "engine/content/scene_builder.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include "engine/content/scene_builder.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/component.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/store/prefs.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/body_builder.h"
 #include "engine/physics/detail/bullet_convert.h"

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/platform/analytics_file_backend.h"
 
 namespace engine {

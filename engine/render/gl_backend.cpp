@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
 #include "engine/render/light.h"

@@ -3,8 +3,8 @@
 // repeats when there are fewer). Visibility to the main camera is refreshed every frame.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/render/mesh.h"
 

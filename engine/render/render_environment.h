@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/render/render_settings.h"
 
 namespace engine {

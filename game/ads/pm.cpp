@@ -3,10 +3,10 @@
 #include <cctype>
 #include <charconv>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/kordex.h"

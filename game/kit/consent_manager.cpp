@@ -1,10 +1,10 @@
 #include "game/kit/consent_manager.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/consent_languages.h"
 #include "game/kit/device_region_mechanism.h"
 #include "game/kit/firebase_binding.h"

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

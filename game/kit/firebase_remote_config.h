@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <sstream>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

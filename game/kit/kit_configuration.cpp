@@ -7,9 +7,9 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

@@ -1,9 +1,9 @@
 #include "game/kit/kit_platform.h"
 
 #include "engine/audio/audio_listener.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/platform.h"
 

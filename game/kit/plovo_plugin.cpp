@@ -1,8 +1,8 @@
 #include "game/kit/plovo_plugin.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

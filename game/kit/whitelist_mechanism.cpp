@@ -1,7 +1,7 @@
 #include "game/kit/whitelist_mechanism.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

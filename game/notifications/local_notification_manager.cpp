@@ -1,6 +1,6 @@
 #include "game/notifications/local_notification_manager.h"
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
 #include "game/progression/trucks_manager.h"

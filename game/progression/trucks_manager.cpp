@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 #include "game/kit/kordex.h"
 #include "game/run/game_manager.h"
 

@@ -1,5 +1,4 @@
 #include "game/run/game_manager.h"
-#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +6,11 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
+#include "game/ads/pm.h"
 #include "game/audio/audio_car.h"
 #include "game/audio/vibration.h"
 #include "game/camera/smooth_follow.h"

@@ -4,8 +4,8 @@
 // their values across scene reloads and are reset here when the main scene starts.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"

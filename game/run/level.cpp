@@ -2,9 +2,9 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "game/audio/audio_manager.h"
 #include "game/progression/upgrades.h"

@@ -1,8 +1,8 @@
 #include "game/run/tutorial.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 

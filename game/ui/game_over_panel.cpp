@@ -1,22 +1,20 @@
 #include "game/ui/game_over_panel.h"
-#include "game/audio/vibration.h"
-#include "game/audio/audio_manager.h"
-#include "game/vehicle/vehicle.h"
-#include "game/vehicle/rear_wheel_drive.h"
 
 #include <cmath>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/vibration.h"
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
@@ -26,6 +24,8 @@
 #include "game/ui/panel_manager.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
+#include "game/vehicle/rear_wheel_drive.h"
+#include "game/vehicle/vehicle.h"
 
 namespace game {
 namespace {

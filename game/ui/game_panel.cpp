@@ -1,9 +1,9 @@
 #include "game/ui/game_panel.h"
 
 #include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"

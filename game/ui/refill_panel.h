@@ -5,8 +5,8 @@
 // frozen. Also carries the event every refill raises, so the truck and the camera can reset.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"

@@ -1,13 +1,13 @@
 #include "game/ui/ui.h"
-#include "game/audio/vibration.h"
 
 #include <string>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "game/ads/pm.h"
+#include "game/audio/vibration.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/ui/add_coin_anim.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector3.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"

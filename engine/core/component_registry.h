@@ -7,12 +7,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -155,8 +154,7 @@ class ComponentType {
 
   // A data member of T or of one of its bases.
   template <typename F, typename C>
-    requires std::is_base_of_v<C, T>
-  ComponentType& Field(const char* name, F C::*member) {
+  requires std::is_base_of_v<C, T> ComponentType& Field(const char* name, F C::*member) {
     info_->fields[name] = [member](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
       ReadField(static_cast<T&>(comp).*member, v, ctx);
     };
