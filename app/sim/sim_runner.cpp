@@ -28,6 +28,7 @@
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_launch_options.h"
+#include "game/progression/upgrades.h"
 #include "game/vehicle/rear_wheel_drive.h"
 #include "game/vehicle/vehicle.h"
 
@@ -175,9 +176,9 @@ json SimRunner::Summary() const {
          {"seconds", std::round(world_->time().time * 1000.0) / 1000.0},
          {"frames", world_->time().frameCount},
          {"flags", flags},
-         {"wallet", number("Prefs_Coins")},
-         {"level", number("Prefs_Level")},
-         {"fuel", number("Prefs_CurrentFuel")},
+         {"wallet", number(game::Upgrades::kPrefsCoins)},
+         {"level", number(game::Upgrades::kPrefsLevel)},
+         {"fuel", number(game::Upgrades::kPrefsCurrentFuel)},
          {"progress", game::RearWheelDrive::shared.progress},
          {"distance", game::Vehicle::shared.totalDistance},
          {"panels", openPanels_}};

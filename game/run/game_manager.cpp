@@ -18,6 +18,7 @@
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrade_buttons.h"
 #include "game/progression/upgrades.h"
+#include "game/run/level_analytics.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
 #include "game/ui/game_panel.h"
@@ -90,8 +91,7 @@ std::string GameManager::LevelCompletedEventName(int level) {
 }
 
 void GameManager::SendLevelEvent(const char* name, int level) {
-  const int attempt = LevelsManager::LevelAttemptsToWin(level, 0);
-  Kordex::SendEvent(name, {{kParamLevelId, std::to_string(level)}, {kParamAttempt, std::to_string(attempt)}});
+  Kordex::SendEvent(name, LevelAnalytics::Params(level));
 }
 
 void GameManager::RefreshUpgradeCache() {
@@ -217,7 +217,7 @@ void GameManager::TryShowRefill() {
   if (shared.GameRefillShowed) return;
   RefillState s;
   s.progress = RearWheelDrive::shared.progress;
-  s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+  s.threshold = RefillPanel::RefillThreshold();
   s.restartButtonUsed = GamePanel::shared.restartButtonUsed;
   s.levelLocal = Upgrades::shared.LevelLocal;
   s.fuel = Upgrades::CurrentFuel();

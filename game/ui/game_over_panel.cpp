@@ -18,8 +18,10 @@
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
+#include "game/run/level_analytics.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/coin_flight.h"
 #include "game/ui/coins_multiplier_label.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/refill_panel.h"
@@ -112,11 +114,6 @@ constexpr float kCollapseRate = 40;
 constexpr float kCollapseDelay = 0.5f;  // s after the count reaches 0
 constexpr float kYouWonDelay = 0.3f;
 constexpr float kYouWonDuration = 0.5f;
-constexpr float kFlightSeconds = 0.6f;
-constexpr float kCoinSpread = 100;
-constexpr float kCoinTargetSpread = 30;
-constexpr float kCoinLift = 20;
-constexpr float kCoinShrink = 0.2f;
 
 }  // namespace
 
@@ -278,7 +275,7 @@ void GameOverPanel::RefillState(bool state, float dur) {
   in.refillVideo = PM::IsRefillVideo();
   in.allowRefill = allowRefill;
   in.progress = RearWheelDrive::shared.progress;
-  in.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+  in.threshold = RefillPanel::RefillThreshold();
   in.level = Upgrades::Level();
   if (RefillOffered(in)) {
     ScaleIn(refillButton.get(), 1, dur);
@@ -326,9 +323,7 @@ void GameOverPanel::Refill() {
   Vibration::PlaySlightVibe();
   if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
   const int level = Upgrades::Level();
-  Kordex::SendEvent(kEventRefillGameOver,
-                    {{kParamLevelId, std::to_string(level)},
-                     {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+  Kordex::SendEvent(kEventRefillGameOver, LevelAnalytics::Params(level));
   RefillPanel::CallRefillEvent();
   PanelManager::HidePanels();
   if (GameManager* gm = GameManager::Ins()) {
@@ -340,12 +335,11 @@ void GameOverPanel::Refill() {
 
 void GameOverPanel::SendGameOverEvent(const char* name, const char* videoState,
                                       const std::string& multiplier) const {
-  const int level = Upgrades::Level();
-  Kordex::SendEvent(name, {{kParamGameState, GameManager::shared.GameWin ? "win" : "lose"},
-                           {kParamVideoState, videoState},
-                           {kParamCoinMultiplier, multiplier},
-                           {kParamLevelId, std::to_string(level)},
-                           {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+  engine::AnalyticsParams params{{kParamGameState, GameManager::shared.GameWin ? "win" : "lose"},
+                                 {kParamVideoState, videoState},
+                                 {kParamCoinMultiplier, multiplier}};
+  for (auto& p : LevelAnalytics::Params(Upgrades::Level())) params.push_back(std::move(p));
+  Kordex::SendEvent(name, params);
 }
 
 // ---------------------------------------------------------------- video outcomes
@@ -396,24 +390,10 @@ void GameOverPanel::FlyCoin() {
   engine::GameObject* begin = coinBeginAnim.get();
   engine::GameObject* target = coinTargetAnim.get();
   if (!begin || !target || !coinPrefab.valid()) return;
-  engine::GameObject* coin = engine::Instantiate(coinPrefab, &transform());
-  if (!coin) return;
-  engine::Transform& t = coin->transform();
-  t.SetPosition(begin->transform().position() + engine::Random::insideUnitSphere() * kCoinSpread +
-                Vector3(0, kCoinLift, 0));
-  engine::Ref<engine::GameObject> ref(coin);
-  engine::TweenMove(&t,
-                    target->transform().position() + engine::Random::insideUnitSphere() * kCoinTargetSpread,
-                    kFlightSeconds)
-      .OnComplete([ref] {
-        engine::GameObject* c = ref.get();
-        if (!c) return;
-        // Shrunk coins are of no further use; the reload would take them anyway.
-        engine::TweenScale(&c->transform(), 0.0f, kCoinShrink).OnComplete([ref] {
-          if (engine::GameObject* done = ref.get()) engine::Destroy(done);
-        });
-        if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
-      });
+  CoinFlight::Fly(coinPrefab, &transform(), begin->transform().position(), target->transform().position(),
+                  [] {
+                    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
+                  });
 }
 
 engine::Task GameOverPanel::AnimCoinsCoro(float amount, float delay, bool video) {
@@ -433,7 +413,7 @@ engine::Task GameOverPanel::AnimCoinsCoro(float amount, float delay, bool video)
       co_await engine::WaitForEndOfFrame{};
       co_await engine::WaitForEndOfFrame{};
       elapsed += engine::Time::deltaTime() * 2;
-      if (elapsed > kFlightSeconds) {
+      if (elapsed > CoinFlight::kFlightSeconds) {
         Credit(video);
         Vibration::PlaySlightLongVibe();
         break;

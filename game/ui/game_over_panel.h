@@ -13,6 +13,7 @@
 #include "engine/math/vector2.h"
 #include "game/kit/kordex.h"
 #include "game/ui/panel.h"
+#include "game/ui/refill_panel.h"
 
 namespace engine {
 class RectTransform;
@@ -36,14 +37,9 @@ class GameOverPanel : public Panel {
   static constexpr const char* kParamGameState = "game_state";
   static constexpr const char* kParamVideoState = "video_state";
   static constexpr const char* kParamCoinMultiplier = "coin_multiplier";
-  static constexpr const char* kParamLevelId = "level_id";
-  static constexpr const char* kParamAttempt = "attempt";
   static constexpr const char* kVideoWatched = "video_watched";
   static constexpr const char* kVideoFail = "video_fail";
   static constexpr const char* kGetCoinsWithoutVideo = "get_coins_without_video";
-  // Remote parameter.
-  static constexpr const char* kRemoteRefillThreshold = "refill_threshold";
-  static constexpr float kRefillThresholdDefault = 0.7f;
   // Texts.
   static constexpr const char* kYourTime = "your time: ";
   static constexpr const char* kTimeToBeat = "time to beat: ";
@@ -116,7 +112,7 @@ class GameOverPanel : public Panel {
     bool refillVideo = false;
     bool allowRefill = false;
     float progress = 0;  // the truck's road fraction
-    float threshold = kRefillThresholdDefault;
+    float threshold = RefillPanel::kRefillThresholdDefault;
     int level = 0;  // stored level index
   };
   static bool RefillOffered(const RefillInputs& in);

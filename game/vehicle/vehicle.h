@@ -98,8 +98,6 @@ class Vehicle : public engine::Component {
   bool RoadCheck(float dt);
   bool GroundCheck();
   void Lose();
-  void BrakeHorizontal(float rate, float dt);
-  float DistanceToFinish() const;
 
   float nextGameLoopMassMul = 1.3f;
 
