@@ -157,6 +157,16 @@ void GameOverPanel::Show() {
   Panel::Show();
   // After the base: its activation runs Awake at the first showing, which clears the flag.
   shared.isShowedGameOver = true;
+  ResetForShowing();
+  ShowRunCoins();
+  ShowOutcome();
+  if (Tutorial::IsTutorial()) AdvanceTutorial();
+  SetShown(getCoinsButton.get(), false);
+  StartCoroutine(ShowCoro());
+  if (GameManager::OpenWorldChallenge()) ShowChallengeResult();
+}
+
+void GameOverPanel::ResetForShowing() {
   if (panel) panel->SetSizeDelta(fullDelta);
 
   animated = false;
@@ -167,7 +177,10 @@ void GameOverPanel::Show() {
 
   Upgrades::shared.LevelCoins = std::floor(Upgrades::shared.LevelCoins);
   blockButtons1 = false;
+}
 
+// The run's coins, the multiplier the reel offers and the distance driven.
+void GameOverPanel::ShowRunCoins() {
   muliplier = static_cast<float>(GetMultiplier());
   if (CoinsMultiplierLabel* reel = mulipLabel.get()) reel->Set(static_cast<int>(muliplier));
 
@@ -178,7 +191,10 @@ void GameOverPanel::Show() {
   SetText(collected2.get(), Whole(runCoins));
   SetText(multiplyCollected.get(), Whole(muliplier * runCoins));
   SetText(distanceText.get(), Whole(Vehicle::shared.totalDistance) + "m");
+}
 
+// Won or lost, and whether the refill button is offered.
+void GameOverPanel::ShowOutcome() {
   SetShown(noFuelText.get(), false);
   SetShown(challangeModePanel.get(), false);
   SetShown(levelCompleted.get(), GameManager::shared.GameWin);
@@ -187,56 +203,55 @@ void GameOverPanel::Show() {
   // The panel lives as long as the scene: the loss after a refill finds allowRefill set.
   allowRefill = GameManager::shared.GameLose && !allowRefill;
   RefillState(true, 0);
+}
 
-  if (Tutorial::IsTutorial()) {
-    const TutorialSteps step = Tutorial::CurrStep();
-    if (step == TutorialSteps::FirstDrive && Upgrades::CurrentFuel() <= 0) {
-      SetShown(coinsx3Button.get(), false);
-      SetShown(levelCompleted.get(), false);
-      SetShown(levelUncompleted.get(), false);
-      SetShown(noFuelText.get(), true);
-      RefillState(false, 0);
-      Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
-    } else if (GameManager::shared.GameWin) {
-      if (step == TutorialSteps::SecondDrive) {
-        Tutorial::SetCurrStep(TutorialSteps::TwoMountains);
-      } else if (step == TutorialSteps::TwoMountains) {
-        Tutorial::SetCurrStep(TutorialSteps::End);
-      }
-    }
-  }
-
-  SetShown(getCoinsButton.get(), false);
-  StartCoroutine(ShowCoro());
-
-  if (GameManager::OpenWorldChallenge()) {
-    SetShown(challangeModePanel.get(), true);
+// A first drive that ran dry sends the player to buy fuel; won drives move the tutorial on.
+void GameOverPanel::AdvanceTutorial() {
+  const TutorialSteps step = Tutorial::CurrStep();
+  if (step == TutorialSteps::FirstDrive && Upgrades::CurrentFuel() <= 0) {
+    SetShown(coinsx3Button.get(), false);
     SetShown(levelCompleted.get(), false);
     SetShown(levelUncompleted.get(), false);
-    const float time = GameManager::shared.timeFromStart;
-    const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
-    const LevelsManager* levels = LevelsManager::Ins();
-    float best = ChallengeModeManager::kNoTime;
-    if (challenge && levels) {
-      best = challenge->GetTimeSec(levels->GetCurrLevel());
-    } else {
-      engine::Log::Error(
-          "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
+    SetShown(noFuelText.get(), true);
+    RefillState(false, 0);
+    Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
+  } else if (GameManager::shared.GameWin) {
+    if (step == TutorialSteps::SecondDrive) {
+      Tutorial::SetCurrStep(TutorialSteps::TwoMountains);
+    } else if (step == TutorialSteps::TwoMountains) {
+      Tutorial::SetCurrStep(TutorialSteps::End);
     }
-    SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
-    SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
-    if (time <= best && GameManager::shared.GameWin && challenge) {
-      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
-      SetShown(newRecord.get(), true);
-      SetShown(tryagain.get(), false);
-      ChallengeModeManager::Ins()->LevelCompleted(Upgrades::Level(), time);
-      Vibration::PlaySlightLongVibe();
-      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::upgradeMorecoins);
-      recordIsBeaten = true;
-    } else {
-      SetShown(newRecord.get(), false);
-      SetShown(tryagain.get(), true);
-    }
+  }
+}
+
+// The challenge's own result: the time against the time to beat, and a new record.
+void GameOverPanel::ShowChallengeResult() {
+  SetShown(challangeModePanel.get(), true);
+  SetShown(levelCompleted.get(), false);
+  SetShown(levelUncompleted.get(), false);
+  const float time = GameManager::shared.timeFromStart;
+  const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
+  const LevelsManager* levels = LevelsManager::Ins();
+  float best = ChallengeModeManager::kNoTime;
+  if (challenge && levels) {
+    best = challenge->GetTimeSec(levels->GetCurrLevel());
+  } else {
+    engine::Log::Error(
+        "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
+  }
+  SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
+  SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
+  if (time <= best && GameManager::shared.GameWin && challenge) {
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
+    SetShown(newRecord.get(), true);
+    SetShown(tryagain.get(), false);
+    ChallengeModeManager::Ins()->LevelCompleted(Upgrades::Level(), time);
+    Vibration::PlaySlightLongVibe();
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::upgradeMorecoins);
+    recordIsBeaten = true;
+  } else {
+    SetShown(newRecord.get(), false);
+    SetShown(tryagain.get(), true);
   }
 }
 

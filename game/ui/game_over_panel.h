@@ -127,6 +127,13 @@ class GameOverPanel : public Panel {
   void PM_VideoFail(VIDEO type);
   void PM_VideoWatched(VIDEO type);
 
+  // The steps of Show.
+  void ResetForShowing();
+  void ShowRunCoins();
+  void ShowOutcome();
+  void AdvanceTutorial();
+  void ShowChallengeResult();
+
   engine::Task AnimCoinsCoro(float coins, float delay, bool video);
   engine::Task ShowCoro();
 
