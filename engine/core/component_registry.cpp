@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/log/assert.h"
 #include "engine/log/log.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ ComponentRegistry& ComponentRegistry::Instance() {
 
 ComponentTypeInfo& ComponentRegistry::Add(const std::string& name,
                                           std::function<std::unique_ptr<Component>()> create) {
+  TORBAKK_ASSERT(!name.empty(), "a component type has a name");
   ComponentTypeInfo& info = types_[name];
   if (info.create) Log::Warn("component type '{}' registered twice", name);
   info.name = name;

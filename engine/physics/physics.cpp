@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/log/assert.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/body_builder.h"
@@ -114,6 +115,7 @@ void Physics::SetGravityVector(const math::Vector3& g) {
 }
 
 void Physics::SetIgnoreLayerCollision(int a, int b, bool ignore) {
+  TORBAKK_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "layers are 0..31");
   if (a < 0 || a >= 32 || b < 0 || b >= 32) {
     Log::Error("IgnoreLayerCollision: layers must be 0..31 (got {}, {})", a, b);
     return;
