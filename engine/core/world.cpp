@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "engine/core/component.h"
+#include "engine/core/content_dir.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
-#include "engine/log/log.h"
 #include "engine/store/prefs.h"
 
 namespace engine {
@@ -38,7 +39,7 @@ World::World(WorldOptions options) : random_(options.seed) {
     outerState_ = StaticState::StashAll();
   previous_ = gCurrent;
   gCurrent = this;
-  contentDir_ = options.contentDir.empty() ? std::string(TORBAKK_SOURCE_DIR) + "/content" : options.contentDir;
+  contentDir_ = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   prefs_ = options.prefs ? std::move(options.prefs) : Prefs::OpenMemory();
   ddolScene_ = std::make_unique<Scene>();
   ddolScene_->name_ = "DontDestroyOnLoad";
@@ -169,7 +170,7 @@ void World::Step(double realDeltaSeconds) {
   // 10. removals
   RemoveDestroyed();
   SweepRoutines();
-  if (prefs_) prefs_->EndFrame();
+  if (prefs_) prefs_->EndFrame(time_.realtimeSinceStartup);
   gCurrent = saved ? saved : this;
 }
 

@@ -41,6 +41,7 @@ class World;
 // order of their first use, and each frame hook runs through them in it.
 namespace subsystem_order {
 inline constexpr int Platform = 10;
+inline constexpr int HttpService = 15;
 inline constexpr int SceneManager = 20;
 inline constexpr int Audio = 30;
 inline constexpr int Physics = 40;

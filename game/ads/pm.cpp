@@ -1,7 +1,7 @@
 #include "game/ads/pm.h"
 
 #include <cctype>
-#include <charconv>
+#include <cmath>
 
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
@@ -10,6 +10,7 @@
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/kordex.h"
+#include "game/kit/remote_number.h"
 
 namespace game {
 namespace {
@@ -39,24 +40,12 @@ PM* PM::Ins() { return engine::InstanceOf(ins); }
 // ---------------------------------------------------------------- remote parameters
 
 std::optional<float> PM::ParseFloat(const std::string& text) {
-  std::string t = Trim(text);
-  if (!t.empty() && t[0] == '+') t.erase(0, 1);
-  if (t.empty() || t[0] == '+') return std::nullopt;
-  float v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  return v;
+  auto v = RemoteNumber::Parse(text);
+  if (!v || !std::isfinite(static_cast<float>(*v))) return std::nullopt;
+  return static_cast<float>(*v);
 }
 
-std::optional<int> PM::ParseInt(const std::string& text) {
-  std::string t = Trim(text);
-  if (!t.empty() && t[0] == '+') t.erase(0, 1);
-  if (t.empty() || t[0] == '+') return std::nullopt;
-  int v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  return v;
-}
+std::optional<int> PM::ParseInt(const std::string& text) { return RemoteNumber::ParseInt(text); }
 
 std::optional<bool> PM::ParseBool(const std::string& text) {
   std::string t = Trim(text);
@@ -67,12 +56,14 @@ std::optional<bool> PM::ParseBool(const std::string& text) {
 }
 
 float PM::GetRemoteParameterFloat(const std::string& key, float def) {
-  return ParseFloat(FirebaseRemoteConfig::GetValueForKey(key)).value_or(def);
+  auto v = RemoteNumber::Number(key, FirebaseRemoteConfig::GetValueForKey(key));
+  if (!v || !std::isfinite(static_cast<float>(*v))) return def;
+  return static_cast<float>(*v);
 }
 
 int PM::GetRemoteParameterInt(const std::string& key, int def) {
   if (!FirebaseRemoteConfig::Instance()) return def;
-  return ParseInt(FirebaseRemoteConfig::GetValueForKey(key)).value_or(def);
+  return RemoteNumber::Int(key, FirebaseRemoteConfig::GetValueForKey(key)).value_or(def);
 }
 
 bool PM::GetRemoteParameterBool(const std::string& key) { return GetRemoteParameterBool(key, false); }

@@ -326,6 +326,12 @@ void Kordex::ShowConsent() {
   if (ConsentManager* cm = ConsentManager::Instance()) cm->ShowConsent(false);
 }
 
+bool Kordex::HasConsent(ConsentType type) {
+  if (shared.wasDestroyed) return false;
+  const ConsentManager* cm = ConsentManager::Instance();
+  return cm && cm->HasConsent(type);
+}
+
 void Kordex::RegisterNotification() { FirebaseBinding::ManualRegisterNotification(); }
 
 void Kordex::TrackNoRewardedVideo(const std::string& placement) {

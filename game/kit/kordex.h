@@ -65,6 +65,8 @@ class Kordex : public engine::Component {
   static bool HasApp(const std::string& appId);
   static std::string GetDeviceRegion();
   static void ShowConsent();
+  // The player's settled answer for a kind; false while unsettled or without a kit.
+  static bool HasConsent(ConsentType type);
   static void RegisterNotification();
   static void TrackNoRewardedVideo(const std::string& placement);
 

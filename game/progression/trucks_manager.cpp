@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "game/kit/kordex.h"
 #include "game/run/game_manager.h"
+#include "game/ui/new_car_ui.h"
 
 namespace game {
 
@@ -65,14 +66,30 @@ void TrucksManager::UnlockTruck(int id) {
 
 const TruckParam* TrucksManager::CurrTruckParam() {
   if (param && param->id == shared.currentVehicleID) return &*param;
+  const TruckParam* p = SelectedRecord(shared.currentVehicleID);
+  if (!p) return nullptr;
+  param = *p;
+  return &*param;
+}
+
+const TruckParam* TrucksManager::SelectedRecord(int id) const {
+  const TruckParam* first = nullptr;
   for (const TruckParam& p : trucksParam1) {
-    if (p.id == shared.currentVehicleID) {
-      param = p;
-      return &*param;
+    if (p.id == id) return &p;
+    if (p.id == 0) first = &p;
+  }
+  // A stored choice that names no truck (an old save, a hand-edited store) drives truck 0; the
+  // stored value stays until the player picks a truck.
+  if (!first && !trucksParam1.empty()) first = &trucksParam1.front();
+  if (!selectionFallbackLogged_) {
+    selectionFallbackLogged_ = true;
+    if (first) {
+      Log::Error("TrucksManager: no truck record with the selected id {}; driving truck {}", id, first->id);
+    } else {
+      Log::Error("TrucksManager: no truck record with the selected id {} and no truck to fall back on", id);
     }
   }
-  Log::Error("TrucksManager: no truck record with the selected id {}", shared.currentVehicleID);
-  return nullptr;
+  return first;
 }
 
 const TruckParam* TrucksManager::GetTruckParams(int id) const {
@@ -88,7 +105,7 @@ std::string TrucksManager::VehicleIcon(int id) const {
 }
 
 engine::TemplateRef TrucksManager::GetCurrVehiclePref() const {
-  const TruckParam* p = GetTruckParams(CurrentVehicleID());
+  const TruckParam* p = SelectedRecord(CurrentVehicleID());
   return p ? p->vehicle : engine::TemplateRef{};
 }
 
@@ -213,7 +230,7 @@ void TrucksManager::CheckTimers() {
     unlockedTruckID = id;
     UnlockTruck(id);
     SetUnlockedCarsAmount(UnlockedCarsAmount() + 1);
-    // TODO(NewCarUI): NewCarUI::showChangeCar = true; raises the new-truck notice.
+    NewCarUI::shared.showChangeCar = true;
   }
 }
 

@@ -106,7 +106,7 @@ const std::string& CurrentFuelKey() {
 }  // namespace
 
 float Upgrades::CurrentFuel() { return Store().GetFloat(CurrentFuelKey(), 10); }
-void Upgrades::SetCurrentFuel(float v) { Store().SetFloat(CurrentFuelKey(), v); }
+void Upgrades::SetCurrentFuel(float v, engine::Durability d) { Store().SetFloat(CurrentFuelKey(), v, d); }
 
 int Upgrades::FuelLevel() { return Store().GetInt(kPrefsFuelLevel, 0); }
 void Upgrades::SetFuelLevel(int v) { Store().SetInt(kPrefsFuelLevel, v); }

@@ -69,7 +69,8 @@ class Upgrades : public engine::Component {
   static int NormalModeLevel();
   static void SetNormalModeLevel(int v);
   static float CurrentFuel();
-  static void SetCurrentFuel(float v);
+  // Periodic while driving: the tank changes every frame the throttle is held.
+  static void SetCurrentFuel(float v, engine::Durability d = engine::Durability::Durable);
   static int FuelLevel();
   static void SetFuelLevel(int v);
   static int EngineLevel();

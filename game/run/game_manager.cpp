@@ -166,10 +166,10 @@ void GameManager::GameOver(bool win) {
     SendLevelEvent(kEventLevelCompleted, level);
     if (const std::string perLevel = LevelCompletedEventName(level); !perLevel.empty())
       Kordex::SendEvent(perLevel);
-    if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(level + 1);
+    if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(engine::math::Mathf::AddSaturated(level, 1));
     PanelManager::Show(kPanelGameOver, 5);  // the camera orbits the truck first
     Vibration::PlaySlightLongVibe();
-    SetWinningsCounter(WinningsCounter() + 1);
+    SetWinningsCounter(engine::math::Mathf::AddSaturated(WinningsCounter(), 1));
     return;
   }
   SetFlag(shared.LastGameWon, false);

@@ -19,6 +19,7 @@
 #include "game/ui/additional_settings.h"
 #include "game/ui/anim_exten.h"
 #include "game/ui/anim_scale.h"
+#include "game/ui/choose_world_panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/progress_level.h"
@@ -104,11 +105,10 @@ void GamePanel::Show() {
   SetShown(levelTxt.get(), false);
   if (challenge) {
     SetShown(challengeTxt.get(), true);
-    // TODO(ChooseWorldPanel): challengeTxt->SetText("Challenge " +
-    // std::to_string(ChooseWorldPanel::challangeID));
+    if (challengeTxt) challengeTxt->SetText("Challenge " + std::to_string(ChooseWorldPanel::shared.challangeID));
   } else if (levelTxt) {
     SetShown(levelTxt.get(), true);
-    levelTxt->SetText("LEVEL " + std::to_string(Upgrades::Level() + 1));
+    levelTxt->SetText("LEVEL " + std::to_string(static_cast<long long>(Upgrades::Level()) + 1));
   }
 
   gameObject().SetActive(true);

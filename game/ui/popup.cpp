@@ -22,7 +22,10 @@ void SetAlpha(engine::Image& img, float a) {
 }
 }  // namespace
 
-void Popup::Awake() { shared.isShowed = false; }
+void Popup::Awake() {
+  shared.isShowed = false;
+  if (engine::Image* bg = background.get()) backgroundAlpha_ = bg->color().a;
+}
 
 void Popup::Show() {
   gameObject().SetActive(true);
@@ -35,7 +38,7 @@ void Popup::Show() {
   if (engine::Image* bg = background.get()) {
     engine::Tween::Kill(bg);
     SetAlpha(*bg, 0);
-    engine::TweenFade(bg, 1, kDuration).SetUpdate(true);
+    engine::TweenFade(bg, backgroundAlpha_, kDuration).SetUpdate(true);
   }
   shared.isShowed = true;
 }

@@ -31,6 +31,11 @@ class Popup : public engine::Component {
   void Close();
 
   void Awake() override;
+
+ private:
+  // The background fades in to the opacity it was drawn with, the dim of the other modal
+  // screens, never to an opaque black.
+  float backgroundAlpha_ = 1;
 };
 inline Popup::Shared Popup::shared;
 

@@ -12,6 +12,7 @@
 #include "game/run/game_manager.h"
 #include "game/ui/add_coin_anim.h"
 #include "game/ui/coin_flight.h"
+#include "game/ui/choose_world_panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
 
@@ -39,7 +40,7 @@ void UI::OnDestroy() {
 void UI::Start() {
   PanelManager::HidePanels();
   if (GameManager::shared.openOpenChallengePanel) {
-    // TODO(ChooseWorldPanel): ChooseWorldPanel::openLastWorld = true;
+    ChooseWorldPanel::shared.openLastWorld = true;
     PanelManager::Show(kPanelChooseWorld, kFirstPanelDelay);
   } else {
     PanelManager::Show(kPanelGame, kFirstPanelDelay);

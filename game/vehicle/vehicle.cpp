@@ -350,7 +350,7 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
     } else {
       fuel -= dt;  // one unit per second held, and on below zero
     }
-    Upgrades::SetCurrentFuel(fuel);
+    Upgrades::SetCurrentFuel(fuel, engine::Durability::Periodic);
   } else {
     shared.ApplyForce = false;
   }

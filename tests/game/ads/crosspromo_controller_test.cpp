@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
 #include "engine/core/world.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/plovo_video_ad.h"
@@ -65,9 +68,21 @@ TEST(CrosspromoController, PollsUntilAllowedAndHideStopsIt) {
   Frames(w, 31);  // the next 0.5 s poll
   EXPECT_TRUE(p.tile->shown());
 
+  // What the player sees: a drawn tile in the container, gone again when hidden.
+  engine::GameObject* drawn = p.container->transform().childCount() > 0
+                                  ? &p.container->transform().GetChild(0)->gameObject()
+                                  : nullptr;
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(drawn->activeInHierarchy());
+  auto* picture = drawn->GetComponent<engine::Image>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->sprite().empty());
+  EXPECT_FALSE(drawn->GetComponentsInChildren<engine::Text>().empty());
+
   p.cp->HidePlovoVideoAd();
   EXPECT_FALSE(p.tile->shown());
   EXPECT_FALSE(p.cp->cpIsShown);
+  EXPECT_FALSE(drawn->activeInHierarchy());
   Frames(w, 120);
   EXPECT_FALSE(p.tile->shown()) << "hiding stopped the task";
 

@@ -87,6 +87,46 @@ TEST(PMRemoteReaders, ParseExactlyAndFallBackToTheDefault) {
   EXPECT_FLOAT_EQ(PM::shared.upgradesCostFactor, 1.5f);
 }
 
+TEST(PMRemoteReaders, NumbersFollowOneGrammarAndTheRangeOfTheirUse) {
+  engine::World w;
+  RemoteStore();
+  // Not numbers for any key, whichever reader asks.
+  for (const char* text : {"nan", "NaN", "inf", "-inf", "infinity", "+-1", "-+1", "--1", "0x10", "1e400",
+                           "1e", ".", "+", "1 2", "1.5.2"}) {
+    FirebaseRemoteConfig::SetOverride("F", text);
+    EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("F", 9.f), 9.f) << text;
+    FirebaseRemoteConfig::SetOverride("I", text);
+    EXPECT_EQ(PM::GetRemoteParameterInt("I", 9), 9) << text;
+  }
+  // A number a float cannot hold is no float.
+  FirebaseRemoteConfig::SetOverride("F", "1e300");
+  EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("F", 9.f), 9.f);
+
+  // Numbers outside what their use allows keep the default.
+  struct RangeCase {
+    const char* key;
+    const char* text;
+    float expected;
+  };
+  for (RangeCase c : {RangeCase{"upgrades_cost_multiplier", "-1", 1}, RangeCase{"upgrades_cost_multiplier", "0", 1},
+                      RangeCase{"upgrades_cost_multiplier", "1e30", 1},
+                      RangeCase{"upgrades_cost_multiplier", "2.5", 2.5f}, RangeCase{"refill_threshold", "1.5", 0.7f},
+                      RangeCase{"refill_threshold", "-0.1", 0.7f}, RangeCase{"refill_threshold", "0.9", 0.9f},
+                      RangeCase{"interstitial_freq_seconds", "-5", 0}, RangeCase{"interstitial_freq_seconds", "60", 60}}) {
+    FirebaseRemoteConfig::SetOverride(c.key, c.text);
+    const float def = std::string(c.key) == "refill_threshold" ? 0.7f : std::string(c.key) == "upgrades_cost_multiplier" ? 1.f : 0.f;
+    EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat(c.key, def), c.expected) << c.key << " = " << c.text;
+  }
+  for (const char* text : {"2147483647", "-1", "100001"}) {
+    FirebaseRemoteConfig::SetOverride("golden_frame_1", text);
+    EXPECT_EQ(PM::GetRemoteParameterInt("golden_frame_1", 2), 2) << text;
+  }
+  FirebaseRemoteConfig::SetOverride("golden_frame_1", " +4 ");
+  EXPECT_EQ(PM::GetRemoteParameterInt("golden_frame_1", 2), 4);
+  FirebaseRemoteConfig::SetOverride("upgrades_cost_multiplier", "-1");
+  EXPECT_FLOAT_EQ(PM::CostFactor(), 1.f) << "a negative price factor would pay the player for buying";
+}
+
 TEST(PMRemoteReaders, WithoutAStoreObjectEveryReaderGivesItsDefault) {
   engine::World w;
   FirebaseRemoteConfig::SetOverride("I", "5");

@@ -301,9 +301,12 @@ TEST_F(Garage, SelectionPersistsAndPicksTheRecord) {
   EXPECT_EQ(again.VehicleIcon(1000), "truck_challenge");
   EXPECT_EQ(again.GetTruckParams(1000)->vehicle.path, "Trucks/Truck1000");
 
+  // A selection that names no truck drives truck 0 and is kept as stored.
   again.SetCurrentVehicleID(77);
-  EXPECT_EQ(again.CurrTruckParam(), nullptr);
-  EXPECT_FALSE(again.GetCurrVehiclePref().valid());
+  ASSERT_NE(again.CurrTruckParam(), nullptr);
+  EXPECT_EQ(again.CurrTruckParam()->id, 0);
+  EXPECT_EQ(again.GetCurrVehiclePref().path, "Trucks/Truck0");
+  EXPECT_EQ(w.prefs().GetInt("PREFS_CURRENT_VEHICLE"), 77);
 }
 
 TEST(TruckParamRecord, ConstructorSetsFactorsAndSceneErrorsNameThePlace) {

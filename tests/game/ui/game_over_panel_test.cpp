@@ -27,6 +27,8 @@
 #include "game/ui/coins_multiplier_label.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
+#include "game/ui/ui.h"
+#include "engine/ui/image.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
 #include "tests/game/kit/kit_test_support.h"
@@ -689,6 +691,11 @@ TEST(GameOverPanelMainScene, RefillOfferButtonOpensTheNoVideoPopup) {
   EXPECT_TRUE(Popup::shared.isShowed);
   Seconds(w, 0.1);
   EXPECT_TRUE(GameManager::shared.GameRefill);
+  // Drawn like the other modal screens: the game stays visible under a dim, not a black screen.
+  Seconds(w, 0.5);
+  Popup* popup = UI::Ins()->noVideoAddPopup.get();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NEAR(popup->background->color().a, 0.6f, 1e-3);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "engine/core/world.h"
 #include "engine/platform/fake_url_opener.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/analytics.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "game/audio/audio_manager.h"
 #include "game/audio/vibration.h"
 #include "game/kit/firebase_remote_config.h"
@@ -132,6 +134,25 @@ TEST_F(MainScene, SoundAndVibrationSwitchesPersistAndShowTheirState) {
   ASSERT_TRUE(Click(w, b + "vibrationButton"));
   EXPECT_EQ(w.prefs().GetInt(Vibration::kPrefsVibrationState, -1), 5);
   EXPECT_TRUE(Active(w, b + "vibrationButton/on"));
+}
+
+TEST_F(MainScene, ConsentButtonShowsTheAnswerAndChangesItBothWays) {
+  OpenSettings();
+  const std::string button = "UI/settings panel/Window/consentsButton";
+  auto label = [&] { return w.FindByPath(button)->GetComponentInChildren<engine::Text>(true)->text(); };
+  EXPECT_EQ(label(), "CONSENT: ON");
+  EXPECT_TRUE(engine::Analytics::consent());
+  for (const char* answer : {"Decline", "Accept", "Decline"}) {
+    ASSERT_TRUE(Click(w, button));
+    Seconds(w, 0.1);
+    ASSERT_TRUE(Active(w, "Kordex/KitOverlay/Consent")) << answer;
+    ASSERT_TRUE(Click(w, std::string("Kordex/KitOverlay/Consent/Box/") + answer));
+    Seconds(w, 0.1);
+    const bool accepted = std::string(answer) == "Accept";
+    EXPECT_EQ(engine::Analytics::consent(), accepted) << answer;
+    EXPECT_EQ(label(), accepted ? "CONSENT: ON" : "CONSENT: OFF");
+    EXPECT_EQ(w.prefs().GetInt("Kordex_CONSENT_0", -1), accepted ? 1 : 0);
+  }
 }
 
 TEST_F(MainScene, AdditionalParametersOnlyForTheRemoteTextTrue) {
