@@ -44,8 +44,8 @@ const bool kActions =
 
 const bool kReset = engine::StaticState::Register([] { ChooseWorldPanel::shared = {}; });
 
-const TileGrid kWorldGrid{4, {420, 340}, 20};
-const TileGrid kLevelGrid{4, {400, 320}, 20};
+const TileGrid kWorldGrid{4, {420, 295}, 10};
+const TileGrid kLevelGrid{4, {400, 295}, 10};
 
 void Click() {
   if (AudioManager* a = AudioManager::Ins()) a->Sound(AudioManager::Sounds::click);
