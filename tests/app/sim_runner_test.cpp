@@ -10,6 +10,7 @@
 #include "app/sim/sim_options.h"
 #include "app/sim/sim_runner.h"
 #include "app/sim/sim_script.h"
+#include "tests/support/hostile_server.h"
 #include "engine/store/data_folder_lock.h"
 
 namespace {
@@ -209,6 +210,26 @@ TEST(SimRunner, TextThatIsNotUtf8IsReplacedInTheTrace) {
     }
   EXPECT_TRUE(prefSeen);
   fs::remove(config);
+}
+
+}  // namespace
+
+namespace {
+
+// A configuration server that never answers, or trickles, does not keep the run from ending:
+// the summary comes and the runner returns while the server is still holding its answer.
+TEST(SimRunner, EndsWhileTheConfigServerHoldsItsAnswer) {
+  testsupport::HostileServer server;
+  for (const char* route : {"/hang", "/slow"}) {
+    fs::path dir = TempDir("hang");
+    const int before = server.requests;
+    Result r = Sim({"--seconds", "0.5", "--data-dir", dir.string(), "--trace", "remote", "--remote-config",
+                    server.Url(route)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(server.requests, before) << route << ": the fetch reached the server";
+    EXPECT_EQ(r.lines.back()["kind"], "summary") << route;
+    EXPECT_FALSE(server.released()) << route;
+  }
 }
 
 }  // namespace
