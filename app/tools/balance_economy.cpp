@@ -1,3 +1,4 @@
+#include "engine/core/content_dir.h"
 #include "app/tools/balance_economy.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ constexpr int kMaxReplays = 1000;  // a wall: the report says so instead of loop
 UpgradePrices::UpgradePrices(int catalogueSize) {
   engine::World w;
   json upgrades =
-      engine::SceneBuilder::ReadFile(std::string(TORBAKK_SOURCE_DIR) + "/content/curves/upgrades.json");
+      engine::SceneBuilder::ReadFile(engine::DefaultContentDir() + "/curves/upgrades.json");
   // The stage is read from the catalogue size; the manager stays inactive, so it loads no level.
   json levels = json::array();
   for (int i = 0; i < catalogueSize; ++i) levels.push_back({{"name", "L" + std::to_string(i)}, {"order", i}});

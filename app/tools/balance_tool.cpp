@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/content_dir.h"
 #include "app/tools/balance_economy.h"
 #include "app/tools/balance_report.h"
 #include "app/tools/balance_runner.h"
@@ -30,8 +31,8 @@ struct Options {
   std::vector<int> stages{1, 2};
   std::vector<int> stageSteps{0, 30, 80, 150};  // stage 2 grid: above the levels the path arrives with
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::string out = std::string(TORBAKK_SOURCE_DIR) + "/docs/balance";
-  std::string catalogue = std::string(TORBAKK_SOURCE_DIR) + "/content/levels/catalogue.json";
+  std::string out = "docs/balance";  // relative to the checkout the tool is run from
+  std::string catalogue = engine::DefaultContentDir() + "/levels/catalogue.json";
   bool writeTimes = false, check = false;
 };
 

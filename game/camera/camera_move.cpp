@@ -49,7 +49,7 @@ void CameraMove::LateUpdate() {
     delay_ = kRefreshPeriod;
   }
   Vector3 truck;
-  if (GameManager::GameWin && AimAtTruck(truck, false)) {
+  if (GameManager::shared.GameWin && AimAtTruck(truck, false)) {
     targetLook2 = Vector3::Lerp(targetLook2, truck, dt);
   } else {
     targetLook2 = Vector3::Lerp(targetLook2, targetLook, dt);

@@ -34,7 +34,7 @@ void CameraTrigger::OnTriggerEnter(engine::Collider& other) {
 
 void CameraTrigger::BodyEntered(engine::GameObject& body) {
   if (triggered || body.layer() != engine::LayerMask::NameToLayer(kVehicleLayer)) return;
-  Vehicle::SpiritLevel = !disableSpiritLevel;
+  Vehicle::shared.SpiritLevel = !disableSpiritLevel;
   triggered = true;
   if (SmoothFollow* follow = SmoothFollow::Ins())
     follow->SetOffset(OffsetFor(transform().forward()), offsetSpeed, newCameraMethod, followMethod, cameraDamp,

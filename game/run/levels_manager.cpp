@@ -19,13 +19,7 @@
 namespace game {
 
 struct LevelsManagerStatics {
-  static void Reset() {
-    LevelsManager::sceneToLoadName.clear();
-    LevelsManager::loadFromGame = false;
-    LevelsManager::loadFromLevel = false;
-    LevelsManager::LevelsAmount = 0;
-    LevelsManager::lvlToLoadApplied = false;
-  }
+  static void Reset() { LevelsManager::shared = {}; }
 };
 
 namespace {
@@ -139,37 +133,37 @@ std::string LevelsManager::ChooseScene() const {
 
 void LevelsManager::Awake() {
   ins_ = this;
-  if (!loadFromLevel) loadFromGame = true;
-  if (loadFromGame) {
+  if (!shared.loadFromLevel) shared.loadFromGame = true;
+  if (shared.loadFromGame) {
     // The override applies once per process, so later restarts continue from the level it set.
-    if (lvlToLoad >= 0 && !lvlToLoadApplied) {
+    if (lvlToLoad >= 0 && !shared.lvlToLoadApplied) {
       Upgrades::SetLevel(lvlToLoad);
-      lvlToLoadApplied = true;
+      shared.lvlToLoadApplied = true;
     }
     lvlToLoad = -1;
     if (tutorialOnFirstLaunch) Tutorial::StartOnFirstLaunch();
     std::stable_sort(levels.begin(), levels.end(),
                      [](const LevesParameters& a, const LevesParameters& b) { return a.order < b.order; });
-    sceneToLoadName = ChooseScene();
+    shared.sceneToLoadName = ChooseScene();
     if (testLevel) {
       Upgrades::SetCoinsMultiplierLevel(95);
       Upgrades::SetFuelLevel(95);
       Upgrades::SetEngineLevel(95);
-      sceneToLoadName = levelToLoad;
+      shared.sceneToLoadName = levelToLoad;
     }
-    if (sceneToLoadName.empty()) {
+    if (shared.sceneToLoadName.empty()) {
       levelMissing_ = true;
       LevelLoadError::Show(SceneSource() + " names no level scene");
-    } else if (!engine::SceneManager::SceneExists(sceneToLoadName)) {
+    } else if (!engine::SceneManager::SceneExists(shared.sceneToLoadName)) {
       levelMissing_ = true;
-      LevelLoadError::Show(SceneSource() + " names the level scene '" + sceneToLoadName +
-                           "', which does not exist (content/scenes/" + sceneToLoadName + ".json)");
+      LevelLoadError::Show(SceneSource() + " names the level scene '" + shared.sceneToLoadName +
+                           "', which does not exist (content/scenes/" + shared.sceneToLoadName + ".json)");
     } else {
-      engine::SceneManager::LoadScene(sceneToLoadName, engine::LoadSceneMode::Additive);
+      engine::SceneManager::LoadScene(shared.sceneToLoadName, engine::LoadSceneMode::Additive);
     }
   }
-  Upgrades::LevelCoins = 0;
-  LevelsAmount = static_cast<int>(levels.size());
+  Upgrades::shared.LevelCoins = 0;
+  shared.LevelsAmount = static_cast<int>(levels.size());
 }
 
 std::string LevelsManager::SceneSource() const {
@@ -189,11 +183,11 @@ void LevelsManager::Start() {
   // Without a level there is no road: a truck would only fall through empty space.
   if (levelMissing_) return;
   LoadVehicle();
-  if (engine::Scene* level = engine::SceneManager::GetSceneByName(sceneToLoadName)) {
+  if (engine::Scene* level = engine::SceneManager::GetSceneByName(shared.sceneToLoadName)) {
     engine::SceneManager::SetActiveScene(level);
   } else {
     engine::Log::Error(
-        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", sceneToLoadName,
+        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", shared.sceneToLoadName,
         engine::SceneManager::GetActiveScene() ? engine::SceneManager::GetActiveScene()->name() : "");
   }
   SetBestResultMarker(false);

@@ -8,7 +8,7 @@
 namespace game {
 
 struct TutorialStatics {
-  static void Reset() { Tutorial::end = false; }
+  static void Reset() { Tutorial::shared = {}; }
 };
 
 namespace {
@@ -37,14 +37,14 @@ bool Tutorial::StartOnFirstLaunch() {
       prefs.HasKey(Upgrades::kPrefsCoins))
     return false;
   SetCurrStep(TutorialSteps::FirstDrive);
-  end = false;
+  shared.end = false;
   return true;
 }
 
 bool Tutorial::IsTutorial() {
-  if (end) return false;
+  if (shared.end) return false;
   const bool running = CurrStep() != TutorialSteps::End;
-  if (!running) end = true;
+  if (!running) shared.end = true;
   return running;
 }
 

@@ -69,17 +69,17 @@ TEST_F(CameraZones, TheTruckEnteringAZoneReAimsTheCameraAlongItsNegatedForward) 
   ASSERT_TRUE(At("ahead")->triggered);
   ExpectNear(follow->offsetTarget, {0, 0, -1});  // facing +z: the camera goes behind the truck
   EXPECT_FLOAT_EQ(follow->offsetSpeed, 3);
-  EXPECT_TRUE(Vehicle::SpiritLevel);
+  EXPECT_TRUE(Vehicle::shared.SpiritLevel);
 
   vehicletest::HopTo(w, d, 102);
   vehicletest::RunFor(w, 0.1f);
   ExpectNear(follow->offsetTarget, {-1, 0, 0});  // facing +x: the camera sits on the left
-  EXPECT_FALSE(Vehicle::SpiritLevel) << "this zone turns the roll levelling off";
+  EXPECT_FALSE(Vehicle::shared.SpiritLevel) << "this zone turns the roll levelling off";
 
   vehicletest::HopTo(w, d, 142);
   vehicletest::RunFor(w, 0.1f);
   ExpectNear(follow->offsetTarget, {1, 0, 0});
-  EXPECT_TRUE(Vehicle::SpiritLevel) << "a later zone without the flag turns it on again";
+  EXPECT_TRUE(Vehicle::shared.SpiritLevel) << "a later zone without the flag turns it on again";
 }
 
 TEST_F(CameraZones, EachZoneFiresOncePerSceneAndOnlyForTheTruck) {
@@ -180,7 +180,7 @@ TEST_F(CameraRig, AfterAWinItEasesTowardTheTruckItself) {
   MakeRig();
   vehicletest::RunFor(w, 0.1f);
   d.body->SetIsKinematic(true);  // held still, so the eased aim can settle on it
-  game::GameManager::GameWin = true;
+  game::GameManager::shared.GameWin = true;
   vehicletest::RunFor(w, 6.0f);
   ExpectNear(rig->targetLook2.normalized(), Aim(false).normalized(), 0.05f);
 }
