@@ -48,7 +48,10 @@ const char* Analytics::TypeName(const AnalyticsValue& v) {
 
 nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : parameters)
+  for (const auto& entry : parameters) {
+    // clang 14 cannot capture a structured binding in a lambda.
+    const auto& k = entry.first;
+    const auto& v = entry.second;
     std::visit(
         [&](const auto& x) {
           if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>) {
@@ -66,6 +69,7 @@ nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
           }
         },
         v);
+  }
   return j;
 }
 
