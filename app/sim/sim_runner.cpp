@@ -70,7 +70,8 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
   line["kind"] = kind;
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = *it;
-  out_ << line.dump() << '\n';
+  // Line by line: a killed run leaves every line of what it did (the store's kill check reads them).
+  out_ << line.dump() << '\n' << std::flush;
 }
 
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {
