@@ -197,8 +197,6 @@ TEST_F(SqliteStore, NoPlaceForAFileFallsBackToMemory) {
 }
 
 using test::FileSizeCap;
-  sighandler_t oldHandler_{};
-};
 
 TEST_F(SqliteStore, FailedCommitKeepsOlderValuesAndIsRetried) {
   auto prefs = Prefs::OpenFile(path_);

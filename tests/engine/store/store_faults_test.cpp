@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 using StoreFaults = test::StoreFixture;
 
 using DiskFull = test::FileSizeCap;  // a full disk, as far as this process can tell
-  sighandler_t oldHandler_{};
-};
 
 // A store holding a player's progress, closed.
 void WriteProgress(const std::string& path) {

@@ -62,6 +62,8 @@ class FileSizeCap {
 
  private:
   rlimit saved_{};
+  sighandler_t oldHandler_{};
+};
 
 // Opens the file with a plain connection of its own and runs SQLite's integrity check.
 inline std::string IntegrityCheck(const std::string& path) {
