@@ -8,6 +8,7 @@
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
+#include "engine/platform/http_client.h"
 
 namespace app {
 
@@ -58,6 +59,7 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   cli.add_flag("--hold", out.hold, "hold throttle from 1 s to the end");
   cli.add_option("--remote", remote, "remote parameter KEY=VALUE (repeatable)");
   cli.add_option("--remote-config", out.remoteConfig, "remote configuration JSON file or URL");
+  cli.add_option("--analytics-url", out.analyticsUrl, "HTTP collector that accepted analytics events are posted to");
   cli.add_option("--pref", prefs, "store value KEY=VALUE before start (repeatable; s: forces text)");
   cli.add_option("--seed", out.seed, "random seed (default 1)");
   cli.add_option("--trace", trace, "trace kinds: analytics,state,panels,ads,prefs,log,kit,remote,audio,all");
@@ -74,6 +76,9 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   }
   // A range check lets NaN through.
   if (!std::isfinite(out.seconds)) return "--seconds: expected a number of seconds from 0 to 86400";
+  std::string origin, path;
+  if (!out.analyticsUrl.empty() && !engine::HttpClient::SplitUrl(out.analyticsUrl, &origin, &path))
+    return "--analytics-url expects http(s)://host[:port]/path, got '" + out.analyticsUrl + "'";
   for (auto& r : remote) {
     auto kv = SplitKeyValue(r);
     if (!kv) return "--remote expects KEY=VALUE, got '" + r + "'";

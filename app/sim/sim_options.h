@@ -26,6 +26,7 @@ struct SimOptions {
   std::string consent = "accept";
   std::string region;
   std::string remoteConfig;
+  std::string analyticsUrl;  // HTTP collector for accepted analytics events; empty: none
 };
 
 // Parses argv (argv[0] is "sim"). Returns an error message naming the argument, or nullopt.

@@ -11,6 +11,7 @@
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
 #include "engine/content/scene_manager.h"
+#include "game/progression/upgrades.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
@@ -70,8 +71,9 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
   line["kind"] = kind;
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = *it;
+  // Text from outside (remote values, store values, file names) may not be UTF-8: replace, never throw.
   // Line by line: a killed run leaves every line of what it did (the store's kill check reads them).
-  out_ << line.dump() << '\n' << std::flush;
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
 }
 
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {
@@ -167,6 +169,8 @@ void SimRunner::Perform(const SimStep& s) {
   } else if (s.action == "quit") {
     w.Quit();
     stopReason_ = "quit";
+  } else if (s.action == "back") {
+    w.input().PressBack();
   } else if (s.action == "stop") {
     stopReason_ = "script";
   } else if (s.action == "read") {
@@ -174,6 +178,7 @@ void SimRunner::Perform(const SimStep& s) {
   } else if (s.action == "click") {
     std::string path = v.get<std::string>();
     engine::GameObject* g = ResolveObjectPath(w, path);
+    if (g) BringIntoView(w, *g);
     bool clicked = g && w.Get<engine::EventSystem>().ClickPath(g->Path());
     if (!clicked) engine::Log::Error("script step {}: could not click '{}'", s.index, path);
     Emit("click", {{"path", path}, {"clicked", clicked}});
@@ -208,12 +213,15 @@ json SimRunner::Summary() const {
          {"wallet", game::Upgrades::Coins()},
          {"level", game::Upgrades::Level()},
          {"fuel", game::Upgrades::CurrentFuel()},
-         {"progress", game::RearWheelDrive::progress},
-         {"distance", game::Vehicle::totalDistance},
+         {"progress", game::RearWheelDrive::shared.progress},
+         {"distance", game::Vehicle::shared.totalDistance},
          {"panels", openPanels_},
          {"saved", p.Saving()}};
   if (!p.Saving()) s["store"] = p.SaveProblem();
   if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty()) s["contentError"] = e;
+  s["coins"] = game::Upgrades::shared.LevelCoins;  // earned in the current run, before any multiplier
+  // The level scene of the run (the active scene once the level is loaded).
+  if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
   return s;
 }
 
@@ -268,7 +276,7 @@ int SimRunner::Run() {
     });
   }
   for (auto& [key, value] : options_.prefs) WritePref(key, value);
-  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_);
+  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_, options_.analyticsUrl);
   game::KitLaunchOptions kit;
   kit.remoteConfig = options_.remoteConfig;
   kit.remote = options_.remote;

@@ -47,7 +47,7 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
     return "the script has " + std::to_string(script.size()) + " steps, at most " + std::to_string(kMaxScriptSteps) +
            " are allowed";
   static const std::set<std::string> actions{"hold", "click", "pause", "quit", "ad", "clock",
-                                             "remote", "pref", "read", "stop"};
+                                             "remote", "pref", "read", "stop", "back"};
   int index = 0;
   for (const json& s : script) {
     std::string where = "step " + std::to_string(index);
@@ -91,7 +91,7 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
     if (a == "hold" || a == "pause") {
       ok = v.is_boolean();
       expect = "true or false";
-    } else if (a == "quit" || a == "stop") {
+    } else if (a == "quit" || a == "stop" || a == "back") {
       ok = v.is_boolean() && v.get<bool>();
       expect = "true";
     } else if (a == "click" || a == "read") {

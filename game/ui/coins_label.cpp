@@ -45,7 +45,7 @@ void CoinsLabel::Refresh() {
     coinsText->SetText(std::to_string(shown));
   }
   if (engine::Text* extra = additionalCoinsText.get()) {
-    const float run = Upgrades::LevelCoins;
+    const float run = Upgrades::shared.LevelCoins;
     const long long runShown = Shown(run);
     if (runShown != shownRunCoins_) {
       shownRunCoins_ = runShown;

@@ -187,3 +187,28 @@ TEST(SimOptions, PrefValuesAndClockOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that are not UTF-8, from every way text comes in from outside, end up replaced in the
+// trace; the run goes on and every line still parses.
+TEST(SimRunner, TextThatIsNotUtf8IsReplacedInTheTrace) {
+  fs::path dir = TempDir("utf8");
+  fs::path config = dir.string() + "-remote.json";
+  std::ofstream(config) << "\xff{\"a\": \"b\"}";
+  Result r = Sim({"--scene", "SimTest", "--seconds", "1", "--data-dir", dir.string(), "--trace", "all",
+                  "--remote-config", config.string(), "--pref", "X=\xff", "--remote", "K=\xfe"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back()["kind"], "summary");
+  bool prefSeen = false;
+  for (const json& line : r.lines)
+    if (line["kind"] == "pref" && line.value("key", "") == "X") {
+      prefSeen = true;
+      EXPECT_EQ(line["value"], "\xef\xbf\xbd");  // U+FFFD
+    }
+  EXPECT_TRUE(prefSeen);
+  fs::remove(config);
+}
+
+}  // namespace
