@@ -71,7 +71,8 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = *it;
   // Text from outside (remote values, store values, file names) may not be UTF-8: replace, never throw.
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  // Line by line: a killed run leaves every line of what it did (the store's kill check reads them).
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
 }
 
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/component_registry.h"  // ContentError
+
 namespace engine {
 
 // Deeper than anything we write by hand or generate, far below what the stack can take.

@@ -35,6 +35,8 @@ std::vector<GameObject*> SceneBuilder::BuildScene(const json& scene, const std::
   ctx.file = file;
   if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
     ctx.Fail("expected an object with an \"objects\" array");
+  // A scene of nothing is a file emptied by mistake: it would play as a blank screen.
+  if (scene["objects"].empty()) ctx.Fail("the \"objects\" array is empty");
   try {
     for (const json& obj : scene["objects"]) ctx.roots.push_back(BuildObject(obj, ctx, nullptr));
     RunFixups(ctx);

@@ -187,6 +187,20 @@ class ComponentType {
     }
     return *this;
   }
+  // A number the game relies on staying within [min, max] (a mass, a width, a count to allocate).
+  template <typename F, typename C>
+    requires std::is_base_of_v<C, T> && std::is_arithmetic_v<F>
+  ComponentType& Field(const char* name, F C::*member, F min, F max) {
+    info_->fields[name] = [member, min, max](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
+      F value{};
+      ReadField(value, v, ctx);
+      if (!(value >= min && value <= max))
+        ctx.Fail("expected a value from " + nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump() +
+                 ", got " + v.dump());
+      static_cast<T&>(comp).*member = value;
+    };
+    return *this;
+  }
   // A field with its own reader (a property setter, a nested record with references, ...).
   ComponentType& Custom(const char* name, std::function<void(T&, const nlohmann::json&, LoadContext&)> fn) {
     info_->fields[name] = [fn](Component& comp, const nlohmann::json& v, LoadContext& ctx) {

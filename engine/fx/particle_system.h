@@ -45,6 +45,8 @@ class ParticleSystem : public Component {
   math::Color colorOverLifetimeFrom = math::Color::white();
   math::Color colorOverLifetimeTo = math::Color::white();
   float gravityModifier = 0;
+  // Content may ask for at most this many: each particle is allocated up front.
+  static constexpr int kMaxParticlesCap = 100000;
   int maxParticles = 1000;
   bool looping = true;
   float duration = 5;  // seconds per cycle

@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 const auto kReg = ComponentType<Rigidbody>("Rigidbody")
-                      .Field("mass", &Rigidbody::mass)
+                      .Field("mass", &Rigidbody::mass, 1e-3f, 1e7f)  // 0 would make Bullet's body static
                       .Field("drag", &Rigidbody::drag)
                       .Field("angularDrag", &Rigidbody::angularDrag)
                       .Field("useGravity", &Rigidbody::useGravity)

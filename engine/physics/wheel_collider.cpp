@@ -52,7 +52,7 @@ auto Merged(T WheelCollider::*member) {
 
 const auto kReg = ComponentType<WheelCollider>("WheelCollider")
                       .Field("radius", &WheelCollider::radius)
-                      .Field("mass", &WheelCollider::mass)
+                      .Field("mass", &WheelCollider::mass, 1e-3f, 1e6f)
                       .Field("wheelDampingRate", &WheelCollider::wheelDampingRate)
                       .Field("suspensionDistance", &WheelCollider::suspensionDistance)
                       .Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance)

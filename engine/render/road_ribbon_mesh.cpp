@@ -10,7 +10,7 @@ using math::Vector3;
 
 static const auto kReg = ComponentType<RoadRibbonMesh>("RoadRibbonMesh")
                              .Field("points", &RoadRibbonMesh::points)
-                             .Field("width", &RoadRibbonMesh::width)
+                             .Field("width", &RoadRibbonMesh::width, 0.1f, 1000.0f)
                              .Field("thickness", &RoadRibbonMesh::thickness)
                              .Field("subdivisions", &RoadRibbonMesh::subdivisions)
                              .Field("terrainWidth", &RoadRibbonMesh::terrainWidth)

@@ -11,14 +11,14 @@ namespace {
 
 const auto kRegRoad = ComponentType<RoadPiece>("RoadPiece")
                           .Field("points", &RoadPiece::points)
-                          .Field("width", &RoadPiece::width)
+                          .Field("width", &RoadPiece::width, 0.1f, 1000.0f)
                           .Field("thickness", &RoadPiece::thickness)
                           .Field("colors", &RoadPiece::colors)
                           .Field("buildCollider", &RoadPiece::buildCollider);
 
 const auto kRegTerrain = ComponentType<TerrainStrip>("TerrainStrip")
                              .Field("points", &TerrainStrip::points)
-                             .Field("width", &TerrainStrip::width)
+                             .Field("width", &TerrainStrip::width, 0.1f, 100000.0f)
                              .Field("flatWidth", &TerrainStrip::flatWidth)
                              .Field("drop", &TerrainStrip::drop)
                              .Field("sideSteps", &TerrainStrip::sideSteps)

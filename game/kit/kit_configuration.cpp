@@ -73,6 +73,15 @@ std::optional<KitConfiguration::Values> KitConfiguration::Parse(const std::strin
     error = "expected an XML property list (<plist> element)";
     return std::nullopt;
   }
+  // The property-list library asserts on a NUL inside a string and takes a 32-bit length.
+  if (auto nul = xml.find('\0'); nul != std::string::npos) {
+    error = "a NUL byte at offset " + std::to_string(nul);
+    return std::nullopt;
+  }
+  if (xml.size() > kMaxBytes) {
+    error = "larger than " + std::to_string(kMaxBytes >> 20) + " MB";
+    return std::nullopt;
+  }
   plist_t raw = nullptr;
   plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &raw);
   PlistPtr root(raw);

@@ -1,6 +1,7 @@
 #pragma once
 // The kit's packaged property list "Android/AndroidConfiguration": a flat dictionary read into
 // text values. Switches are on only for the exact text "TRUE".
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ class KitConfiguration {
 
   // A missing or malformed file logs an error naming it and gives an empty map.
   static Values Load(const std::string& path);
+  static constexpr std::size_t kMaxBytes = 16u << 20;
   // Parses XML property-list text; nullopt with `error` set when it is not a dictionary.
   static std::optional<Values> Parse(const std::string& xml, std::string& error);
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 namespace game {
@@ -38,6 +40,21 @@ E ReadEnum(const nlohmann::json& v, const std::array<std::pair<E, const char*>, 
   Bad(std::string("\"") + field + "\": " + v.dump() + " is not one of its names or values");
 }
 
+// Numbers the game indexes with, sums or waits on: whole within range, finite, positive times.
+template <typename N>
+N ReadNumber(const nlohmann::json& v, const char* field, N min, N max) {
+  if (!v.is_number() || (std::is_integral_v<N> && !v.is_number_integer()))
+    Bad(std::string("\"") + field + "\": expected " + (std::is_integral_v<N> ? "a whole number" : "a number"));
+  const double d = v.get<double>();
+  if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max)))
+    Bad(std::string("\"") + field + "\": " + v.dump() + " is outside " + nlohmann::json(min).dump() + " to " +
+        nlohmann::json(max).dump());
+  return v.get<N>();
+}
+
+constexpr int kMaxLevels = 100000;
+constexpr float kMaxSeconds = 86400;
+
 }  // namespace
 
 const char* LevelTypeName(LevelType t) {
@@ -64,17 +81,19 @@ void from_json(const nlohmann::json& j, LevesParameters& p) {
     else if (k == "name")
       v.get_to(p.name);
     else if (k == "order")
-      v.get_to(p.order);
+      p.order = ReadNumber(v, "order", -1e9f, 1e9f);
     else if (k == "difficulty")
-      v.get_to(p.difficulty);
+      p.difficulty = ReadNumber(v, "difficulty", 0.0f, 1000.0f);
     else if (k == "descripton")
       v.get_to(p.descripton);
-    else if (k == "bestTime")
-      v.get_to(p.bestTime);
-    else if (k == "id")
-      v.get_to(p.id);
+    else if (k == "bestTime") {
+      if (!v.is_array() || v.size() > 1000) Bad("\"bestTime\": expected an array of at most 1000 times");
+      p.bestTime.clear();
+      for (const auto& t : v) p.bestTime.push_back(ReadNumber(t, "bestTime", 0.01f, kMaxSeconds));
+    } else if (k == "id")
+      p.id = ReadNumber(v, "id", 0, kMaxLevels);
     else if (k == "lvl")
-      v.get_to(p.lvl);
+      p.lvl = ReadNumber(v, "lvl", 0, kMaxLevels);
     else
       Bad("unknown level record key \"" + k + "\"");
   }

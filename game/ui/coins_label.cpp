@@ -1,5 +1,7 @@
 #include "game/ui/coins_label.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -27,16 +29,24 @@ void CoinsLabel::Update() {
   Refresh();
 }
 
+namespace {
+// Coin counts are floats from the store: clamp them before they become integers.
+long long Shown(double coins) {
+  constexpr double kMaxShown = 9e15;  // beyond this a float has no units digit anyway
+  return std::isfinite(coins) ? static_cast<long long>(std::clamp(coins, -kMaxShown, kMaxShown)) : 0;
+}
+}  // namespace
+
 void CoinsLabel::Refresh() {
   // Texts change only when the shown number does, so a steady counter costs nothing per frame.
-  const auto shown = static_cast<long long>(coinsTarget);
+  const long long shown = Shown(coinsTarget);
   if (coinsText && shown != shownCoins_) {
     shownCoins_ = shown;
     coinsText->SetText(std::to_string(shown));
   }
   if (engine::Text* extra = additionalCoinsText.get()) {
     const float run = Upgrades::shared.LevelCoins;
-    const auto runShown = static_cast<long long>(run);
+    const long long runShown = Shown(run);
     if (runShown != shownRunCoins_) {
       shownRunCoins_ = runShown;
       extra->SetText("+" + std::to_string(runShown));

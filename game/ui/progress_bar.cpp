@@ -34,7 +34,7 @@ std::pair<std::string, std::string> ProgressBar::EndLabels() {
     return {"t2", "t3"};
   }
   if (GameManager::OpenWorldChallenge()) return {"", ""};
-  const int level = Upgrades::Level();
+  const long long level = Upgrades::Level();  // wide: a stored level may be the largest int
   return {std::to_string(level + 1), std::to_string(level + 2)};
 }
 

@@ -115,6 +115,12 @@ TEST_F(Scenes, LoadErrorsNameFileObjectAndField) {
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 3000000000}}})}}}, "expected a whole number"},
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 2.5}}})}}}, "expected a whole number"},
       {{{"objects", {{{"name", "a"}, {"template", 7}}}}}, "\"template\" must be"},
+      {{{"objects", json::array()}}, "\"objects\" array is empty"},
+      {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", 2000000000}}})}}}, "expected a value from 0 to"},
+      {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", -1}}})}}}, "expected a value from 0 to"},
+      {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", 0}}})}}}, "field 'Rigidbody.mass'"},
+      {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", -5}}})}}}, "field 'Rigidbody.mass'"},
+      {{{"objects", {Obj("a", {{{"type", "RoadPiece"}, {"width", -8}}})}}}, "field 'RoadPiece.width'"},
   };
   for (auto& c : cases) {
     SceneManager::RegisterScene("Bad", c.scene);

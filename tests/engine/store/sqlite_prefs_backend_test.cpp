@@ -196,25 +196,7 @@ TEST_F(SqliteStore, NoPlaceForAFileFallsBackToMemory) {
   EXPECT_EQ(prefs->GetInt("Prefs_Coins"), 5);
 }
 
-// Caps the size any file of this process may grow to, as a full disk would.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit cap = saved_;
-    cap.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t oldHandler_{};
-};
+using test::FileSizeCap;
 
 TEST_F(SqliteStore, FailedCommitKeepsOlderValuesAndIsRetried) {
   auto prefs = Prefs::OpenFile(path_);

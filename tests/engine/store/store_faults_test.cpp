@@ -21,25 +21,7 @@ namespace fs = std::filesystem;
 
 using StoreFaults = test::StoreFixture;
 
-// Caps the size any file of this process may grow to, as a full disk would.
-class DiskFull {
- public:
-  explicit DiskFull(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit cap = saved_;
-    cap.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~DiskFull() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t oldHandler_{};
-};
+using DiskFull = test::FileSizeCap;  // a full disk, as far as this process can tell
 
 // A store holding a player's progress, closed.
 void WriteProgress(const std::string& path) {

@@ -1,7 +1,9 @@
 #pragma once
 // Shared by the store tests: a scratch folder and a record of the error lines logged.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -41,6 +43,26 @@ class StoreFixture : public ::testing::Test {
   std::string path_;
   std::vector<std::string> errors_;
   int sink_ = 0;
+};
+
+// Caps the size any file of this process may grow to, as a full disk would.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = saved_;
+    cap.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &cap);
+  }
+  ~FileSizeCap() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_{};
 };
 
 // Opens the file with a plain connection of its own and runs SQLite's integrity check.

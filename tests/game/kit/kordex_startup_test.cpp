@@ -274,6 +274,25 @@ TEST(KitConfiguration, SwitchesAreOnOnlyForExactTRUE) {
   EXPECT_EQ(KitConfiguration::Get(*v, "d"), "2.5");
 }
 
+TEST(KitConfiguration, MalformedListsAreRefusedWithAReason) {
+  const std::string head = "<plist version=\"1.0\"><dict><key>a</key><string>";
+  const std::string tail = "</string></dict></plist>";
+  struct Case {
+    std::string xml;
+    std::string reason;
+  } cases[] = {
+      {head + std::string("x\0y", 3) + tail, "NUL byte"},
+      {"<plist><array></array></plist>", "<dict>"},
+      {"<plist><dict><key>a</key>", "malformed"},
+      {"not a list", "<plist>"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(KitConfiguration::Parse(c.xml, error)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
 TEST(KitConfiguration, PackagedFileHasTheRequiredIds) {
   engine::World w;
   auto v = KitConfiguration::Load(KitConfiguration::Path());

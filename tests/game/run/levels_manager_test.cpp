@@ -224,6 +224,11 @@ TEST(LevelsManagerCatalogue, BadRecordsNameTheRecordAndKey) {
       {{{"levels", {{{"order", "first"}}}}}, "levels[0]"},
       {{{"records", json::array()}}, "expected an object with a \"levels\" array"},
       {{{"levels", json::array()}}, "no records"},
+      {{{"levels", {{{"lvl", -1}}}}}, "\"lvl\": -1 is outside"},
+      {{{"levels", {{{"lvl", 4000000000}}}}}, "\"lvl\""},
+      {{{"levels", {{{"id", 2.5}}}}}, "\"id\": expected a whole number"},
+      {{{"levels", {{{"bestTime", {40, -3}}}}}}, "\"bestTime\": -3"},
+      {{{"levels", {{{"difficulty", 1e30}}}}}, "\"difficulty\""},
   };
   for (const Case& c : cases) {
     try {

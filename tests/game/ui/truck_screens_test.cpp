@@ -178,9 +178,8 @@ TEST(ChallengeLayout, TimesAndRecordFitOnScreenAt16By9And4By3) {
     for (const char* p : {"UI/game over panel/panel", "UI/game over panel/panel/challangeModePanel",
                           "UI/game over panel/panel/challangeModePanel/newRecord"})
       g.At(p)->SetActive(true);
-    const auto rectOf = [&](const std::string& p) {
-      return engine::UIMath::ScreenRect(*dynamic_cast<engine::RectTransform*>(&g.At(p)->transform()),
-                                        float(wpx), float(hpx));
+    const auto rectOf = [&, w = float(wpx), h = float(hpx)](const std::string& p) {  // clang 14: no captured bindings
+      return engine::UIMath::ScreenRect(*dynamic_cast<engine::RectTransform*>(&g.At(p)->transform()), w, h);
     };
     const engine::Rect screen{0, 0, float(wpx), float(hpx)};
     for (const char* p : {"newRecord", "timeToBeatText", "yourTimeText"}) {
