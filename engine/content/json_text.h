@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content/component_registry.h"  // ContentError
+#include "engine/core/component_registry.h"  // ContentError
 
 namespace engine {
 
