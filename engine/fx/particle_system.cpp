@@ -90,6 +90,11 @@ void ParticleSystem::Spawn(float scale) {
   p.color = startColor * colorOverLifetimeFrom;
 }
 
+int ParticleSystem::BurstCount(int count, float density) {
+  if (count <= 0 || density <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * density)));
+}
+
 void ParticleSystem::Emit(int n) {
   EnsureCapacity();
   const float scale = scaleFactor();
@@ -125,8 +130,10 @@ void ParticleSystem::Update() {
   }
   const double cycle = std::max(duration, 0.01f);
   double t = cycleTime_ + dt;
+  // The quality level thins every effect alike.
+  const float density = std::clamp(world().quality().particleScale, 0.0f, 1.0f);
   if (enableEmission) {
-    emitDebt_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * dt;
+    emitDebt_ += static_cast<double>(std::max(rateOverTime, 0.0f) * density) * dt;
     const auto n = static_cast<int>(emitDebt_);
     emitDebt_ -= n;
     for (int k = 0; k < n; ++k) Spawn(scale);
@@ -139,7 +146,7 @@ void ParticleSystem::Update() {
       if (burstFired_[b] || bursts[b].time > until) continue;
       burstFired_[b] = true;
       if (enableEmission)
-        for (int k = 0; k < bursts[b].count; ++k) Spawn(scale);
+        for (int k = 0, n = BurstCount(bursts[b].count, density); k < n; ++k) Spawn(scale);
     }
     if (t < cycle) break;
     if (!looping) {

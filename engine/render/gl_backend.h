@@ -46,6 +46,8 @@ class GlBackend : public RenderBackend {
   void Finish() const;
   // Side of the shadow map in texels; 0 when shadows are off.
   int shadowMapSize() const { return shadowSize_; }
+  // Samples per pixel of the last frame (0: not multisampled).
+  int msaaSamples() const { return msaaSamples_; }
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
@@ -65,7 +67,10 @@ class GlBackend : public RenderBackend {
   bool Init(const std::string& contentDir, std::string& error);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void EnsureShadowMap(int size);
-  void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam);
+  // The multisampled target the frame is drawn into (samples 0: straight to the window).
+  void EnsureMsaaTarget(int samples);
+  void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
+               const math::Color& sunColor, float time);
   void DrawBatches(const UiBatcher& batcher, const math::Matrix4x4& mvp, bool useClip);
   void PurgeMeshes();
 
@@ -77,6 +82,8 @@ class GlBackend : public RenderBackend {
   unsigned spriteTex_ = 0, glyphTex_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
+  unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0, maxSamples_ = 0;
   std::map<const Mesh*, GpuMesh> meshes_;
   int frame_ = 0;
   FontAtlas fonts_;

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the MeshFilter's mesh on the same object: one material colour per submesh (the last one
 // repeats when there are fewer). Visibility to the main camera is refreshed every frame.
+#include <cstdint>
 #include <vector>
 
 #include "engine/content/component_registry.h"
@@ -25,6 +26,9 @@ class MeshRenderer : public Component {
   // World-space box around the mesh; false when there is no mesh.
   bool WorldBounds(Aabb& out) const;
   math::Color MaterialColor(std::size_t submesh) const;
+  // The object has moved since it was first drawn (trucks, traffic; not the scenery). Kept by
+  // the Renderer every frame.
+  bool hasMoved() const { return moved_; }
 
   // Makes sure the world has a Renderer, so visibility is kept also without a window.
   void Awake() override;
@@ -32,6 +36,9 @@ class MeshRenderer : public Component {
  private:
   friend class Renderer;
   bool visible_ = false;
+  bool seen_ = false;
+  bool moved_ = false;
+  std::uint64_t seenVersion_ = 0;
 };
 
 }  // namespace engine

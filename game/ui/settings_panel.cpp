@@ -1,6 +1,9 @@
 #include "game/ui/settings_panel.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
+#include "engine/render/quality_levels.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
 #include "game/audio/audio_manager.h"
@@ -48,13 +51,24 @@ int SettingsPanel::Quality() {
 void SettingsPanel::SetQuality(int value) { engine::World::Current().prefs().SetInt(kPrefsQuality, value); }
 
 void SettingsPanel::SetQualityParameters() {
+  engine::QualitySettings& s = engine::World::Current().quality();
+  if (s.forcedLevel >= 0) {
+    // A level from the command line wins over the stored step for the whole run.
+    engine::QualityLevels::Apply(s, s.forcedLevel);
+    return;
+  }
   const int q = Quality();
   if (q < 0 || q >= kQualityLevels) return;
-  engine::QualitySettings& s = engine::World::Current().quality();
-  // Level 0 turns shadows off at the lowest resolution; each level above doubles the resolution
-  // from low (level 1) to very high (level 4).
-  s.shadows = q > 0;
+  // The five steps share the engine's three levels (shadows off / moving objects only / all,
+  // scenery, particles, anti-aliasing); each step keeps its own shadow map size, from low
+  // (steps 0 and 1) to very high (step 4).
+  engine::QualityLevels::Apply(s, LevelOfStep(q));
   s.shadowResolution = q == 0 ? 0 : q - 1;
+}
+
+int SettingsPanel::LevelOfStep(int step) {
+  static constexpr int kLevel[kQualityLevels] = {0, 1, 1, 2, 2};
+  return kLevel[std::clamp(step, 0, kQualityLevels - 1)];
 }
 
 void SettingsPanel::OnEnable() { Refresh(); }
@@ -91,6 +105,8 @@ void SettingsPanel::QualityButton() {
   const int next = Quality() + 1;
   SetQuality(next);
   SetQuality(next % kQualityLevels);
+  // The player's choice ends a command-line override.
+  engine::World::Current().quality().forcedLevel = -1;
   SetQualityParameters();
   SetQualityImage();
 }

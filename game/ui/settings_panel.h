@@ -31,6 +31,8 @@ class SettingsPanel : public Panel {
   static void SetQuality(int value);
   // Applies the shadow settings of the stored level; a level outside 0..4 changes nothing.
   static void SetQualityParameters();
+  // The engine quality level (0..2) a step of the quality switch (0..4) uses.
+  static int LevelOfStep(int step);
 
   void Show() override;
   void Hide() override;
