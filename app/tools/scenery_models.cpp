@@ -41,7 +41,7 @@ void Pine(ModelBuilder& b, int v, bool snow) {
     float t = static_cast<float>(i) / 4;
     float r = 1.9f * (1 - t * 0.7f), y = 1.0f + t * (h - 2.2f);
     b.Cone({0, y, 0}, r, 2.3f, 8, needles);
-    if (snow) b.Cone({0, y + 1.0f, 0}, r * 0.55f, 1.35f, 8, Rgb(0xF4F7FB));
+    if (snow) b.Cone({0, y + 0.85f, 0}, r * 0.66f, 1.5f, 8, Rgb(0xF4F7FB));
   }
 }
 

@@ -39,7 +39,8 @@ const auto kReg = ComponentType<ParticleSystem>("ParticleSystem")
                       .Field("looping", &ParticleSystem::looping)
                       .Field("duration", &ParticleSystem::duration)
                       .Field("playOnAwake", &ParticleSystem::playOnAwake)
-                      .Field("shapeAngle", &ParticleSystem::shapeAngle);
+                      .Field("shapeAngle", &ParticleSystem::shapeAngle)
+                      .Field("shapeBox", &ParticleSystem::shapeBox);
 }  // namespace
 
 float ParticleSystem::scaleFactor() const {
@@ -82,6 +83,10 @@ void ParticleSystem::Spawn(float scale) {
   const math::Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
                             std::cos(theta)};
   p.position = transform().position();
+  if (shapeBox.x > 0 || shapeBox.y > 0 || shapeBox.z > 0)
+    p.position = transform().TransformPoint({random_.Range(-0.5f, 0.5f) * shapeBox.x,
+                                             random_.Range(-0.5f, 0.5f) * shapeBox.y,
+                                             random_.Range(-0.5f, 0.5f) * shapeBox.z});
   p.velocity = transform().TransformDirection(local) * (startSpeed * scale);
   p.baseSize = startSize;
   p.size = startSize * scale;
@@ -104,6 +109,7 @@ void ParticleSystem::Emit(int n) {
 void ParticleSystem::Update() {
   const float dt = world().time().deltaTime;
   if (dt <= 0) return;
+
   EnsureCapacity();
   const float scale = scaleFactor();
   const float fall = kGravity * gravityModifier * dt;

@@ -51,6 +51,8 @@ class ParticleSystem : public Component {
   float duration = 5;  // seconds per cycle
   bool playOnAwake = true;
   float shapeAngle = 25;  // cone half-angle in degrees; 0 emits straight along forward
+  // Non-zero: particles start anywhere in this box around the object (weather), not at its centre.
+  math::Vector3 shapeBox{};
 
   void Play();
   // Stops emitting; live particles finish their lives unless `clear`.
