@@ -91,6 +91,39 @@ TEST(SettingsQuality, StoredLevelSetsTheShadows) {
   }
 }
 
+TEST(SettingsQuality, StepsShareTheEngineLevelsAndACommandLineLevelWins) {
+  struct Case {
+    int stored, forced;  // forced -1: none
+    int level, resolution, msaa;
+    bool shadows;
+  };
+  for (Case c : {Case{0, -1, 0, 0, 0, false}, Case{1, -1, 1, 0, 2, true}, Case{2, -1, 1, 1, 2, true},
+                 Case{3, -1, 2, 2, 4, true}, Case{4, -1, 2, 3, 4, true},
+                 // The command line's level with its own settings, whatever is stored.
+                 Case{0, 2, 2, 2, 4, true}, Case{4, 0, 0, 0, 0, false}, Case{9, 1, 1, 1, 2, true}}) {
+    engine::World w;
+    w.prefs().SetInt(SettingsPanel::kPrefsQuality, c.stored);
+    w.quality().forcedLevel = c.forced;
+    SettingsPanel::SetQualityParameters();
+    EXPECT_EQ(w.quality().level, c.level) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().shadows, c.shadows) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().shadowResolution, c.resolution) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().msaaSamples, c.msaa) << c.stored << " " << c.forced;
+  }
+}
+
+TEST_F(MainScene, TheQualityButtonEndsACommandLineOverride) {
+  w.prefs().SetInt(SettingsPanel::kPrefsQuality, 0);
+  w.quality().forcedLevel = 2;
+  SettingsPanel::SetQualityParameters();
+  EXPECT_EQ(w.quality().level, 2);
+  OpenSettings();
+  ASSERT_TRUE(Click(w, "UI/settings panel/Window/qualityButton"));
+  EXPECT_EQ(w.quality().forcedLevel, -1);
+  EXPECT_EQ(SettingsPanel::Quality(), 1);
+  EXPECT_EQ(w.quality().level, 1) << "the player's step now applies";
+}
+
 TEST_F(MainScene, GameManagerAppliesTheStoredQualityAtStart) {
   EXPECT_TRUE(w.quality().shadows);
   EXPECT_EQ(w.quality().shadowResolution, 1) << "default level 2";
