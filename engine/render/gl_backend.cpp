@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -30,18 +31,30 @@ const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aModel0;  // per instance, when uInstanced is 1
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
+uniform int uInstanced;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLight;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  mat4 model = uModel;
+  mat3 normalMat = uNormalMat;
+  if (uInstanced == 1) {
+    // Instanced scenery is scaled evenly, so the model matrix turns normals as well.
+    model = mat4(aModel0, aModel1, aModel2, aModel3);
+    normalMat = mat3(model);
+  }
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = normalMat * aNormal;
   vColor = aColor;
   vLight = uLightVP * w;
   gl_Position = uViewProj * w;
@@ -205,9 +218,17 @@ void main() {
 
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uModel;
 uniform mat4 uLightVP;
-void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); }
+uniform int uInstanced;
+void main() {
+  mat4 model = uInstanced == 1 ? mat4(aModel0, aModel1, aModel2, aModel3) : uModel;
+  gl_Position = uLightVP * model * vec4(aPos, 1.0);
+}
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -377,6 +398,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   if (!Link(kQuadVs, kQuadFs, "overlay", quad_.id, error)) return false;
 
   glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &quadVao_);
   glGenBuffers(1, &quadVbo_);
   glBindVertexArray(quadVao_);
@@ -433,6 +455,7 @@ GlBackend::~GlBackend() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
   if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (spriteTex_) glDeleteTextures(1, &spriteTex_);
   if (glyphTex_) glDeleteTextures(1, &glyphTex_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -482,6 +505,63 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 40, off(6));
   glBindVertexArray(0);
   return &e;
+}
+
+void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
+                       std::vector<InstanceGroup>& groups) {
+  single.clear();
+  groups.clear();
+  // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one.
+  std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> index;
+  for (MeshRenderer* r : list) {
+    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+    if (mesh->subMeshCount() != 1 || r->materials.size() > 1) {
+      single.push_back(r);
+      continue;
+    }
+    const Color c = r->MaterialColor(0);
+    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
+    auto [it, fresh] = index.emplace(key, groups.size());
+    if (fresh) groups.push_back({mesh, c, r->receiveShadows, {}});
+    groups[it->second].members.push_back(r);
+  }
+  // A group of one is cheaper as a plain draw.
+  for (auto it = groups.begin(); it != groups.end();) {
+    if (it->members.size() < 2) {
+      single.push_back(it->members.front());
+      it = groups.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlBackend::UploadInstances(const std::vector<InstanceGroup>& groups) {
+  instanceData_.clear();
+  for (const InstanceGroup& g : groups)
+    for (MeshRenderer* r : g.members) {
+      const Matrix4x4 m = r->transform().localToWorldMatrix();
+      instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
+    }
+  if (instanceData_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<long>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
+}
+
+void GlBackend::BindInstances(std::size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (unsigned i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(3 + i);
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, 64,
+                          reinterpret_cast<const void*>(first * 64 + static_cast<std::size_t>(i) * 16));
+    glVertexAttribDivisor(3 + i, 1);
+  }
+}
+
+void GlBackend::UnbindInstances() {
+  // Plain draws of this vertex array must not read per-instance data.
+  for (unsigned i = 0; i < 4; ++i) glDisableVertexAttribArray(3 + i);
 }
 
 void GlBackend::PurgeMeshes() {
@@ -619,7 +699,7 @@ void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool
 
 void GlBackend::Draw(World& world, Renderer& renderer) {
   RenderStats& stats = renderer.stats();
-  stats.drawCalls = stats.triangles = stats.shadowCasters = 0;
+  stats.drawCalls = stats.triangles = stats.shadowCasters = stats.instanced = 0;
   if (++frame_ % 120 == 0) PurgeMeshes();
 
   EnsureMsaaTarget(world.quality().msaaSamples);
@@ -668,11 +748,32 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUseProgram(depth_.id);
       glUniformMatrix4fv(depth_.U("uLightVP"), 1, GL_FALSE, lightVP.m);
       Frustum lightFrustum(lightVP);
+      casters_.clear();
       for (MeshRenderer* r : renderer.active()) {
         if (!r->castShadows) continue;
         if (q.shadowCasters == ShadowCasters::Moving && !r->hasMoved()) continue;
         Aabb b;
         if (!r->WorldBounds(b) || !lightFrustum.Intersects(b)) continue;
+        casters_.push_back(r);
+      }
+      Gather(casters_, single_, groups_);
+      UploadInstances(groups_);
+      glUniform1i(depth_.U("uInstanced"), 1);
+      std::size_t first = 0;
+      for (const InstanceGroup& grp : groups_) {
+        GpuMesh* g = Upload(grp.mesh);
+        glBindVertexArray(g->vao);
+        BindInstances(first);
+        const auto n = static_cast<int>(grp.members.size());
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, n);
+        UnbindInstances();
+        first += grp.members.size();
+        ++stats.drawCalls;
+        stats.shadowCasters += n;
+        stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+      }
+      glUniform1i(depth_.U("uInstanced"), 0);
+      for (MeshRenderer* r : single_) {
         const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
         GpuMesh* g = Upload(mesh);
         Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -733,7 +834,26 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     glUniform1f(mesh_.U("uTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glUniform1i(mesh_.U("uSoftShadows"), q.softShadows ? 1 : 0);
     glUniform1f(mesh_.U("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    for (MeshRenderer* r : renderer.visible()) {
+    Gather(renderer.visible(), single_, groups_);
+    UploadInstances(groups_);
+    glUniform1i(mesh_.U("uInstanced"), 1);
+    std::size_t first = 0;
+    for (const InstanceGroup& grp : groups_) {
+      GpuMesh* g = Upload(grp.mesh);
+      glBindVertexArray(g->vao);
+      BindInstances(first);
+      glUniform1i(mesh_.U("uShadows"), shadows && grp.receiveShadows ? 1 : 0);
+      glUniform4f(mesh_.U("uMaterial"), grp.color.r, grp.color.g, grp.color.b, grp.color.a);
+      const auto n = static_cast<int>(grp.members.size());
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, n);
+        UnbindInstances();
+      first += grp.members.size();
+      ++stats.drawCalls;
+      stats.instanced += n;
+      stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+    }
+    glUniform1i(mesh_.U("uInstanced"), 0);
+    for (MeshRenderer* r : single_) {
       const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
       GpuMesh* g = Upload(mesh);
       Matrix4x4 model = r->transform().localToWorldMatrix();

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class MeshRenderer;
+
 class GlBackend : public RenderBackend {
  public:
   // Compiles and links every shader against the current context. On failure returns null and
@@ -64,7 +66,21 @@ class GlBackend : public RenderBackend {
     int U(const char* name);
   };
 
+  // Renderers drawn together in one instanced call.
+  struct InstanceGroup {
+    std::shared_ptr<Mesh> mesh;
+    math::Color color;
+    bool receiveShadows = true;
+    std::vector<MeshRenderer*> members;
+  };
+
   bool Init(const std::string& contentDir, std::string& error);
+  void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
+              std::vector<InstanceGroup>& groups);
+  void UploadInstances(const std::vector<InstanceGroup>& groups);
+  // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
+  void BindInstances(std::size_t first);
+  void UnbindInstances();
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void EnsureShadowMap(int size);
   // The multisampled target the frame is drawn into (samples 0: straight to the window).
@@ -85,6 +101,10 @@ class GlBackend : public RenderBackend {
   unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
   int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0, maxSamples_ = 0;
   std::map<const Mesh*, GpuMesh> meshes_;
+  unsigned instanceVbo_ = 0;
+  std::vector<float> instanceData_;
+  std::vector<MeshRenderer*> casters_, single_;
+  std::vector<InstanceGroup> groups_;
   int frame_ = 0;
   FontAtlas fonts_;
   SpriteAtlas sprites_;
