@@ -409,19 +409,40 @@ json GenerateLevelScene(const json& d) {
     json fw = Obj(side < 0 ? "fireworks L" : "fireworks R", {side * (width / 2 + 1), 6.5f, 0}, {-90, 0, 0});
     fw["active"] = false;
     fw["components"] = json::array({{{"type", "ParticleSystem"},
-                                     {"rateOverTime", 40},
-                                     {"startLifetime", 1.6},
-                                     {"startSpeed", 9},
-                                     {"startSize", 0.35},
+                                     {"rateOverTime", 110},
+                                     {"bursts", json::array({{{"time", 0}, {"count", 80}}, {{"time", 0.8}, {"count", 60}}})},
+                                     {"duration", 1.6},
+                                     {"startLifetime", 2.2},
+                                     {"startSpeed", 15},
+                                     {"startSize", 0.7},
                                      {"startColor", Col({1, 0.85f, 0.2f})},
                                      {"colorOverLifetimeFrom", Col({1, 0.4f, 0.2f})},
                                      {"colorOverLifetimeTo", Col({0.3f, 0.6f, 1, 0})},
                                      {"gravityModifier", 0.6},
-                                     {"maxParticles", 200},
+                                     {"maxParticles", 600},
                                      {"looping", true},
                                      {"playOnAwake", true},
-                                     {"shapeAngle", 25}}});
+                                     {"shapeAngle", 32}}});
     fireworks.push_back(fw);
+  }
+  // Confetti in four colours drifting down from the banner.
+  const Color confetti[] = {{0.95f, 0.25f, 0.2f}, {1, 0.85f, 0.15f}, {0.2f, 0.55f, 1}, {0.3f, 0.85f, 0.35f}};
+  for (int i = 0; i < 4; ++i) {
+    json c = Obj("confetti " + std::to_string(i), {0, 8.5f, 0}, {-60, 0, 0});
+    c["active"] = false;
+    c["components"] = json::array({{{"type", "ParticleSystem"},
+                                    {"rateOverTime", 70},
+                                    {"startLifetime", 3.5},
+                                    {"startSpeed", 4},
+                                    {"startSize", 0.3},
+                                    {"startColor", Col(confetti[i])},
+                                    {"gravityModifier", 0.12},
+                                    {"maxParticles", 300},
+                                    {"looping", true},
+                                    {"playOnAwake", true},
+                                    {"shapeAngle", 60},
+                                    {"shapeBox", Vec({width + 3, 0.4f, 0.6f})}}});
+    fireworks.push_back(c);
   }
   finish["children"] = fireworks;
   objects.push_back(finish);
