@@ -101,6 +101,7 @@ int Run(const PlayOptions& o) {
   wo.prefs = engine::Prefs::OpenFile(engine::Prefs::DefaultFileIn(dataDir));
   engine::World world(std::move(wo));
   world.application().persistentDataPath = dataDir;
+  world.application().desktopWindow = true;
   // Platform services on the desktop, sound, the analytics file, and the kit's command-line settings.
   engine::Platform::Current();
   world.Get<engine::Audio>().OpenDevice();
@@ -238,6 +239,10 @@ int Run(const PlayOptions& o) {
     const auto frameStart = Clock::now();
     session.Pump(window);
     if (!session.running()) break;
+    if (world.application().fullscreenToggleRequested) {
+      world.application().fullscreenToggleRequested = false;
+      session.fullscreenRequested = true;
+    }
     if (session.fullscreenRequested) {
       session.fullscreenRequested = false;
       window.SetFullscreen(!window.fullscreen());

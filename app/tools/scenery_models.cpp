@@ -62,10 +62,12 @@ void Building(ModelBuilder& b, int v) {
         float y = static_cast<float>(f) * fh + 1.4f;
         bool lit = ((f * 7 + i * 3 + side + v) % 5) == 0;
         Col glass = lit ? Rgb(0xF6D27A) : Rgb(0x2B3E55);
+        // One quad a window, just off the wall: a street of them stays cheap to draw.
         Vec c = side == 0 ? Vec{u, y, d / 2 + 0.02f} : side == 1 ? Vec{w / 2 + 0.02f, y, u}
                 : side == 2 ? Vec{u, y, -d / 2 - 0.02f} : Vec{-w / 2 - 0.02f, y, u};
-        Vec s = (side % 2) ? Vec{0.04f, 1.5f, 1.2f} : Vec{1.2f, 1.5f, 0.04f};
-        b.Box(c, s, glass);
+        Vec along = (side % 2) ? Vec{0, 0, 0.6f} : Vec{0.6f, 0, 0};
+        Vec up{0, 0.75f, 0};
+        b.Quad(c - along - up, c + along - up, c + along + up, c - along + up, glass, {0, y, 0});
       }
     }
   b.Box({0, 1.3f, d / 2 + 0.03f}, {w * 0.8f, 2.2f, 0.06f}, Rgb(0x3A556E));

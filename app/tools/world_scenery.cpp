@@ -116,6 +116,14 @@ json ModelObject(const std::string& name, const std::string& model, const Vector
   return o;
 }
 
+// Horizontal distance from p to the segment ab, and how far along it (0..1) the nearest point is.
+float SegmentDistance(const Vector3& a, const Vector3& b, const Vector3& p, float& t) {
+  Vector3 ab{b.x - a.x, 0, b.z - a.z};
+  float len2 = ab.sqrMagnitude();
+  t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
+  return std::hypot(a.x + ab.x * t - p.x, a.z + ab.z * t - p.z);
+}
+
 // The road as line segments to keep clear: every piece, plus the lower roads under bridges.
 struct Clearance {
   std::vector<std::pair<Vector3, Vector3>> segments;
@@ -123,14 +131,10 @@ struct Clearance {
 
   // Horizontal distance to the nearest segment, and the height of the road there.
   float Nearest(const Vector3& p, float& roadY) const {
-    float best = 1e9f;
+    float best = 1e9f, t = 0;
     roadY = 0;
     for (const auto& [a, b] : segments) {
-      Vector3 ab{b.x - a.x, 0, b.z - a.z};
-      float len2 = ab.sqrMagnitude();
-      float t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
-      float dx = a.x + ab.x * t - p.x, dz = a.z + ab.z * t - p.z;
-      float d = std::sqrt(dx * dx + dz * dz);
+      float d = SegmentDistance(a, b, p, t);
       if (d < best) {
         best = d;
         roadY = a.y + (b.y - a.y) * t;
@@ -139,18 +143,14 @@ struct Clearance {
     return best;
   }
   bool NearGap(const Vector3& p, float margin) const {
-    for (const auto& [a, b] : gaps) {
-      Vector3 ab{b.x - a.x, 0, b.z - a.z};
-      float len2 = ab.sqrMagnitude();
-      float t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.z - a.z) * ab.z) / len2, 0.0f, 1.0f) : 0;
-      float dx = a.x + ab.x * t - p.x, dz = a.z + ab.z * t - p.z;
-      if (dx * dx + dz * dz < margin * margin) return true;
-    }
+    float t = 0;
+    for (const auto& [a, b] : gaps)
+      if (SegmentDistance(a, b, p, t) < margin) return true;
     return false;
   }
 };
 
-Clearance MakeClearance(const GeneratedRoad& road, float width) {
+Clearance MakeClearance(const GeneratedRoad& road) {
   Clearance c;
   for (const auto& piece : road.pieces)
     for (std::size_t i = 1; i < piece.size(); ++i) c.segments.push_back({piece[i - 1], piece[i]});
@@ -162,7 +162,6 @@ Clearance MakeClearance(const GeneratedRoad& road, float width) {
     c.segments.push_back({foot - across * 80.0f, foot + across * 80.0f});
   }
   for (const auto& g : road.gaps) c.gaps.push_back({g.from, g.to});
-  (void)width;
   return c;
 }
 
@@ -195,11 +194,12 @@ json Weather(const std::string& world) {
   };
   json list = json::array();
   if (world == "winter")
-    list.push_back(emitter("snowfall", {0, 16, 12}, {90, 0, 0},
-                           {{"rateOverTime", 320}, {"startLifetime", 7}, {"startSpeed", 2.6}, {"startSize", 0.5},
-                            {"startColor", C(1, 1, 1, 0.95f)}, {"colorOverLifetimeFrom", C(1, 1, 1, 1)},
-                            {"colorOverLifetimeTo", C(1, 1, 1, 0.6f)}, {"maxParticles", 2400}, {"shapeAngle", 18},
-                            {"shapeBox", V({70, 2, 70})}}));
+    // Rotated to fall: the box's local z is the world's vertical.
+    list.push_back(emitter("snowfall", {0, 7, 18}, {90, 0, 0},
+                           {{"rateOverTime", 520}, {"startLifetime", 6}, {"startSpeed", 2.4}, {"startSize", 0.32},
+                            {"startColor", C(1, 1, 1, 1)}, {"colorOverLifetimeFrom", C(1, 1, 1, 1)},
+                            {"colorOverLifetimeTo", C(1, 1, 1, 0.7f)}, {"maxParticles", 3200}, {"shapeAngle", 14},
+                            {"shapeBox", V({50, 44, 26})}}));
   if (world == "desert")
     list.push_back(emitter("sand haze", {0, 1.5f, 18}, {0, 90, 0},
                            {{"rateOverTime", 30}, {"startLifetime", 9}, {"startSpeed", 2.2}, {"startSize", 7},
@@ -261,7 +261,7 @@ json WorldScenery(const GeneratedRoad& road, const SceneryPlacement& place) {
   const WorldScenerySet& set = SetFor(place.world);
   std::mt19937 rng(place.seed * 2654435761u + 17);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-  const Clearance clear = MakeClearance(road, place.roadWidth);
+  const Clearance clear = MakeClearance(road);
   const float halfRoad = place.roadWidth / 2;
   const float flatHalf = (place.roadWidth + 6) / 2;
 

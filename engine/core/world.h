@@ -74,6 +74,8 @@ struct ApplicationSettings {
   bool isPaused = false;
   bool quitRequested = false;
   bool isFocused = true;
+  bool desktopWindow = false;              // a desktop window (fullscreen and quit make sense)
+  bool fullscreenToggleRequested = false;  // set by the game, served by the window player
   std::string version = TORBAKK_VERSION;
   std::string persistentDataPath;
 };

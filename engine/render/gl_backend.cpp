@@ -240,7 +240,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only pixels no mesh covers are shaded
 }
 )";
 
@@ -789,17 +789,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glViewport(0, 0, width_, height_);
     }
 
-    // --- sky ---
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    if (cam->clearWithSky) {
-      glClear(GL_DEPTH_BUFFER_BIT);
-      const Color sunC = sun ? sun->color * SkySettings::values().lightTint : Color::white();
-      DrawSky(viewProj.inverse(), *cam, lightDir * -1.0f, sunC, static_cast<float>(world.time().time));
-      ++stats.drawCalls;
-      ++stats.triangles;
-    } else {
+    {
       const Color& bg = cam->backgroundColor;
       glClearColor(bg.r, bg.g, bg.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -874,6 +866,16 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(sm.count / 3);
       }
+    }
+
+    // --- sky, after the meshes: its clouds and far silhouette cost only where it shows ---
+    if (cam->clearWithSky) {
+      glDepthMask(GL_FALSE);
+      const Color sunC = sun ? sun->color * SkySettings::values().lightTint : Color::white();
+      DrawSky(viewProj.inverse(), *cam, lightDir * -1.0f, sunC, static_cast<float>(world.time().time));
+      glDepthMask(GL_TRUE);
+      ++stats.drawCalls;
+      ++stats.triangles;
     }
 
     // --- billboards (camera-facing, depth tested, not written) ---

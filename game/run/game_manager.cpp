@@ -119,7 +119,7 @@ void GameManager::RefreshUpgradeCache() {
 void GameManager::Awake() {
   openWorldChallengeLocal = OpenWorldChallenge();
   ins_ = this;
-  SettingsPanel::SetQualityParameters();
+  SettingsPanel::ApplyStoredSettings();
 }
 
 void GameManager::Start() {

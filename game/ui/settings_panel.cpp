@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_listener.h"
 #include "engine/core/world.h"
 #include "engine/render/quality_levels.h"
 #include "engine/ui/ui_actions.h"
@@ -24,7 +28,10 @@ const auto kReg = engine::ComponentType<SettingsPanel>("SettingsPanel")
                       .Field("vibOff", &SettingsPanel::vibOff)
                       .Field("consentsButton", &SettingsPanel::consentsButton)
                       .Field("additionalParameters", &SettingsPanel::additionalParameters)
-                      .Field("qualityImage", &SettingsPanel::qualityImage);
+                      .Field("qualityImage", &SettingsPanel::qualityImage)
+                      .Field("volumeText", &SettingsPanel::volumeText)
+                      .Field("fullscreenButton", &SettingsPanel::fullscreenButton)
+                      .Field("quitButton", &SettingsPanel::quitButton);
 
 const bool kActions =
     engine::UIActions::Method("SettingsPanel.QualityButton", &SettingsPanel::QualityButton) &&
@@ -32,7 +39,11 @@ const bool kActions =
     engine::UIActions::Method("SettingsPanel.VibrationButton", &SettingsPanel::VibrationButton) &&
     engine::UIActions::Method("SettingsPanel.ChangeConsentsButton", &SettingsPanel::ChangeConsentsButton) &&
     engine::UIActions::Method("SettingsPanel.RestartButton", &SettingsPanel::RestartButton) &&
-    engine::UIActions::Method("SettingsPanel.CloseButton", &SettingsPanel::CloseButton);
+    engine::UIActions::Method("SettingsPanel.CloseButton", &SettingsPanel::CloseButton) &&
+    engine::UIActions::Method("SettingsPanel.VolumeDownButton", &SettingsPanel::VolumeDownButton) &&
+    engine::UIActions::Method("SettingsPanel.VolumeUpButton", &SettingsPanel::VolumeUpButton) &&
+    engine::UIActions::Method("SettingsPanel.FullscreenButton", &SettingsPanel::FullscreenButton) &&
+    engine::UIActions::Method("SettingsPanel.QuitButton", &SettingsPanel::QuitButton);
 
 void Click() {
   if (AudioManager* a = AudioManager::Ins()) a->Sound(AudioManager::Sounds::click);
@@ -71,6 +82,22 @@ int SettingsPanel::LevelOfStep(int step) {
   return kLevel[std::clamp(step, 0, kQualityLevels - 1)];
 }
 
+void SettingsPanel::ApplyStoredSettings() {
+  SetQualityParameters();
+  engine::AudioListener::SetVolume(Volume());
+}
+
+float SettingsPanel::Volume() {
+  return std::clamp(engine::World::Current().prefs().GetFloat(kPrefsVolume, 1.0f), 0.0f, 1.0f);
+}
+
+void SettingsPanel::SetVolume(float volume) {
+  // Whole steps, so ten presses always reach silence or full volume exactly.
+  const float v = std::clamp(std::round(volume / kVolumeStep) * kVolumeStep, 0.0f, 1.0f);
+  engine::World::Current().prefs().SetFloat(kPrefsVolume, v);
+  engine::AudioListener::SetVolume(v);
+}
+
 void SettingsPanel::OnEnable() { Refresh(); }
 
 void SettingsPanel::Show() {
@@ -91,6 +118,10 @@ void SettingsPanel::Refresh() {
   SetActive(vibOff.get(), !vib);
   SetActive(additionalParameters.get(), PM::GetRemoteParameterBool(kRemoteAdditionalParameters, false));
   SetQualityImage();
+  if (volumeText) volumeText->SetText("VOLUME " + std::to_string(static_cast<int>(std::lround(Volume() * 100))) + "%");
+  const bool desktop = engine::World::Current().application().desktopWindow;
+  SetActive(fullscreenButton.get(), desktop);
+  SetActive(quitButton.get(), desktop);
 }
 
 void SettingsPanel::SetQualityImage() {
@@ -131,6 +162,28 @@ void SettingsPanel::ChangeConsentsButton() {
 void SettingsPanel::RestartButton() {
   Click();
   if (GameManager* gm = GameManager::Ins()) gm->RestartGame(0);
+}
+
+void SettingsPanel::VolumeDownButton() {
+  SetVolume(Volume() - kVolumeStep);
+  Click();
+  Refresh();
+}
+
+void SettingsPanel::VolumeUpButton() {
+  SetVolume(Volume() + kVolumeStep);
+  Click();
+  Refresh();
+}
+
+void SettingsPanel::FullscreenButton() {
+  Click();
+  engine::World::Current().application().fullscreenToggleRequested = true;
+}
+
+void SettingsPanel::QuitButton() {
+  Click();
+  engine::Application::Quit();
 }
 
 void SettingsPanel::CloseButton() {

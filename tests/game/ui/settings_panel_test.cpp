@@ -13,6 +13,7 @@
 #include "engine/platform/fake_url_opener.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "game/audio/audio_manager.h"
 #include "game/audio/vibration.h"
 #include "game/kit/firebase_remote_config.h"
@@ -122,6 +123,34 @@ TEST_F(MainScene, TheQualityButtonEndsACommandLineOverride) {
   EXPECT_EQ(w.quality().forcedLevel, -1);
   EXPECT_EQ(SettingsPanel::Quality(), 1);
   EXPECT_EQ(w.quality().level, 1) << "the player's step now applies";
+}
+
+TEST_F(MainScene, VolumeStepsPersistAndDesktopControlsShowOnlyInAWindow) {
+  const std::string b = "UI/settings panel/Window/";
+  OpenSettings();
+  EXPECT_FALSE(Active(w, b + "quitButton")) << "no window, no quit or fullscreen";
+  EXPECT_FALSE(Active(w, b + "fullscreenButton"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Click(w, b + "volume/down"));
+  EXPECT_FLOAT_EQ(w.prefs().GetFloat(SettingsPanel::kPrefsVolume, -1), 0.7f);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.7f);
+  EXPECT_EQ(w.FindByPath(b + "volume/value")->GetComponent<engine::Text>()->text(), "VOLUME 70%");
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(Click(w, b + "volume/up"));
+  EXPECT_FLOAT_EQ(SettingsPanel::Volume(), 1.0f) << "full volume is the top";
+
+  w.application().desktopWindow = true;
+  Settings()->Refresh();
+  EXPECT_TRUE(Active(w, b + "quitButton"));
+  ASSERT_TRUE(Click(w, b + "fullscreenButton"));
+  EXPECT_TRUE(w.application().fullscreenToggleRequested);
+  ASSERT_TRUE(Click(w, b + "quitButton"));
+  EXPECT_TRUE(w.application().quitRequested);
+}
+
+TEST(SettingsVolume, TheStoredVolumeIsAppliedAtStart) {
+  engine::World w;
+  w.prefs().SetFloat(SettingsPanel::kPrefsVolume, 0.4f);
+  SettingsPanel::ApplyStoredSettings();
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.4f);
 }
 
 TEST_F(MainScene, GameManagerAppliesTheStoredQualityAtStart) {
