@@ -5,13 +5,14 @@
 
 #include "app/tools/model_set.h"
 #include "app/tools/tool_registry.h"
+#include "engine/core/content_dir.h"
 #include "engine/render/gltf_file.h"
 
 namespace app {
 namespace {
 
 int Run(const std::vector<std::string>& args) {
-  std::string out = std::string(TORBAKK_SOURCE_DIR) + "/content/models";
+  std::string out = engine::DefaultContentDir() + "/models";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       out = args[++i];

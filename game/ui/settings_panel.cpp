@@ -8,6 +8,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/world.h"
 #include "engine/render/quality_levels.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
 #include "game/audio/audio_manager.h"
@@ -122,6 +123,16 @@ void SettingsPanel::Refresh() {
   const bool desktop = engine::World::Current().application().desktopWindow;
   SetActive(fullscreenButton.get(), desktop);
   SetActive(quitButton.get(), desktop);
+  LateUpdate();
+}
+
+void SettingsPanel::LateUpdate() {
+  // The consent button reads as a switch: the dialog it opens changes the answer either way.
+  engine::GameObject* b = consentsButton.get();
+  engine::Text* label = b ? b->GetComponentInChildren<engine::Text>(true) : nullptr;
+  if (!label) return;
+  const std::string text = Kordex::HasConsent(ConsentType::analytics) ? "CONSENT: ON" : "CONSENT: OFF";
+  if (label->text() != text) label->SetText(text);
 }
 
 void SettingsPanel::SetQualityImage() {

@@ -100,12 +100,14 @@ TEST(MeshRenderer, OnlyObjectsThatMoveCountAsMoving) {
   };
   engine::MeshRenderer* tree = make("tree");
   engine::MeshRenderer* truck = make("truck");
+  auto& renderer = world.Get<engine::Renderer>();
   world.Step(1.0 / 60);
+  renderer.UpdateVisibility();  // each drawn frame does this
   EXPECT_FALSE(tree->hasMoved());
   EXPECT_FALSE(truck->hasMoved()) << "where an object starts is not a move";
   truck->transform().SetPosition({0, 0, 1});
   world.Step(1.0 / 60);
-  world.Step(1.0 / 60);
+  renderer.UpdateVisibility();
   EXPECT_TRUE(truck->hasMoved());
   EXPECT_FALSE(tree->hasMoved());
 }
