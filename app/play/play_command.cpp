@@ -1,5 +1,6 @@
 // `torbakk play`: the game in a window.
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -16,6 +17,12 @@
 #include "app/sim/object_path.h"
 #include "app/play/play_session.h"
 #include "app/play/sdl_window.h"
+#include "engine/content/scene_manager.h"
+#include "engine/log/log.h"
+#include "engine/core/world.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/quality_levels.h"
+#include "engine/render/renderer.h"
 #include "engine/audio/audio.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
@@ -30,6 +37,7 @@
 #include "engine/store/prefs.h"
 #include "engine/ui/event_system.h"
 #include "game/kit/kit_launch_options.h"
+#include "game/ui/settings_panel.h"
 
 namespace app {
 namespace {
@@ -83,15 +91,23 @@ bool ParseClicks(const std::vector<std::string>& values, std::vector<PlannedClic
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void PrintStats(const char* label, std::vector<double> ms) {
-  if (ms.empty()) return;
+double Percentile(std::vector<double> ms, double q) {
+  if (ms.empty()) return 0;
   std::sort(ms.begin(), ms.end());
-  auto pick = [&](double q) {
-    auto i = static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5);
-    return ms[std::min(i, ms.size() - 1)];
-  };
-  std::printf("%s: median %.2f ms, p99 %.2f ms over %zu frames\n", label, pick(0.5), pick(0.99), ms.size());
-  engine::Log::Info("bench {}: median {:.2f} ms, p99 {:.2f} ms", label, pick(0.5), pick(0.99));
+  auto i = static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5);
+  return ms[std::min(i, ms.size() - 1)];
+}
+
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 // Progress that is not reaching the disk is said on screen and once on the terminal, for as long
@@ -147,6 +163,7 @@ int Run(const PlayOptions& o) {
                                                                             : engine::Prefs::OpenFile(storeFile);
   engine::World world(std::move(wo));
   world.application().persistentDataPath = dataDir;
+  world.application().desktopWindow = true;
   // Platform services on the desktop, sound, the analytics file, and the kit's command-line settings.
   engine::Platform::Current();
   world.Get<engine::Audio>().OpenDevice();
@@ -212,10 +229,12 @@ int Run(const PlayOptions& o) {
   applySize();
   renderer.overlay().visible = o.overlay;
   if (o.quality >= 0) {
-    // Low draws no shadows; medium and high use 1024 and 2048 texel shadow maps.
-    world.quality().level = o.quality;
-    world.quality().shadows = o.quality > 0;
-    world.quality().shadowResolution = o.quality;
+    // The command line wins over the stored step for this run; the settings panel's switch
+    // still works and ends the override.
+    world.quality().forcedLevel = o.quality;
+    engine::QualityLevels::Apply(world.quality(), o.quality);
+    engine::Log::Info("quality: --quality {} ({}) wins over the stored setting (step {}) for this run", o.quality,
+                      engine::QualityLevels::Name(o.quality), game::SettingsPanel::Quality());
   }
 
   // Bad content (a scene or template that does not load, a level without a playable road) is
@@ -249,34 +268,31 @@ int Run(const PlayOptions& o) {
   constexpr int kAutopilotSource = 0x51A1;
 
   if (o.benchFrames > 0) {
-    struct Config {
-      const char* label;
-      int level;
-      bool shadows;
-      int resolution;
-    };
-    const Config configs[] = {{"quality 2, shadows on (2048)", 2, true, 2},
-                              {"quality 0, shadows off", 0, false, 0}};
-    for (int i = 0; i < 10; ++i) {  // load and warm up
+    // A driving run at the chosen (or stored) quality: load, hold throttle from 1 s like --hold,
+    // let the run get going, then time every frame including the GPU's work.
+    constexpr int kWarmup = 120;
+    std::vector<double> ms;
+    double cpu0 = 0;
+    for (int i = 0; i < kWarmup + o.benchFrames && session.running(); ++i) {
       session.Pump(window);
+      if (world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
+      if (i == kWarmup) cpu0 = ProcessCpuMs();
+      auto t0 = Clock::now();
       world.Step(kScriptedDt);
+      gl->Finish();
       window.Swap();
+      if (i >= kWarmup) ms.push_back(Ms(Clock::now() - t0));
     }
-    for (const Config& c : configs) {
-      world.quality().level = c.level;
-      world.quality().shadows = c.shadows;
-      world.quality().shadowResolution = c.resolution;
-      std::vector<double> ms;
-      for (int i = 0; i < o.benchFrames + 5 && session.running(); ++i) {
-        session.Pump(window);
-        auto t0 = Clock::now();
-        world.Step(kScriptedDt);
-        gl->Finish();
-        window.Swap();
-        if (i >= 5) ms.push_back(Ms(Clock::now() - t0));  // first frames rebuild the shadow map
-      }
-      PrintStats(c.label, ms);
-    }
+    const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
+    const int level = world.quality().level;
+    std::printf(
+        "bench quality %d (%s), %dx%d, shadows %s %d, msaa %d: median %.2f ms, p99 %.2f ms, CPU %.2f ms/frame, "
+        "peak RSS %.0f MB over %zu frames\n",
+        level, engine::QualityLevels::Name(level), window.drawableWidth(), window.drawableHeight(),
+        world.quality().shadows ? "on" : "off", gl->shadowMapSize(), gl->msaaSamples(), Percentile(ms, 0.5),
+        Percentile(ms, 0.99), cpu, PeakRssMb(), ms.size());
+    engine::Log::Info("bench quality {}: median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} ms/frame, peak RSS {:.0f} MB",
+                      level, Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb());
     world.Quit();
     return 0;
   }
@@ -288,6 +304,10 @@ int Run(const PlayOptions& o) {
     const auto frameStart = Clock::now();
     session.Pump(window);
     if (!session.running()) break;
+    if (world.application().fullscreenToggleRequested) {
+      world.application().fullscreenToggleRequested = false;
+      session.fullscreenRequested = true;
+    }
     if (session.fullscreenRequested) {
       session.fullscreenRequested = false;
       window.SetFullscreen(!window.fullscreen());
@@ -367,10 +387,10 @@ int Main(int argc, char** argv) {
       ->capture_default_str()
       ->needs(shot);
   cli.add_option("--bench-frames", o.benchFrames,
-                 "time this many frames at 1280x720 at two quality levels and exit")
+                 "time this many frames of a driving run at 1280x720 at the --quality level and exit")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
-  cli.add_option("--quality", o.quality, "quality level: 0 low (no shadows), 1 medium, 2 high")
+  cli.add_option("--quality", o.quality, "quality level for this run, over the stored setting: 0 low, 1 medium, 2 high")
       ->check(CLI::Range(0, 2));
   cli.add_option("--click", o.clicks, "press an object (a sim script path) after a frame, FRAME:PATH (repeatable)")
       ->allow_extra_args(false);

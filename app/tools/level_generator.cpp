@@ -1,5 +1,7 @@
 #include "app/tools/level_generator.h"
 
+#include "app/tools/world_scenery.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -400,66 +402,63 @@ json GenerateLevelScene(const json& d) {
   finish["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width + 6, 8, 2})}, {"center", Vec({0, 4, 0})}},
                                       {{"type", "Finish"}, {"target", "Finish/target"}, {"endFlag", "Finish/flag"}}});
   json flag = Obj("flag");
-  flag["children"] = json::array({Shape("post L", "Box", {-width / 2 - 1, 3, 0}, {0.5f, 6, 0.5f}, {0.9f, 0.9f, 0.9f}),
-                                  Shape("post R", "Box", {width / 2 + 1, 3, 0}, {0.5f, 6, 0.5f}, {0.9f, 0.9f, 0.9f}),
-                                  Shape("banner", "Box", {0, 6, 0}, {width + 3, 1.2f, 0.3f}, {0.85f, 0.15f, 0.12f}),
-                                  Shape("checker", "Box", {0, 5.2f, 0.05f}, {width + 3, 0.4f, 0.3f}, {0.1f, 0.1f, 0.1f})});
+  {
+    // The arch model is 12 m between its towers; it is stretched to clear the road.
+    const float k = (width + 3) / 12;
+    json arch = Obj("arch", {}, {}, {k, 1, 1});
+    arch["components"] = json::array({{{"type", "MeshFilter"}, {"model", "scenery/finish_arch.glb"}},
+                                      {{"type", "MeshRenderer"}, {"materials", json::array({Col({1, 1, 1})})}}});
+    flag["children"] = json::array({arch});
+  }
   json fireworks = json::array({flag, Obj("target", targetLocal)});
   for (float side : {-1.0f, 1.0f}) {
     // Inactive until the win; the finish switches every particle system under it on.
     json fw = Obj(side < 0 ? "fireworks L" : "fireworks R", {side * (width / 2 + 1), 6.5f, 0}, {-90, 0, 0});
     fw["active"] = false;
     fw["components"] = json::array({{{"type", "ParticleSystem"},
-                                     {"rateOverTime", 40},
-                                     {"startLifetime", 1.6},
-                                     {"startSpeed", 9},
-                                     {"startSize", 0.35},
+                                     {"rateOverTime", 110},
+                                     {"bursts", json::array({{{"time", 0}, {"count", 80}}, {{"time", 0.8}, {"count", 60}}})},
+                                     {"duration", 1.6},
+                                     {"startLifetime", 2.2},
+                                     {"startSpeed", 15},
+                                     {"startSize", 0.7},
                                      {"startColor", Col({1, 0.85f, 0.2f})},
                                      {"colorOverLifetimeFrom", Col({1, 0.4f, 0.2f})},
                                      {"colorOverLifetimeTo", Col({0.3f, 0.6f, 1, 0})},
                                      {"gravityModifier", 0.6},
-                                     {"maxParticles", 200},
+                                     {"maxParticles", 600},
                                      {"looping", true},
                                      {"playOnAwake", true},
-                                     {"shapeAngle", 25}}});
+                                     {"shapeAngle", 32}}});
     fireworks.push_back(fw);
+  }
+  // Confetti in four colours drifting down from the banner.
+  const Color confetti[] = {{0.95f, 0.25f, 0.2f}, {1, 0.85f, 0.15f}, {0.2f, 0.55f, 1}, {0.3f, 0.85f, 0.35f}};
+  for (int i = 0; i < 4; ++i) {
+    json c = Obj("confetti " + std::to_string(i), {0, 8.5f, 0}, {-60, 0, 0});
+    c["active"] = false;
+    c["components"] = json::array({{{"type", "ParticleSystem"},
+                                    {"rateOverTime", 70},
+                                    {"startLifetime", 3.5},
+                                    {"startSpeed", 4},
+                                    {"startSize", 0.3},
+                                    {"startColor", Col(confetti[i])},
+                                    {"gravityModifier", 0.12},
+                                    {"maxParticles", 300},
+                                    {"looping", true},
+                                    {"playOnAwake", true},
+                                    {"shapeAngle", 60},
+                                    {"shapeBox", Vec({width + 3, 0.4f, 0.6f})}}});
+    fireworks.push_back(c);
   }
   finish["children"] = fireworks;
   objects.push_back(finish);
 
-  // Decoration beside the road.
-  json decor = Obj("Decor");
-  decor["children"] = json::array();
-  int count = 0;
-  for (float s = 30; s < road.length - 10; s += uni(14, 30)) {
-    Sample at = At(road, s);
-    bool inGap = false;
-    for (auto& g : road.gaps) {
-      float a = Vector3::Distance(at.point, g.from), b = Vector3::Distance(at.point, g.to);
-      inGap = inGap || (a + b < Vector3::Distance(g.from, g.to) + 2);
-    }
-    if (inGap) continue;
-    float side = (count % 2 == 0) ? 1.0f : -1.0f;
-    float off = uni(width / 2 + 8, 45);
-    Vector3 right = Quaternion::Euler(0, at.heading, 0) * Vector3::right();
-    float fall = std::min(1.0f, (off - (width + 6) / 2) / (80 - (width + 6) / 2)) * drop;
-    Vector3 base = at.point + right * (side * off) + Vector3{0, -0.3f - fall, 0};
-    std::string n = "decor " + std::to_string(count++);
-    if (world == "city" || world == "highway") {
-      float h = uni(8, 26), wdt = uni(6, 12);
-      decor["children"].push_back(Shape(n, "Box", base + Vector3{0, h / 2, 0}, {wdt, h, wdt}, uni(0, 1) < 0.5f ? look.decorA : look.decorB, {0, at.heading, 0}));
-    } else if (world == "mountain" || world == "desert") {
-      float r = uni(1.5f, 4);
-      decor["children"].push_back(Shape(n, "Sphere", base + Vector3{0, r * 0.4f, 0}, {r, r, r}, look.decorA));
-    } else {
-      json tree = Obj(n, base);
-      float h = uni(3, 6);
-      tree["children"] = json::array({Shape("trunk", "Cylinder", {0, h / 2, 0}, {0.35f, h, 0}, look.decorB),
-                                      Shape("crown", "Sphere", {0, h + 1.2f, 0}, {uni(1.6f, 2.6f), 0, 0}, look.decorA)});
-      decor["children"].push_back(tree);
-    }
-  }
-  objects.push_back(decor);
+  // The world's sky and light, its scenery beside the road and its weather.
+  objects.push_back(WorldEnvironment(world));
+  SceneryPlacement place{world, width, drop, look.water, minY - 2.5f,
+                         static_cast<std::uint32_t>(Num(d, "seed", 1, "description"))};
+  for (json& o : WorldScenery(road, place)) objects.push_back(std::move(o));
   for (json& zone : PlaceCameraZones(road, width)) objects.push_back(std::move(zone));
   for (json& trigger : PlaceTutorialTriggers(d, road, width)) objects.push_back(std::move(trigger));
 

@@ -1,5 +1,10 @@
 #include "engine/audio/openal_audio_backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -18,7 +23,34 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Open(std::string* error)
 
 OpenALAudioBackend::~OpenALAudioBackend() { CloseDevice(); }
 
+namespace {
+// The sound libraries print their own diagnostics while they probe for a device (a dozen lines
+// on a machine without one); the game says it once in its log instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+}  // namespace
+
 bool OpenALAudioBackend::OpenDevice(std::string* error) {
+  QuietStderr quiet;
   device_ = alcOpenDevice(nullptr);
   if (!device_) {
     if (error) *error = "alcOpenDevice found no output device";

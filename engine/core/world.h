@@ -91,15 +91,27 @@ struct ApplicationSettings {
   bool isPaused = false;
   bool quitRequested = false;
   bool isFocused = true;
+  bool desktopWindow = false;              // a desktop window (fullscreen and quit make sense)
+  bool fullscreenToggleRequested = false;  // set by the game, served by the window player
   std::string version = TORBAKK_VERSION;
   std::string persistentDataPath;
 };
 
+// Which renderers draw into the shadow map.
+enum class ShadowCasters { Moving = 1, All = 2 };
+
+// What a quality level sets (engine/render/quality_levels.h holds the levels' values).
 struct QualitySettings {
   int level = 2;
   bool shadows = true;
   int shadowResolution = 2;  // 0..3 = 512, 1024, 2048, 4096
   float shadowDistance = 60;
+  ShadowCasters shadowCasters = ShadowCasters::All;
+  bool softShadows = true;     // filtered over several taps; otherwise one hardware-filtered tap
+  float sceneryDensity = 1;    // share of optional scenery shown, 0..1
+  float particleScale = 1;     // multiplies every emitter's rate and bursts
+  int msaaSamples = 4;         // 0: no anti-aliasing
+  int forcedLevel = -1;        // a level given on the command line, winning over the stored setting
   int vSyncCount = 1;
   std::vector<std::string> names{"Low", "Medium", "High"};
 };

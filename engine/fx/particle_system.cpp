@@ -39,7 +39,8 @@ const auto kReg = ComponentType<ParticleSystem>("ParticleSystem")
                       .Field("looping", &ParticleSystem::looping)
                       .Field("duration", &ParticleSystem::duration)
                       .Field("playOnAwake", &ParticleSystem::playOnAwake)
-                      .Field("shapeAngle", &ParticleSystem::shapeAngle);
+                      .Field("shapeAngle", &ParticleSystem::shapeAngle)
+                      .Field("shapeBox", &ParticleSystem::shapeBox);
 }  // namespace
 
 float ParticleSystem::scaleFactor() const {
@@ -82,12 +83,21 @@ void ParticleSystem::Spawn(float scale) {
   const math::Vector3 local{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
                             std::cos(theta)};
   p.position = transform().position();
+  if (shapeBox.x > 0 || shapeBox.y > 0 || shapeBox.z > 0)
+    p.position = transform().TransformPoint({random_.Range(-0.5f, 0.5f) * shapeBox.x,
+                                             random_.Range(-0.5f, 0.5f) * shapeBox.y,
+                                             random_.Range(-0.5f, 0.5f) * shapeBox.z});
   p.velocity = transform().TransformDirection(local) * (startSpeed * scale);
   p.baseSize = startSize;
   p.size = startSize * scale;
   p.age = 0;
   p.lifetime = std::max(startLifetime, 1e-4f);
   p.color = startColor * colorOverLifetimeFrom;
+}
+
+int ParticleSystem::BurstCount(int count, float density) {
+  if (count <= 0 || density <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * density)));
 }
 
 void ParticleSystem::Emit(int n) {
@@ -99,6 +109,7 @@ void ParticleSystem::Emit(int n) {
 void ParticleSystem::Update() {
   const float dt = world().time().deltaTime;
   if (dt <= 0) return;
+
   EnsureCapacity();
   const float scale = scaleFactor();
   const float fall = kGravity * gravityModifier * dt;
@@ -125,8 +136,10 @@ void ParticleSystem::Update() {
   }
   const double cycle = std::max(duration, 0.01f);
   double t = cycleTime_ + dt;
+  // The quality level thins every effect alike.
+  const float density = std::clamp(world().quality().particleScale, 0.0f, 1.0f);
   if (enableEmission) {
-    emitDebt_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * dt;
+    emitDebt_ += static_cast<double>(std::max(rateOverTime, 0.0f) * density) * dt;
     const auto n = static_cast<int>(emitDebt_);
     emitDebt_ -= n;
     for (int k = 0; k < n; ++k) Spawn(scale);
@@ -139,7 +152,7 @@ void ParticleSystem::Update() {
       if (burstFired_[b] || bursts[b].time > until) continue;
       burstFired_[b] = true;
       if (enableEmission)
-        for (int k = 0; k < bursts[b].count; ++k) Spawn(scale);
+        for (int k = 0, n = BurstCount(bursts[b].count, density); k < n; ++k) Spawn(scale);
     }
     if (t < cycle) break;
     if (!looping) {

@@ -2,7 +2,8 @@
 // A CPU particle emitter of simple billboards. Particles live in world space in a fixed-size
 // pool (allocated when the capacity changes, never per frame); the renderer reads particles().
 // Emission is a cone around the object's forward; speed and size follow the object's lossy
-// scale (its largest axis), so scaling an effect's object scales the effect.
+// scale (its largest axis), so scaling an effect's object scales the effect. The quality level's
+// particle scale thins the rate and the bursts.
 #include <span>
 #include <vector>
 
@@ -52,6 +53,8 @@ class ParticleSystem : public Component {
   float duration = 5;  // seconds per cycle
   bool playOnAwake = true;
   float shapeAngle = 25;  // cone half-angle in degrees; 0 emits straight along forward
+  // Non-zero: particles start anywhere in this box around the object (weather), not at its centre.
+  math::Vector3 shapeBox{};
 
   void Play();
   // Stops emitting; live particles finish their lives unless `clear`.
@@ -66,6 +69,8 @@ class ParticleSystem : public Component {
   std::span<const Particle> particles() const { return {pool_.data(), count_}; }
   int particleCount() const { return static_cast<int>(count_); }
   float time() const { return static_cast<float>(cycleTime_); }
+  // A burst of `count` at the quality level's particle density (at least one while both are > 0).
+  static int BurstCount(int count, float density);
   // The scale factor applied to speed and size.
   float scaleFactor() const;
 

@@ -17,7 +17,8 @@ class BillboardList {
     math::Vector3 position;    // centre
     math::Vector2 size{1, 1};  // world units
     math::Color color;
-    std::string sprite;  // empty = plain colour (particles)
+    std::string sprite;  // empty = plain colour
+    bool soft = false;   // a round puff fading to its edge (particles)
   };
   struct WorldText {
     math::Vector3 position;  // anchor point
@@ -29,8 +30,8 @@ class BillboardList {
   };
 
   void AddBillboard(const math::Vector3& position, const math::Vector2& size, const math::Color& color,
-                    const std::string& sprite = {}) {
-    billboards_.push_back({position, size, color, sprite});
+                    const std::string& sprite = {}, bool soft = false) {
+    billboards_.push_back({position, size, color, sprite, soft});
   }
   void AddWorldText(const math::Vector3& position, const std::string& utf8, float lineHeight,
                     const math::Color& color, TextAnchor align = TextAnchor::MiddleCenter, bool bold = false) {

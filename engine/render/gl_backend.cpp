@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -16,6 +17,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sky_settings.h"
 
 namespace engine {
 
@@ -29,18 +31,30 @@ const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aModel0;  // per instance, when uInstanced is 1
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
+uniform int uInstanced;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLight;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  mat4 model = uModel;
+  mat3 normalMat = uNormalMat;
+  if (uInstanced == 1) {
+    // Instanced scenery is scaled evenly, so the model matrix turns normals as well.
+    model = mat4(aModel0, aModel1, aModel2, aModel3);
+    normalMat = mat3(model);
+  }
+  vec4 w = model * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vNormal = normalMat * aNormal;
   vColor = aColor;
   vLight = uLightVP * w;
   gl_Position = uViewProj * w;
@@ -54,6 +68,89 @@ vec3 skyColor(vec3 dir) {
   float t = dir.y;
   if (t >= 0.0) return mix(uSkyHorizon, uSkyTop, pow(t, 0.55));
   return mix(uSkyHorizon, uSkyHorizon * 0.82, min(-t * 3.0, 1.0));
+}
+)";
+
+// The full sky behind the scene: gradient, sun, clouds, stars and the far silhouette.
+const char* kSkyDetail = R"(
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform float uClouds;
+uniform vec3 uCloudColor;
+uniform int uHorizon;
+uniform vec3 uHorizonColor;
+uniform float uHorizonHeight;
+uniform int uNight;
+uniform float uTime;
+float hash1(float n) { return fract(sin(n) * 43758.5453); }
+float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise2(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+}
+float noise1(float x) {
+  float i = floor(x), f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(hash1(i), hash1(i + 1.0), f);
+}
+// Height of the far silhouette at azimuth a (radians), in the same units as dir.y.
+float silhouette(float a, out float windows) {
+  windows = 0.0;
+  float h = uHorizonHeight;
+  if (uHorizon == 1) return h * (0.45 + 0.35 * noise1(a * 3.0) + 0.2 * noise1(a * 9.0));
+  if (uHorizon == 2) {
+    float r = 0.5 * noise1(a * 2.5) + 0.3 * noise1(a * 7.0) + 0.2 * noise1(a * 19.0);
+    return h * (0.25 + 1.1 * r * r * 1.6);
+  }
+  if (uHorizon == 3) {
+    float cell = floor(a * 40.0);
+    float b = hash1(cell);
+    windows = cell;
+    return h * (0.25 + 0.9 * b * b) * step(0.12, hash1(cell + 7.0));
+  }
+  if (uHorizon == 4) return h * (0.3 + 0.5 * noise1(a * 1.6) * noise1(a * 1.6 + 3.0) + 0.15 * noise1(a * 5.0));
+  if (uHorizon == 5) return h * (0.45 + 0.2 * noise1(a * 6.0) + 0.35 * pow(noise1(a * 60.0), 2.0));
+  return -1.0;
+}
+vec3 skyDetail(vec3 dir) {
+  vec3 c = skyColor(dir);
+  if (uNight == 1 && dir.y > 0.0) {
+    vec2 g = floor(vec2(atan(dir.z, dir.x) * 180.0, dir.y * 300.0));
+    float s = hash2(g);
+    c += vec3(step(0.995, s) * (0.5 + 0.5 * hash2(g + 3.1))) * smoothstep(0.02, 0.2, dir.y);
+  }
+  float sd = max(dot(dir, uSunDir), 0.0);
+  if (uSunSize > 0.0) {
+    float disc = smoothstep(1.0 - 0.00035 * uSunSize, 1.0 - 0.00025 * uSunSize, sd);
+    c += uSunColor * (pow(sd, 64.0) * 0.35 + pow(sd, 8.0) * 0.12) + uSunColor * disc * 1.5;
+  }
+  if (uClouds > 0.0 && dir.y > 0.01) {
+    vec2 p = dir.xz / (dir.y + 0.08) * 1.6 + vec2(uTime * 0.01, 0.0);
+    float n = noise2(p) * 0.55 + noise2(p * 2.3 + 5.0) * 0.3 + noise2(p * 5.1 + 9.0) * 0.15;
+    float cover = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.25, n) * smoothstep(0.01, 0.12, dir.y);
+    vec3 cc = mix(uCloudColor * 0.78, uCloudColor, smoothstep(0.3, 0.9, n)) + uSunColor * pow(sd, 6.0) * 0.25;
+    c = mix(c, cc, cover * 0.9);
+  }
+  if (uHorizon > 0) {
+    float a = atan(dir.x, dir.z);
+    float w;
+    float h = silhouette(a, w);
+    if (dir.y < h && dir.y > -0.2) {
+      // Nearer the top, the ridge takes more of the haze: distance shows.
+      float k = clamp(dir.y / max(h, 0.001), 0.0, 1.0);
+      vec3 hc = mix(uHorizonColor, mix(uHorizonColor, uSkyHorizon, 0.45), k);
+      if (uHorizon == 3 && uNight == 1) {
+        vec2 cellUv = vec2(fract(a * 40.0) * 6.0, dir.y * 260.0);
+        float lit = step(0.62, hash2(floor(cellUv) + w * 13.0)) * step(0.2, fract(cellUv.x)) * step(0.3, fract(cellUv.y));
+        hc += vec3(1.0, 0.8, 0.45) * lit * 0.8;
+      }
+      if (uHorizon == 2) hc = mix(hc, vec3(0.95, 0.97, 1.0), smoothstep(0.75, 0.95, k) * step(0.7, h / max(uHorizonHeight, 0.001)));
+      c = hc;
+    }
+  }
+  return c;
 }
 )";
 
@@ -75,6 +172,7 @@ uniform sampler2DShadow uShadowMap;
 uniform int uShadows;
 uniform float uShadowStrength;
 uniform float uTexel;
+uniform int uSoftShadows;
 )";
 
 const char* kMeshFsBody = R"(
@@ -82,11 +180,17 @@ float shadowFactor(float ndl) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = mix(0.0025, 0.0006, ndl);
-  float s = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uTexel, p.z - bias));
-  s /= 9.0;
+  float s;
+  if (uSoftShadows == 1) {
+    // Four hardware-filtered taps half a texel apart: soft edges at a third of a 3x3 filter's cost.
+    s = 0.0;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x)
+        s += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uTexel * 1.5, p.z - bias));
+    s *= 0.25;
+  } else {
+    s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  }
   // Fade out toward the edge of the shadowed area instead of a hard border.
   vec2 e = min(p.xy, 1.0 - p.xy);
   float edge = clamp(min(e.x, e.y) * 12.0, 0.0, 1.0);
@@ -114,9 +218,17 @@ void main() {
 
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
 uniform mat4 uModel;
 uniform mat4 uLightVP;
-void main() { gl_Position = uLightVP * uModel * vec4(aPos, 1.0); }
+uniform int uInstanced;
+void main() {
+  mat4 model = uInstanced == 1 ? mat4(aModel0, aModel1, aModel2, aModel3) : uModel;
+  gl_Position = uLightVP * model * vec4(aPos, 1.0);
+}
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -128,7 +240,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only pixels no mesh covers are shaded
 }
 )";
 
@@ -143,7 +255,7 @@ void main() {
   vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  fragColor = vec4(skyColor(dir), 1.0);
+  fragColor = vec4(skyDetail(dir), 1.0);
 }
 )";
 
@@ -177,7 +289,11 @@ uniform sampler2D uSprites;
 uniform sampler2D uGlyphs;
 void main() {
   vec4 c = vColor;
-  if (vTexture > 1.5) c.a *= texture(uGlyphs, vUv).r;
+  if (vTexture > 2.5) {
+    // Soft round puff for particles: smooth falloff from the centre.
+    float r = length(vUv * 2.0 - 1.0);
+    c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.4);
+  } else if (vTexture > 1.5) c.a *= texture(uGlyphs, vUv).r;
   else if (vTexture > 0.5) c *= texture(uSprites, vUv);
   if (vGrey > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
   if (c.a <= 0.002) discard;
@@ -277,10 +393,12 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   const std::string skyFunc = kSkyFunc;
   if (!Link(kMeshVs, std::string(kMeshFsHead) + skyFunc + kMeshFsBody, "mesh", mesh_.id, error)) return false;
   if (!Link(kDepthVs, kDepthFs, "shadow depth", depth_.id, error)) return false;
-  if (!Link(kSkyVs, std::string(kSkyFsHead) + skyFunc + kSkyFsBody, "sky", sky_.id, error)) return false;
+  if (!Link(kSkyVs, std::string(kSkyFsHead) + skyFunc + kSkyDetail + kSkyFsBody, "sky", sky_.id, error))
+    return false;
   if (!Link(kQuadVs, kQuadFs, "overlay", quad_.id, error)) return false;
 
   glGenVertexArrays(1, &emptyVao_);
+  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &quadVao_);
   glGenBuffers(1, &quadVbo_);
   glBindVertexArray(quadVao_);
@@ -313,6 +431,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     glyphTex_ = MakeTexture(1, 1, GL_RED, &none, false);
   }
   batcher_ = std::make_unique<UiBatcher>(&fonts_, &sprites_);
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
@@ -336,10 +455,14 @@ GlBackend::~GlBackend() {
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
   if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (spriteTex_) glDeleteTextures(1, &spriteTex_);
   if (glyphTex_) glDeleteTextures(1, &glyphTex_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
 }
 
 void GlBackend::SetViewport(int width, int height) {
@@ -382,6 +505,63 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 40, off(6));
   glBindVertexArray(0);
   return &e;
+}
+
+void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
+                       std::vector<InstanceGroup>& groups) {
+  single.clear();
+  groups.clear();
+  // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one.
+  std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> index;
+  for (MeshRenderer* r : list) {
+    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+    if (mesh->subMeshCount() != 1 || r->materials.size() > 1) {
+      single.push_back(r);
+      continue;
+    }
+    const Color c = r->MaterialColor(0);
+    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
+    auto [it, fresh] = index.emplace(key, groups.size());
+    if (fresh) groups.push_back({mesh, c, r->receiveShadows, {}});
+    groups[it->second].members.push_back(r);
+  }
+  // A group of one is cheaper as a plain draw.
+  for (auto it = groups.begin(); it != groups.end();) {
+    if (it->members.size() < 2) {
+      single.push_back(it->members.front());
+      it = groups.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlBackend::UploadInstances(const std::vector<InstanceGroup>& groups) {
+  instanceData_.clear();
+  for (const InstanceGroup& g : groups)
+    for (MeshRenderer* r : g.members) {
+      const Matrix4x4 m = r->transform().localToWorldMatrix();
+      instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
+    }
+  if (instanceData_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<long>(instanceData_.size() * sizeof(float)), instanceData_.data(),
+               GL_STREAM_DRAW);
+}
+
+void GlBackend::BindInstances(std::size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (unsigned i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(3 + i);
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, 64,
+                          reinterpret_cast<const void*>(first * 64 + static_cast<std::size_t>(i) * 16));
+    glVertexAttribDivisor(3 + i, 1);
+  }
+}
+
+void GlBackend::UnbindInstances() {
+  // Plain draws of this vertex array must not read per-instance data.
+  for (unsigned i = 0; i < 4; ++i) glDisableVertexAttribArray(3 + i);
 }
 
 void GlBackend::PurgeMeshes() {
@@ -431,12 +611,55 @@ void GlBackend::EnsureShadowMap(int size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam) {
+void GlBackend::EnsureMsaaTarget(int samples) {
+  samples = std::min(samples, maxSamples_);
+  if (samples < 2) samples = 0;
+  if (samples == msaaSamples_ && width_ == msaaWidth_ && height_ == msaaHeight_) return;
+  if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
+  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
+  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
+  msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
+  msaaSamples_ = samples;
+  msaaWidth_ = width_;
+  msaaHeight_ = height_;
+  if (samples == 0) return;
+  glGenRenderbuffers(1, &msaaColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
+  glGenRenderbuffers(1, &msaaDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width_, height_);
+  glGenFramebuffers(1, &msaaFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    Log::Error("render: the {}x multisampled target is incomplete; drawing without anti-aliasing", samples);
+    maxSamples_ = 0;  // do not retry every frame
+    EnsureMsaaTarget(0);
+  }
+}
+
+void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const Vector3& toSun,
+                        const Color& sunColor, float time) {
   glUseProgram(sky_.id);
   glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
   const Color top = cam.SkyTop(), horizon = cam.SkyHorizon();
   glUniform3f(sky_.U("uSkyTop"), top.r, top.g, top.b);
   glUniform3f(sky_.U("uSkyHorizon"), horizon.r, horizon.g, horizon.b);
+  const SkySettings::Values& sky = SkySettings::values();
+  glUniform3f(sky_.U("uSunDir"), toSun.x, toSun.y, toSun.z);
+  glUniform3f(sky_.U("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+  glUniform1f(sky_.U("uSunSize"), sky.sunSize);
+  glUniform1f(sky_.U("uClouds"), std::clamp(sky.clouds, 0.0f, 1.0f));
+  glUniform3f(sky_.U("uCloudColor"), sky.cloudColor.r, sky.cloudColor.g, sky.cloudColor.b);
+  glUniform1i(sky_.U("uHorizon"), static_cast<int>(sky.horizon));
+  glUniform3f(sky_.U("uHorizonColor"), sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b);
+  glUniform1f(sky_.U("uHorizonHeight"), sky.horizonHeight);
+  glUniform1i(sky_.U("uNight"), sky.night ? 1 : 0);
+  glUniform1f(sky_.U("uTime"), time);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -476,10 +699,12 @@ void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool
 
 void GlBackend::Draw(World& world, Renderer& renderer) {
   RenderStats& stats = renderer.stats();
-  stats.drawCalls = stats.triangles = stats.shadowCasters = 0;
+  stats.drawCalls = stats.triangles = stats.shadowCasters = stats.instanced = 0;
   if (++frame_ % 120 == 0) PurgeMeshes();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EnsureMsaaTarget(world.quality().msaaSamples);
+  const unsigned target = msaaFbo_;  // 0: the window
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -523,10 +748,32 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUseProgram(depth_.id);
       glUniformMatrix4fv(depth_.U("uLightVP"), 1, GL_FALSE, lightVP.m);
       Frustum lightFrustum(lightVP);
+      casters_.clear();
       for (MeshRenderer* r : renderer.active()) {
         if (!r->castShadows) continue;
+        if (q.shadowCasters == ShadowCasters::Moving && !r->hasMoved()) continue;
         Aabb b;
         if (!r->WorldBounds(b) || !lightFrustum.Intersects(b)) continue;
+        casters_.push_back(r);
+      }
+      Gather(casters_, single_, groups_);
+      UploadInstances(groups_);
+      glUniform1i(depth_.U("uInstanced"), 1);
+      std::size_t first = 0;
+      for (const InstanceGroup& grp : groups_) {
+        GpuMesh* g = Upload(grp.mesh);
+        glBindVertexArray(g->vao);
+        BindInstances(first);
+        const auto n = static_cast<int>(grp.members.size());
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, n);
+        UnbindInstances();
+        first += grp.members.size();
+        ++stats.drawCalls;
+        stats.shadowCasters += n;
+        stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+      }
+      glUniform1i(depth_.U("uInstanced"), 0);
+      for (MeshRenderer* r : single_) {
         const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
         GpuMesh* g = Upload(mesh);
         Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -538,20 +785,13 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         stats.triangles += static_cast<int>(mesh->indices.size() / 3);
       }
       glDisable(GL_POLYGON_OFFSET_FILL);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, width_, height_);
     }
 
-    // --- sky ---
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    if (cam->clearWithSky) {
-      glClear(GL_DEPTH_BUFFER_BIT);
-      DrawSky(viewProj.inverse(), *cam);
-      ++stats.drawCalls;
-      ++stats.triangles;
-    } else {
+    {
       const Color& bg = cam->backgroundColor;
       glClearColor(bg.r, bg.g, bg.b, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -563,7 +803,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     glUseProgram(mesh_.id);
     glUniformMatrix4fv(mesh_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(mesh_.U("uLightVP"), 1, GL_FALSE, lightVP.m);
-    const Color lc = sun ? sun->color * sun->intensity : Color{0, 0, 0, 1};
+    const Color lc = sun ? sun->color * SkySettings::values().lightTint * sun->intensity : Color{0, 0, 0, 1};
     glUniform3f(mesh_.U("uToLight"), -lightDir.x, -lightDir.y, -lightDir.z);
     glUniform3f(mesh_.U("uLightColor"), lc.r, lc.g, lc.b);
     const Color& amb = RenderSettings::Current().ambientLight;
@@ -584,8 +824,28 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1f(mesh_.U("uTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glUniform1i(mesh_.U("uSoftShadows"), q.softShadows ? 1 : 0);
     glUniform1f(mesh_.U("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
-    for (MeshRenderer* r : renderer.visible()) {
+    Gather(renderer.visible(), single_, groups_);
+    UploadInstances(groups_);
+    glUniform1i(mesh_.U("uInstanced"), 1);
+    std::size_t first = 0;
+    for (const InstanceGroup& grp : groups_) {
+      GpuMesh* g = Upload(grp.mesh);
+      glBindVertexArray(g->vao);
+      BindInstances(first);
+      glUniform1i(mesh_.U("uShadows"), shadows && grp.receiveShadows ? 1 : 0);
+      glUniform4f(mesh_.U("uMaterial"), grp.color.r, grp.color.g, grp.color.b, grp.color.a);
+      const auto n = static_cast<int>(grp.members.size());
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, n);
+        UnbindInstances();
+      first += grp.members.size();
+      ++stats.drawCalls;
+      stats.instanced += n;
+      stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+    }
+    glUniform1i(mesh_.U("uInstanced"), 0);
+    for (MeshRenderer* r : single_) {
       const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
       GpuMesh* g = Upload(mesh);
       Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -606,6 +866,16 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         ++stats.drawCalls;
         stats.triangles += static_cast<int>(sm.count / 3);
       }
+    }
+
+    // --- sky, after the meshes: its clouds and far silhouette cost only where it shows ---
+    if (cam->clearWithSky) {
+      glDepthMask(GL_FALSE);
+      const Color sunC = sun ? sun->color * SkySettings::values().lightTint : Color::white();
+      DrawSky(viewProj.inverse(), *cam, lightDir * -1.0f, sunC, static_cast<float>(world.time().time));
+      glDepthMask(GL_TRUE);
+      ++stats.drawCalls;
+      ++stats.triangles;
     }
 
     // --- billboards (camera-facing, depth tested, not written) ---
@@ -633,6 +903,12 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   stats.triangles += static_cast<int>(batcher_->triangleCount());
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  if (target) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
 }
 
 bool GlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class MeshRenderer;
+
 class GlBackend : public RenderBackend {
  public:
   // Compiles and links every shader against the current context. On failure returns null and
@@ -46,6 +48,8 @@ class GlBackend : public RenderBackend {
   void Finish() const;
   // Side of the shadow map in texels; 0 when shadows are off.
   int shadowMapSize() const { return shadowSize_; }
+  // Samples per pixel of the last frame (0: not multisampled).
+  int msaaSamples() const { return msaaSamples_; }
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
@@ -62,10 +66,27 @@ class GlBackend : public RenderBackend {
     int U(const char* name);
   };
 
+  // Renderers drawn together in one instanced call.
+  struct InstanceGroup {
+    std::shared_ptr<Mesh> mesh;
+    math::Color color;
+    bool receiveShadows = true;
+    std::vector<MeshRenderer*> members;
+  };
+
   bool Init(const std::string& contentDir, std::string& error);
+  void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
+              std::vector<InstanceGroup>& groups);
+  void UploadInstances(const std::vector<InstanceGroup>& groups);
+  // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
+  void BindInstances(std::size_t first);
+  void UnbindInstances();
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void EnsureShadowMap(int size);
-  void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam);
+  // The multisampled target the frame is drawn into (samples 0: straight to the window).
+  void EnsureMsaaTarget(int samples);
+  void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
+               const math::Color& sunColor, float time);
   void DrawBatches(const UiBatcher& batcher, const math::Matrix4x4& mvp, bool useClip);
   void PurgeMeshes();
 
@@ -77,7 +98,13 @@ class GlBackend : public RenderBackend {
   unsigned spriteTex_ = 0, glyphTex_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
+  unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+  int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0, maxSamples_ = 0;
   std::map<const Mesh*, GpuMesh> meshes_;
+  unsigned instanceVbo_ = 0;
+  std::vector<float> instanceData_;
+  std::vector<MeshRenderer*> casters_, single_;
+  std::vector<InstanceGroup> groups_;
   int frame_ = 0;
   FontAtlas fonts_;
   SpriteAtlas sprites_;

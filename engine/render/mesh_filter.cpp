@@ -1,5 +1,7 @@
 #include "engine/render/mesh_filter.h"
 
+#include "engine/render/model_library.h"
+
 namespace engine {
 
 static const auto kReg =
@@ -22,7 +24,22 @@ static const auto kReg =
         .Field("size", &MeshFilter::size)
         .Field("radius", &MeshFilter::radius)
         .Field("height", &MeshFilter::height)
-        .Field("segments", &MeshFilter::segments);
+        .Field("segments", &MeshFilter::segments)
+        // A missing or broken model is a content error naming the file, not a silent hole.
+        .Custom("model",
+                [](MeshFilter& f, const nlohmann::json& v, LoadContext& ctx) {
+                  if (!v.is_string()) ctx.Fail("expected a model file under content/models");
+                  f.model = v.get<std::string>();
+                  f.kind = MeshKind::Model;
+                  std::string error;
+                  if (!f.LoadModel(error)) ctx.Fail(error);
+                })
+        .Custom("node", [](MeshFilter& f, const nlohmann::json& v, LoadContext& ctx) {
+          if (!v.is_string()) ctx.Fail("expected the name of a node of the model");
+          f.node = v.get<std::string>();
+          std::string error;
+          if (!f.model.empty() && !f.LoadModel(error)) ctx.Fail(error);
+        });
 
 const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
   if (!mesh_ && kind != MeshKind::None && kind != MeshKind::Custom) Rebuild();
@@ -40,6 +57,22 @@ void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   kind = MeshKind::Custom;
 }
 
+bool MeshFilter::LoadModel(std::string& error) {
+  auto m = ModelLibrary::Get(model, error);
+  if (!m) return false;
+  if (node.empty()) {
+    mesh_ = ModelLibrary::Merged(model, error);
+    return mesh_ != nullptr;
+  }
+  const Model::Node* n = m->Find(node);
+  if (!n || !n->mesh) {
+    error = "model file " + ModelLibrary::FullPath(model) + " has no part named '" + node + "'";
+    return false;
+  }
+  mesh_ = n->mesh;
+  return true;
+}
+
 void MeshFilter::Rebuild() {
   switch (kind) {
     case MeshKind::Box:
@@ -54,6 +87,11 @@ void MeshFilter::Rebuild() {
     case MeshKind::Plane:
       mesh_ = std::make_shared<Mesh>(Mesh::Plane({size.x, size.z}));
       break;
+    case MeshKind::Model: {
+      std::string error;
+      if (!LoadModel(error)) mesh_.reset();
+      break;
+    }
     case MeshKind::None:
     case MeshKind::Custom:
       break;

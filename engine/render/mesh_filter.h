@@ -1,5 +1,6 @@
 #pragma once
-// Holds the mesh an object is drawn with: a procedural shape named in content, or one set by code.
+// Holds the mesh an object is drawn with: a procedural shape named in content, a part of a model
+// file (content/models), or one set by code.
 #include <memory>
 #include <string>
 
@@ -9,7 +10,7 @@
 
 namespace engine {
 
-enum class MeshKind { None = 0, Box = 1, Cylinder = 2, Sphere = 3, Plane = 4, Custom = 5 };
+enum class MeshKind { None = 0, Box = 1, Cylinder = 2, Sphere = 3, Plane = 4, Custom = 5, Model = 6 };
 
 class MeshFilter : public Component {
  public:
@@ -21,6 +22,9 @@ class MeshFilter : public Component {
   float radius = 0.5f;
   float height = 1;
   int segments = 16;
+  // A model file under content/models and the node to draw (empty: every part of the model).
+  std::string model;
+  std::string node;
 
   // Built on first use from kind and parameters; after SetMesh, the given mesh.
   const std::shared_ptr<Mesh>& sharedMesh();
@@ -28,6 +32,8 @@ class MeshFilter : public Component {
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
   // Rebuilds the procedural shape after its parameters changed.
   void Rebuild();
+  // Loads model/node into the mesh; false with `error` naming the file or the node.
+  bool LoadModel(std::string& error);
 
  private:
   std::shared_ptr<Mesh> mesh_;

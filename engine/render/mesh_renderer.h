@@ -2,6 +2,7 @@
 // Draws the MeshFilter's mesh on the same object: one material colour per submesh (the last one
 // repeats when there are fewer). An enabled renderer is registered with the world's Renderer, so
 // no per-frame step walks the scene to find it; visibility is worked out when it is read.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -26,6 +27,9 @@ class MeshRenderer : public Component {
   // World-space box around the mesh; false when there is no mesh.
   bool WorldBounds(Aabb& out) const;
   math::Color MaterialColor(std::size_t submesh) const;
+  // The object has moved since it was first drawn (trucks, traffic; not the scenery). Kept by
+  // the Renderer every frame.
+  bool hasMoved() const { return moved_; }
 
   // Makes sure the world has a Renderer, so visibility is kept also without a window.
   void Awake() override;
@@ -35,6 +39,9 @@ class MeshRenderer : public Component {
  private:
   friend class Renderer;
   bool visible_ = false;
+  bool seen_ = false;
+  bool moved_ = false;
+  std::uint64_t seenVersion_ = 0;
 };
 
 }  // namespace engine

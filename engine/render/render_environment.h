@@ -2,10 +2,11 @@
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/sky_settings.h"
 
 namespace engine {
 
-// Applies its values to RenderSettings when it wakes (and when enabled again).
+// Applies its values to RenderSettings and SkySettings when it wakes (and when enabled again).
 class RenderEnvironment : public Component {
  public:
   TORBAKK_COMPONENT(RenderEnvironment)
@@ -16,6 +17,7 @@ class RenderEnvironment : public Component {
   float fogEndDistance = 400;
   math::Color skyTopColor = RenderSettings::Current().skyTopColor;
   math::Color skyHorizonColor = RenderSettings::Current().skyHorizonColor;
+  SkySettings::Values sky;
   void Apply() const;
   void Awake() override { Apply(); }
   void OnEnable() override { Apply(); }

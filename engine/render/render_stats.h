@@ -8,6 +8,7 @@ struct RenderStats {
   int visibleRenderers = 0;
   int culledRenderers = 0;
   int shadowCasters = 0;
+  int instanced = 0;  // renderers drawn in shared instanced calls
 };
 
 }  // namespace engine

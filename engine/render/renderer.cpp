@@ -67,6 +67,12 @@ void Renderer::UpdateVisibility() {
     Aabb b;
     if (!r->WorldBounds(b)) continue;
     active_.push_back(r);
+    if (!r->moved_) {
+      const std::uint64_t v = r->transform().version();
+      if (r->seen_ && v != r->seenVersion_) r->moved_ = true;
+      r->seen_ = true;
+      r->seenVersion_ = v;
+    }
     if (frustum && frustum->Intersects(b)) {
       r->visible_ = true;
       visible_.push_back(r);

@@ -194,7 +194,7 @@ void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right,
     if (s)
       emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, s->u0, s->v0, s->u1, s->v1, b.color, kSprite);
     else
-      emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, 0, 0, 1, 1, b.color, kNone);
+      emit(b.position, b.size.x * 0.5f, b.size.y * 0.5f, 0, 0, 1, 1, b.color, b.soft ? kSoft : kNone);
   }
   if (fonts_ && fonts_->loaded()) {
     for (const auto& t : list.texts()) {

@@ -16,7 +16,7 @@ namespace engine {
 class UiBatcher {
  public:
   // Which texture a vertex samples: none (plain colour), the sprite atlas, or glyph coverage.
-  enum Texture : int { kNone = 0, kSprite = 1, kGlyph = 2 };
+  enum Texture : int { kNone = 0, kSprite = 1, kGlyph = 2, kSoft = 3 };
   struct Vertex {
     float x, y, z;
     float u, v;

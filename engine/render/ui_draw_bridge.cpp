@@ -192,7 +192,7 @@ void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const Sprite
     if (!ps->isActiveAndEnabled()) continue;
     for (const Particle& p : ps->particles()) {
       if (p.color.a <= 0 || p.size <= 0) continue;
-      list.AddBillboard(p.position, {p.size, p.size}, p.color);
+      list.AddBillboard(p.position, {p.size, p.size}, p.color, {}, true);
     }
   }
   for (const TextMesh* t : textMeshes_) {

@@ -106,7 +106,7 @@ void GameManager::RefreshUpgradeCache() {
 void GameManager::Awake() {
   shared.openWorldChallengeLocal = OpenWorldChallenge();
   ins_ = this;
-  SettingsPanel::SetQualityParameters();
+  SettingsPanel::ApplyStoredSettings();
 }
 
 void GameManager::Start() {

@@ -1,4 +1,6 @@
 #include "game/ui/canister.h"
+
+#include <cmath>
 #include "game/camera/smooth_follow.h"
 #include "engine/render/camera.h"
 
@@ -37,6 +39,8 @@ void Canister::Awake() {
   ShowText(lowFuelTextV2.get(), false);
 }
 
+bool Canister::LowFuelWarning(bool runLive, float fill) { return runLive && fill > 0 && fill < kVeryLow; }
+
 engine::math::Color Canister::ColorFor(float fill) const {
   if (fill < kVeryLow) return fuelColorVeryLowV2;
   if (fill < kLow) return fuelColorLowV2;
@@ -64,6 +68,11 @@ void Canister::Update() {
     const float fill = max > 0 ? Upgrades::CurrentFuel() / max : 0;
     bar->SetFillAmount(fill);
     bar->SetColor(ColorFor(bar->fillAmount()));
+    if (!Tutorial::IsTutorial()) {
+      // Any run: a blinking warning while the tank is nearly empty.
+      const bool blinkOn = std::fmod(engine::Time::unscaledTime(), kBlinkPeriod) < kBlinkPeriod * 0.65f;
+      ShowText(lowFuelText.get(), LowFuelWarning(GameManager::RunLive(), fill) && blinkOn);
+    }
   }
   const float cameraDistance = SmoothFollow::Ins() ? SmoothFollow::Ins()->CameraDistanceNormalized() : 0;
   const float s = engine::math::Mathf::Lerp(scaleMin, scaleMax, 1 - cameraDistance);

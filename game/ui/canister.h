@@ -24,6 +24,7 @@ class Canister : public engine::Component {
   static constexpr float kVeryLow = 0.2f;  // fill below: very low colour
   static constexpr float kLow = 0.45f;     // fill below: low colour
   static constexpr float kTutorialWarn = 0.3f;
+  static constexpr float kBlinkPeriod = 0.8f;  // s, of the low-fuel warning outside the tutorial
 
   engine::Ref<engine::Image> fuelBarV2;
   engine::math::Color fuelColorFullV2{0.3f, 0.85f, 0.3f, 1};
@@ -38,6 +39,8 @@ class Canister : public engine::Component {
 
   static Canister* Ins() { return engine::InstanceOf(ins_); }
 
+  // The HUD warns of a nearly empty tank during a run (the tutorial has its own hint).
+  static bool LowFuelWarning(bool runLive, float fill);
   // The colour for a fill share.
   engine::math::Color ColorFor(float fill) const;
   // Anchors the gauge at the screen point of a world position.

@@ -1,6 +1,13 @@
 #include "game/ui/settings_panel.h"
 
+#include <algorithm>
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_listener.h"
 #include "engine/core/world.h"
+#include "engine/render/quality_levels.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
@@ -22,7 +29,10 @@ const auto kReg = engine::ComponentType<SettingsPanel>("SettingsPanel")
                       .Field("vibOff", &SettingsPanel::vibOff)
                       .Field("consentsButton", &SettingsPanel::consentsButton)
                       .Field("additionalParameters", &SettingsPanel::additionalParameters)
-                      .Field("qualityImage", &SettingsPanel::qualityImage);
+                      .Field("qualityImage", &SettingsPanel::qualityImage)
+                      .Field("volumeText", &SettingsPanel::volumeText)
+                      .Field("fullscreenButton", &SettingsPanel::fullscreenButton)
+                      .Field("quitButton", &SettingsPanel::quitButton);
 
 const bool kActions =
     engine::UIActions::Method("SettingsPanel.QualityButton", &SettingsPanel::QualityButton) &&
@@ -30,7 +40,11 @@ const bool kActions =
     engine::UIActions::Method("SettingsPanel.VibrationButton", &SettingsPanel::VibrationButton) &&
     engine::UIActions::Method("SettingsPanel.ChangeConsentsButton", &SettingsPanel::ChangeConsentsButton) &&
     engine::UIActions::Method("SettingsPanel.RestartButton", &SettingsPanel::RestartButton) &&
-    engine::UIActions::Method("SettingsPanel.CloseButton", &SettingsPanel::CloseButton);
+    engine::UIActions::Method("SettingsPanel.CloseButton", &SettingsPanel::CloseButton) &&
+    engine::UIActions::Method("SettingsPanel.VolumeDownButton", &SettingsPanel::VolumeDownButton) &&
+    engine::UIActions::Method("SettingsPanel.VolumeUpButton", &SettingsPanel::VolumeUpButton) &&
+    engine::UIActions::Method("SettingsPanel.FullscreenButton", &SettingsPanel::FullscreenButton) &&
+    engine::UIActions::Method("SettingsPanel.QuitButton", &SettingsPanel::QuitButton);
 
 void Click() {
   if (AudioManager* a = AudioManager::Ins()) a->Sound(AudioManager::Sounds::click);
@@ -49,13 +63,40 @@ int SettingsPanel::Quality() {
 void SettingsPanel::SetQuality(int value) { engine::World::Current().prefs().SetInt(kPrefsQuality, value); }
 
 void SettingsPanel::SetQualityParameters() {
+  engine::QualitySettings& s = engine::World::Current().quality();
+  if (s.forcedLevel >= 0) {
+    // A level from the command line wins over the stored step for the whole run.
+    engine::QualityLevels::Apply(s, s.forcedLevel);
+    return;
+  }
   const int q = Quality();
   if (q < 0 || q >= kQualityLevels) return;
-  engine::QualitySettings& s = engine::World::Current().quality();
-  // Level 0 turns shadows off at the lowest resolution; each level above doubles the resolution
-  // from low (level 1) to very high (level 4).
-  s.shadows = q > 0;
+  // The five steps share the engine's three levels (shadows off / moving objects only / all,
+  // scenery, particles, anti-aliasing); each step keeps its own shadow map size, from low
+  // (steps 0 and 1) to very high (step 4).
+  engine::QualityLevels::Apply(s, LevelOfStep(q));
   s.shadowResolution = q == 0 ? 0 : q - 1;
+}
+
+int SettingsPanel::LevelOfStep(int step) {
+  static constexpr int kLevel[kQualityLevels] = {0, 1, 1, 2, 2};
+  return kLevel[std::clamp(step, 0, kQualityLevels - 1)];
+}
+
+void SettingsPanel::ApplyStoredSettings() {
+  SetQualityParameters();
+  engine::AudioListener::SetVolume(Volume());
+}
+
+float SettingsPanel::Volume() {
+  return std::clamp(engine::World::Current().prefs().GetFloat(kPrefsVolume, 1.0f), 0.0f, 1.0f);
+}
+
+void SettingsPanel::SetVolume(float volume) {
+  // Whole steps, so ten presses always reach silence or full volume exactly.
+  const float v = std::clamp(std::round(volume / kVolumeStep) * kVolumeStep, 0.0f, 1.0f);
+  engine::World::Current().prefs().SetFloat(kPrefsVolume, v);
+  engine::AudioListener::SetVolume(v);
 }
 
 void SettingsPanel::OnEnable() { Refresh(); }
@@ -78,6 +119,10 @@ void SettingsPanel::Refresh() {
   SetActive(vibOff.get(), !vib);
   SetActive(additionalParameters.get(), PM::GetRemoteParameterBool(kRemoteAdditionalParameters, false));
   SetQualityImage();
+  if (volumeText) volumeText->SetText("VOLUME " + std::to_string(static_cast<int>(std::lround(Volume() * 100))) + "%");
+  const bool desktop = engine::World::Current().application().desktopWindow;
+  SetActive(fullscreenButton.get(), desktop);
+  SetActive(quitButton.get(), desktop);
   LateUpdate();
 }
 
@@ -102,6 +147,8 @@ void SettingsPanel::QualityButton() {
   const int next = Quality() + 1;
   SetQuality(next);
   SetQuality(next % kQualityLevels);
+  // The player's choice ends a command-line override.
+  engine::World::Current().quality().forcedLevel = -1;
   SetQualityParameters();
   SetQualityImage();
 }
@@ -126,6 +173,28 @@ void SettingsPanel::ChangeConsentsButton() {
 void SettingsPanel::RestartButton() {
   Click();
   if (GameManager* gm = GameManager::Ins()) gm->RestartGame(0);
+}
+
+void SettingsPanel::VolumeDownButton() {
+  SetVolume(Volume() - kVolumeStep);
+  Click();
+  Refresh();
+}
+
+void SettingsPanel::VolumeUpButton() {
+  SetVolume(Volume() + kVolumeStep);
+  Click();
+  Refresh();
+}
+
+void SettingsPanel::FullscreenButton() {
+  Click();
+  engine::World::Current().application().fullscreenToggleRequested = true;
+}
+
+void SettingsPanel::QuitButton() {
+  Click();
+  engine::Application::Quit();
 }
 
 void SettingsPanel::CloseButton() {

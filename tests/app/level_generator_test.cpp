@@ -97,7 +97,7 @@ TEST(LevelGenerator, BridgesCrossALowerRoadAndKickersGetLevellingTriggers) {
   EXPECT_EQ((*trigger)["components"][1]["type"], "VehicleTrigger");
   int fireworks = 0;
   for (auto& c : (*finish)["children"]) fireworks += c.contains("active") && c["active"] == false;
-  EXPECT_EQ(fireworks, 2) << "particle systems wait, inactive, for the win";
+  EXPECT_EQ(fireworks, 6) << "fireworks and confetti wait, inactive, for the win";
   EXPECT_THROW(app::BuildRoad(Desc({{{"type", "bridge"}, {"length", 40}, {"height", 2}}})), std::invalid_argument);
 }
 }  // namespace

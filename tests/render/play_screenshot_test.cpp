@@ -128,13 +128,20 @@ TEST_F(PlayUnderXvfb, ShadowsFollowTheQualityLevel) {
   ASSERT_TRUE(Load(high, a));
   ASSERT_TRUE(Load(low, b));
   ASSERT_EQ(a.rgb.size(), b.rgb.size());
-  // Same frame, same scene: only the shadows differ, and they only darken.
+  // Same frame, same scene: the shadows only darken. Level 2 also smooths edges (multisampling),
+  // which may lighten pixels on an edge, so lighter pixels count only inside flat areas.
+  auto sum = [](const Image& im, int x, int y) { return im.at(x, y)[0] + im.at(x, y)[1] + im.at(x, y)[2]; };
   long darker = 0, lighter = 0;
-  for (std::size_t i = 0; i < a.rgb.size(); i += 3) {
-    int d = (a.rgb[i] + a.rgb[i + 1] + a.rgb[i + 2]) - (b.rgb[i] + b.rgb[i + 1] + b.rgb[i + 2]);
-    darker += d < -45;
-    lighter += d > 45;
-  }
+  for (int y = 1; y + 1 < b.h; ++y)
+    for (int x = 1; x + 1 < b.w; ++x) {
+      int d = sum(a, x, y) - sum(b, x, y);
+      darker += d < -45;
+      if (d <= 45) continue;
+      bool flat = true;
+      for (int dy = -1; dy <= 1 && flat; ++dy)
+        for (int dx = -1; dx <= 1 && flat; ++dx) flat = std::abs(sum(b, x + dx, y + dy) - sum(b, x, y)) < 30;
+      lighter += flat;
+    }
   EXPECT_GT(darker, 3000);
   EXPECT_LT(lighter, darker / 20);
 }

@@ -285,6 +285,17 @@ TEST(GameScene, GaugeFollowsTheTankAndShowsOnlyDuringARun) {
   EXPECT_EQ(c->fuelBarV2->color().r, c->fuelColorLowV2.r);
 }
 
+TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {
+  struct Case {
+    bool live;
+    float fill;
+    bool warn;
+  };
+  for (Case c : {Case{true, 0.15f, true}, Case{true, 0.25f, false}, Case{false, 0.1f, false},
+                 Case{true, 0.0f, false}})  // empty: the run is over, the game over panel says why
+    EXPECT_EQ(Canister::LowFuelWarning(c.live, c.fill), c.warn) << c.live << " " << c.fill;
+}
+
 TEST(GamePanel, HoldToDriveHint) {
   using S = GamePanel::HintState;
   const int first = static_cast<int>(TutorialSteps::FirstDrive);

@@ -93,6 +93,67 @@ TEST(SettingsQuality, StoredLevelSetsTheShadows) {
   }
 }
 
+TEST(SettingsQuality, StepsShareTheEngineLevelsAndACommandLineLevelWins) {
+  struct Case {
+    int stored, forced;  // forced -1: none
+    int level, resolution, msaa;
+    bool shadows;
+  };
+  for (Case c : {Case{0, -1, 0, 0, 0, false}, Case{1, -1, 1, 0, 2, true}, Case{2, -1, 1, 1, 2, true},
+                 Case{3, -1, 2, 2, 4, true}, Case{4, -1, 2, 3, 4, true},
+                 // The command line's level with its own settings, whatever is stored.
+                 Case{0, 2, 2, 2, 4, true}, Case{4, 0, 0, 0, 0, false}, Case{9, 1, 1, 1, 2, true}}) {
+    engine::World w;
+    w.prefs().SetInt(SettingsPanel::kPrefsQuality, c.stored);
+    w.quality().forcedLevel = c.forced;
+    SettingsPanel::SetQualityParameters();
+    EXPECT_EQ(w.quality().level, c.level) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().shadows, c.shadows) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().shadowResolution, c.resolution) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().msaaSamples, c.msaa) << c.stored << " " << c.forced;
+  }
+}
+
+TEST_F(MainScene, TheQualityButtonEndsACommandLineOverride) {
+  w.prefs().SetInt(SettingsPanel::kPrefsQuality, 0);
+  w.quality().forcedLevel = 2;
+  SettingsPanel::SetQualityParameters();
+  EXPECT_EQ(w.quality().level, 2);
+  OpenSettings();
+  ASSERT_TRUE(Click(w, "UI/settings panel/Window/qualityButton"));
+  EXPECT_EQ(w.quality().forcedLevel, -1);
+  EXPECT_EQ(SettingsPanel::Quality(), 1);
+  EXPECT_EQ(w.quality().level, 1) << "the player's step now applies";
+}
+
+TEST_F(MainScene, VolumeStepsPersistAndDesktopControlsShowOnlyInAWindow) {
+  const std::string b = "UI/settings panel/Window/";
+  OpenSettings();
+  EXPECT_FALSE(Active(w, b + "quitButton")) << "no window, no quit or fullscreen";
+  EXPECT_FALSE(Active(w, b + "fullscreenButton"));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Click(w, b + "volume/down"));
+  EXPECT_FLOAT_EQ(w.prefs().GetFloat(SettingsPanel::kPrefsVolume, -1), 0.7f);
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.7f);
+  EXPECT_EQ(w.FindByPath(b + "volume/value")->GetComponent<engine::Text>()->text(), "VOLUME 70%");
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(Click(w, b + "volume/up"));
+  EXPECT_FLOAT_EQ(SettingsPanel::Volume(), 1.0f) << "full volume is the top";
+
+  w.application().desktopWindow = true;
+  Settings()->Refresh();
+  EXPECT_TRUE(Active(w, b + "quitButton"));
+  ASSERT_TRUE(Click(w, b + "fullscreenButton"));
+  EXPECT_TRUE(w.application().fullscreenToggleRequested);
+  ASSERT_TRUE(Click(w, b + "quitButton"));
+  EXPECT_TRUE(w.application().quitRequested);
+}
+
+TEST(SettingsVolume, TheStoredVolumeIsAppliedAtStart) {
+  engine::World w;
+  w.prefs().SetFloat(SettingsPanel::kPrefsVolume, 0.4f);
+  SettingsPanel::ApplyStoredSettings();
+  EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.4f);
+}
+
 TEST_F(MainScene, GameManagerAppliesTheStoredQualityAtStart) {
   EXPECT_TRUE(w.quality().shadows);
   EXPECT_EQ(w.quality().shadowResolution, 1) << "default level 2";

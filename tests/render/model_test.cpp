@@ -1,0 +1,171 @@
+// Models as glTF files: the reader and writer agree, every model the content names exists with
+// the parts it is asked for, and a missing or broken file is a content error naming it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/tools/model_set.h"
+#include "engine/content/resources.h"
+#include "engine/log/log.h"
+#include "engine/core/world.h"
+#include "engine/render/gltf_file.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/model_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Model;
+using nlohmann::json;
+
+fs::path TempDir(const std::string& name) {
+  fs::path d = fs::temp_directory_path() /
+               ("torbakk_model_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(d);
+  fs::create_directories(d / "models");
+  return d;
+}
+
+Model TwoParts() {
+  Model m;
+  auto a = std::make_shared<engine::Mesh>();
+  a->AddTriangle({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 0, 0, 1});
+  auto b = std::make_shared<engine::Mesh>(engine::Mesh::Box({1, 2, 3}));
+  b->colors.assign(b->positions.size(), {0.25f, 0.5f, 0.75f, 1});
+  m.nodes.push_back({"body", {0, 1, 2}, a});
+  m.nodes.push_back({"wheel_FL", {-1, 0.5f, 1.5f}, nullptr});
+  m.nodes.push_back({"cab", {0, 2, 1}, b});
+  return m;
+}
+
+TEST(GltfFile, WhatIsWrittenReadsBackPartByPart) {
+  fs::path dir = TempDir("roundtrip");
+  std::string error;
+  ASSERT_TRUE(engine::GltfFile::Write((dir / "m.glb").string(), TwoParts(), error)) << error;
+  Model back;
+  ASSERT_TRUE(engine::GltfFile::Read((dir / "m.glb").string(), back, error)) << error;
+  ASSERT_EQ(back.nodes.size(), 3u);
+  const Model::Node* cab = back.Find("cab");
+  ASSERT_NE(cab, nullptr);
+  EXPECT_EQ(cab->position, (engine::math::Vector3{0, 2, 1}));
+  ASSERT_NE(cab->mesh, nullptr);
+  EXPECT_EQ(cab->mesh->triangleCount(), 12u);
+  EXPECT_NEAR(cab->mesh->bounds().max.z - cab->mesh->bounds().min.z, 3, 1e-5);
+  EXPECT_NEAR(cab->mesh->colors[0].b, 0.75f, 1e-6);
+  const Model::Node* marker = back.Find("wheel_FL");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->mesh, nullptr) << "a marker has no mesh";
+  EXPECT_EQ(marker->position, (engine::math::Vector3{-1, 0.5f, 1.5f}));
+  // Used whole, the parts sit at their places.
+  engine::Mesh merged = back.Merged();
+  EXPECT_EQ(merged.triangleCount(), 13u);
+  EXPECT_NEAR(merged.bounds().max.y, 3, 1e-5);
+  fs::remove_all(dir);
+}
+
+TEST(GltfFile, MissingBrokenOrIncompleteModelsAreContentErrorsNamingTheFile) {
+  fs::path dir = TempDir("errors");
+  std::string error;
+  ASSERT_TRUE(engine::GltfFile::Write((dir / "models/good.glb").string(), TwoParts(), error));
+  std::ofstream(dir / "models/broken.glb") << "glTF but not really";
+  struct Case {
+    const char* model;
+    const char* node;  // empty: the whole model
+    const char* says;
+  };
+  for (Case c : {Case{"nowhere.glb", "", "nowhere.glb is missing"},
+                 Case{"broken.glb", "", "broken.glb is not valid binary glTF"},
+                 Case{"good.glb", "trailer", "good.glb has no part named 'trailer'"},
+                 Case{"good.glb", "wheel_FL", "has no part named 'wheel_FL'"},
+                 Case{"../outside.glb", "", "leaves content/models"}}) {
+    engine::WorldOptions o;
+    o.contentDir = dir.string();
+    engine::World world(std::move(o));
+    json mf{{"type", "MeshFilter"}, {"model", c.model}};
+    if (*c.node) mf["node"] = c.node;
+    engine::Resources::Register("Test/Thing", {{"name", "thing"}, {"components", json::array({mf})}});
+    std::string logged;
+    int sink = engine::Log::AddSink([&](engine::Log::Level level, const std::string& msg) {
+      if (level == engine::Log::Level::Error) logged += msg + "\n";
+    });
+    EXPECT_EQ(engine::Instantiate(engine::TemplateRef{"Test/Thing"}), nullptr) << c.model;
+    engine::Log::RemoveSink(sink);
+    EXPECT_NE(logged.find(c.says), std::string::npos) << c.model << " " << c.node << ": " << logged;
+  }
+  fs::remove_all(dir);
+}
+
+// Every MeshFilter with a model in the shipped templates and scenes, as (file, node).
+std::set<std::pair<std::string, std::string>> ModelsNamedByContent() {
+  std::set<std::pair<std::string, std::string>> out;
+  std::function<void(const json&)> walk = [&](const json& j) {
+    if (j.is_object()) {
+      if (j.value("type", "") == "MeshFilter" && j.contains("model"))
+        out.insert({j["model"].get<std::string>(), j.value("node", "")});
+      for (auto& [k, v] : j.items()) walk(v);
+    } else if (j.is_array()) {
+      for (auto& v : j) walk(v);
+    }
+  };
+  const fs::path content = fs::path(TORBAKK_SOURCE_DIR) / "content";
+  for (const char* folder : {"templates", "scenes"})
+    for (auto& e : fs::recursive_directory_iterator(content / folder))
+      if (e.path().extension() == ".json") walk(json::parse(std::ifstream(e.path())));
+  return out;
+}
+
+TEST(ShippedModels, EveryModelTheContentNamesLoadsWithItsParts) {
+  engine::World world;
+  auto named = ModelsNamedByContent();
+  std::set<std::string> files;
+  for (auto& [file, node] : named) files.insert(file);
+  EXPECT_GE(files.size(), 25u) << "trucks, trailers, wheels and the worlds' scenery";
+  for (auto& [file, node] : named) {
+    std::string error;
+    auto model = engine::ModelLibrary::Get(file, error);
+    ASSERT_NE(model, nullptr) << error;
+    if (node.empty()) {
+      EXPECT_GT(model->Merged().triangleCount(), 10u) << file;
+    } else {
+      const Model::Node* n = model->Find(node);
+      ASSERT_TRUE(n && n->mesh) << file << " lacks the part " << node;
+      EXPECT_GT(n->mesh->triangleCount(), 10u) << file << " " << node;
+    }
+  }
+  // The conventions an artist follows: trucks mark their wheels, lights, exhaust and hitch.
+  for (const char* truck : {"truck0", "truck1", "truck2", "truck3", "truck1000"}) {
+    std::string error;
+    auto model = engine::ModelLibrary::Get(std::string("trucks/") + truck + ".glb", error);
+    ASSERT_NE(model, nullptr) << error;
+    for (const char* marker : {"chassis", "cab", "wheel_FL", "wheel_FR", "wheel_RL", "wheel_RR", "light_L",
+                               "light_R", "exhaust", "hitch"})
+      EXPECT_NE(model->Find(marker), nullptr) << truck << " has no node " << marker;
+  }
+}
+
+TEST(ShippedModels, MakeModelsWritesWhatIsShipped) {
+  // The shipped files are exactly what the generator writes today.
+  fs::path dir = TempDir("regen");
+  std::vector<app::NamedModel> models = app::TruckModels();
+  for (auto& m : app::SceneryModels()) models.push_back(std::move(m));
+  const fs::path shipped = fs::path(TORBAKK_SOURCE_DIR) / "content/models";
+  for (const auto& m : models) {
+    fs::path out = dir / m.path;
+    fs::create_directories(out.parent_path());
+    std::string error;
+    ASSERT_TRUE(engine::GltfFile::Write(out.string(), m.model, error)) << error;
+    std::ifstream a(out, std::ios::binary), b(shipped / m.path, std::ios::binary);
+    ASSERT_TRUE(b.good()) << m.path << " is not shipped; run torbakk tools make-models";
+    std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_TRUE(x == y) << m.path << " differs from the generator's output; run torbakk tools make-models";
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
