@@ -1217,7 +1217,9 @@ void Physics::DeliverSide(int eventIndex, Collider* self, Collider* other, bool 
     if (!c) continue;
     switch (ev.kind) {
       case Impl::Event::Enter:
+        // A contact that begins this step also continues in it: Stay follows Enter at once.
         c->OnCollisionEnter(col);
+        if (otherRef && t) c->OnCollisionStay(col);
         break;
       case Impl::Event::Stay:
         c->OnCollisionStay(col);
