@@ -14,7 +14,7 @@ CollisionAudio::Shared CollisionAudio::shared;
 
 namespace {
 const bool kReset = engine::StaticState::Register([] { CollisionAudio::shared = {}; });
-const auto kReg = engine::ComponentType<CollisionAudio>("CollisionAudio").Field("type", &CollisionAudio::type);
+const auto kReg = engine::ComponentType<CollisionAudio>("CollisionAudio").Field("collisionType", &CollisionAudio::type);
 
 AudioManager::Sounds SoundOf(CollisionType t) {
   switch (t) {

@@ -14,7 +14,7 @@ class CollisionAudio : public engine::Component {
   static constexpr float kVibrationChance = 0.05f;
   static constexpr float kVibrationPause = 6;  // s, longest random pause between two vibrations
 
-  CollisionType type = CollisionType::Car;
+  CollisionType type = CollisionType::Car;  // "collisionType" in scene files
 
   // Real time before which no impact vibrates, shared by every prop for the whole process.
   struct Shared {
