@@ -22,6 +22,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_mesh.h"
+#include "game/props/prop_reward.h"
+#include "game/traffic/traffic.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_launch_options.h"
@@ -181,6 +183,12 @@ json SimRunner::Summary() const {
          {"progress", game::RearWheelDrive::progress},
          {"distance", game::Vehicle::totalDistance},
          {"panels", openPanels_}};
+  int alive = 0;
+  for (game::Traffic* t : world_->FindObjectsOfType<game::Traffic>()) alive += t->vehiclesAmount;
+  s["traffic"] = {{"spawned", game::Traffic::shared.spawned},
+                  {"alive", alive},
+                  {"removed", game::Traffic::shared.removed}};
+  s["hits"] = {{"paid", game::PropReward::shared.paid}, {"coins", game::PropReward::shared.coins}};
   return s;
 }
 

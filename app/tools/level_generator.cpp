@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/tools/level_gen_traffic.h"
 #include "engine/math/math_json.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
@@ -187,6 +188,15 @@ Sample At(const GeneratedRoad& road, float distance) {
   Vector3 d = all.back() - all[all.size() - 2];
   return {all.back(), std::atan2(d.x, d.z) * 180 / kPi};
 }
+
+}  // namespace
+
+RoadSample SampleRoad(const GeneratedRoad& road, float distance) {
+  const Sample s = At(road, distance);
+  return {s.point, s.heading};
+}
+
+namespace {
 
 json Obj(const std::string& name, const Vector3& pos = {}, const Vector3& rot = {}, const Vector3& scale = {1, 1, 1}) {
   json o{{"name", name}, {"transform", {{"position", Vec(pos)}}}};
@@ -453,6 +463,7 @@ json GenerateLevelScene(const json& d) {
     }
   }
   objects.push_back(decor);
+  AddRoadsideLife(d, road, objects);
 
   json scene{{"objects", objects}};
   if (d.value("waypoints", false)) {

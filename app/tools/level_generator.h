@@ -17,7 +17,8 @@
 //   "runout": 60,                                   // road beyond the finish
 //   "settings": {"moreFuel": 0, "audio": 0, "cameraDistance": 600, "shadowDistance": 200,
 //                "onlyDown": false, "tutorialSteps": 4},
-//   "waypoints": true                               // author waypoints from the road (one piece only)
+//   "waypoints": true,                              // author waypoints from the road (one piece only)
+//   "traffic": [...], "props": [...]                // see app/tools/level_gen_traffic.h
 // }
 #include <string>
 #include <vector>
@@ -46,6 +47,14 @@ struct GeneratedRoad {
   std::vector<float> headings;  // degrees at each point of all pieces, in order
   float length = 0;             // m along the centre line (gaps included)
 };
+
+// Point and heading (degrees, 0 along +z, positive to the right) at a distance along the centre
+// line; gaps count as straight lines.
+struct RoadSample {
+  engine::math::Vector3 point;
+  float heading = 0;
+};
+RoadSample SampleRoad(const GeneratedRoad& road, float distance);
 
 // Throws std::invalid_argument naming the feature and key on a bad description.
 GeneratedRoad BuildRoad(const nlohmann::json& description);
