@@ -44,9 +44,9 @@ bool Flag(const json& j, const char* key, bool def, const std::string& where) {
 
 Vector3 Right(float heading) { return Quaternion::Euler(0, heading, 0) * Vector3::right(); }
 
-// A trigger volume across the road at a distance along it, in world space.
-json Gate(const std::string& name, const RoadSample& at, float width, const char* component) {
-  json g = Node(name, at.point + Vector3::up() * 2, at.heading);
+// A trigger volume across the road at `pos`, turned by `yaw` in its parent's frame.
+json Gate(const std::string& name, const Vector3& pos, float yaw, float width, const char* component) {
+  json g = Node(name, pos, yaw);
   g["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", V({width + 6, 6, kTriggerDepth})}},
                                  {{"type", component}}});
   return g;
@@ -107,9 +107,8 @@ json Traffic(const json& t, int index, const GeneratedRoad& road, float width, f
     if (!t.contains(key)) continue;
     const float s = Number(t, key, 0, where);
     if (s < 0 || s > road.length) throw std::invalid_argument(where + ": \"" + key + "\" is off the road");
-    json g = Gate(key, SampleRoad(road, s), width, component);
-    g["transform"]["position"] = V(SampleRoad(road, s).point + Vector3::up() * 2 - centre);
-    obj["children"].push_back(g);
+    const RoadSample at = SampleRoad(road, s);
+    obj["children"].push_back(Gate(key, at.point + Vector3::up() * 2 - centre, at.heading, width, component));
   }
   return obj;
 }
@@ -120,10 +119,7 @@ json Release(const GeneratedRoad& road, float at, const RoadSample& group, float
   const RoadSample gate = SampleRoad(road, std::max(0.0f, at - kReleaseAhead));
   const Vector3 local =
       Quaternion::Inverse(Quaternion::Euler(0, group.heading, 0)) * (gate.point + Vector3::up() * 2 - group.point);
-  json r = Node("release", local, gate.heading - group.heading);
-  r["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", V({width + 6, 6, kTriggerDepth})}},
-                                 {{"type", "ActionRigidTrigger"}}});
-  return r;
+  return Gate("release", local, gate.heading - group.heading, width, "ActionRigidTrigger");
 }
 
 json Instance(const std::string& name, const char* tmpl, const Vector3& pos, float yaw = 0) {

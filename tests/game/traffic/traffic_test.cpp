@@ -9,7 +9,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/transform.h"
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/run/game_manager.h"
 #include "game/traffic/traffic_vehicle.h"
@@ -212,6 +214,42 @@ TEST(TrafficRemoval, ACarOffTheRoadStartsItsRemovalAtTheThirdMissedCheck) {
   EXPECT_EQ(t->vehiclesAmount, 0);
   Frames(w, 1);
   EXPECT_TRUE(t->Vehicles().empty()) << "a wreck out of sight goes at once";
+}
+
+TEST(TrafficRemoval, AWreckOnScreenStaysUntilItHasLeftItAndAtLeast3Point6Seconds) {
+  engine::World w;
+  w.screen().width = 1280;
+  w.screen().height = 720;
+  GameManager::GameStared = true;
+  Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 1}, {"onlyInit", true}}, 400, false);
+  t->StartSpawningEnter();
+  TrafficVehicle* v = t->Vehicles()[0];
+  v->gameObject().GetComponent<engine::Rigidbody>()->useGravity = false;
+  auto* cam = engine::GameObject::Create("Cam");
+  cam->tag = "MainCamera";
+  cam->AddComponent<engine::Camera>();
+  engine::GameObject* car = &v->gameObject();
+  auto follow = [&] { cam->transform().SetPosition(car->transform().position() + engine::math::Vector3{0, 2, -12}); };
+  int frames = 0;
+  while (!v->destroing && frames++ < 200) {
+    follow();
+    Frames(w, 1);
+  }
+  ASSERT_TRUE(v->destroing);
+  EXPECT_EQ(t->vehiclesAmount, 0) << "counted out when the removal begins";
+  EXPECT_EQ(car->GetComponentsInChildren<engine::WheelCollider>().size(), 0u) << "a wreck";
+  EXPECT_EQ(car->GetComponentsInChildren<engine::CapsuleCollider>().size(), 4u);
+  engine::Ref<engine::GameObject> wreck(car);
+  for (int i = 0; i < 300; ++i) {  // 5 s on screen
+    follow();
+    Frames(w, 1);
+  }
+  EXPECT_TRUE(wreck) << "still on screen";
+  cam->transform().SetPosition(car->transform().position() + engine::math::Vector3{0, 2, 30});
+  Frames(w, 150);
+  EXPECT_TRUE(wreck) << "it lingers 3 s after leaving the screen";
+  Frames(w, 60);
+  EXPECT_FALSE(wreck);
 }
 
 TEST(TrafficPause, ARefillFreezesTheCarAndItResumesWithTheSameVelocity) {
