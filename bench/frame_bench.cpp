@@ -52,6 +52,18 @@ void Frame(engine::World& world) {
   engine::WallClock::Advance(kDt);
 }
 
+// Times each frame of the benchmark's loop and reports its heap allocations.
+void MeasureFrames(benchmark::State& state, engine::World& world) {
+  const std::uint64_t allocs0 = bench::AllocationCount();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    Frame(world);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+}
+
 // Level_001, Level_004 and Level_008 by catalogue index.
 void BM_GameFrameTruckDriving(benchmark::State& state) {
   auto world = StartGame(static_cast<int>(state.range(0)));
@@ -60,14 +72,7 @@ void BM_GameFrameTruckDriving(benchmark::State& state) {
   game::Upgrades::SetCurrentFuel(1e6f);         // keep driving for the whole measurement
   for (int i = 0; i < 180; ++i) Frame(*world);  // past the start push, at speed, kit settled
 
-  const std::uint64_t allocs0 = bench::AllocationCount();
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    Frame(*world);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  MeasureFrames(state, *world);
   state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
   state.counters["progress"] = game::RearWheelDrive::progress;
 }
@@ -131,14 +136,7 @@ void BM_GameFrameTraffic(benchmark::State& state) {
   game::Upgrades::SetCurrentFuel(1e6f);
   for (int i = 0; i < 180; ++i) Frame(*world);
 
-  const std::uint64_t allocs0 = bench::AllocationCount();
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    Frame(*world);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  MeasureFrames(state, *world);
   int alive = 0;
   for (auto* t : engine::FindObjectsOfType<game::Traffic>()) alive += t->vehiclesAmount;
   state.counters["cars"] = alive;

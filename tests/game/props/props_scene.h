@@ -10,6 +10,7 @@
 #include "engine/physics/collision.h"
 #include "engine/platform/platform.h"
 #include "tests/game/audio/audio_scenes.h"
+#include "tests/support/coin_labels.h"
 
 namespace propstest {
 
@@ -17,20 +18,13 @@ using nlohmann::json;
 
 inline void LoadProps(engine::World& w, json extra = json::array()) {
   engine::Platform::UseFakes();
-  json labels = json::array();
-  json pool = json::array();
-  for (int i = 0; i < 10; ++i) {
-    const std::string n = "L" + std::to_string(i);
-    labels.push_back({{"name", n},
-                      {"active", false},
-                      {"components", json::array({{{"type", "AddCoinAnim"}, {"text", "Labels/" + n}},
-                                                  {{"type", "TextMesh"}}})}});
-    pool.push_back("Labels/" + n);
-  }
+  const testsupport::CoinLabels labels = testsupport::MakeCoinLabels(10);
   json objects = json::array(
       {audiotest::AudioManagerObject(),
-       {{"name", "Labels"}, {"children", labels}},
-       {{"name", "UI"}, {"rect", json::object()}, {"components", json::array({{{"type", "UI"}, {"coinsAnimList", pool}}})}},
+       labels.object,
+       {{"name", "UI"},
+        {"rect", json::object()},
+        {"components", json::array({{{"type", "UI"}, {"coinsAnimList", labels.pool}}})}},
        {{"name", "Garage"},
         {"components", json::array({{{"type", "TrucksManager"}, {"sparklePrefab", "Props/Sparkle"}}})}},
        {{"name", "truck"},
