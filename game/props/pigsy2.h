@@ -17,8 +17,8 @@ class Pigsy2 : public engine::Component {
  public:
   TORBAKK_COMPONENT(Pigsy2)
   static constexpr int kFlock = 10;
-  static constexpr float kMinImpulse = 600;   // N·s
-  static constexpr float kMaxImpulse = 1000;  // N·s
+  static constexpr float kMinImpulse = 600;   // N over one physics step
+  static constexpr float kMaxImpulse = 1000;  // N
 
   engine::TemplateRef chickenPref;
   engine::Ref<engine::GameObject> start;  // where the chickens appear

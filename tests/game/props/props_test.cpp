@@ -48,9 +48,15 @@ TEST(Pigsy2, OneFlockPerCoopOneChickenEveryTwoFrames) {
   coop->OnTriggerEnter(*TruckCollider());
   for (int i = 0; i < 40; ++i) w.Step(1.0 / 60);
   EXPECT_EQ(Chickens(coop->gameObject()), game::Pigsy2::kFlock);
-  // Each was thrown out of the coop.
-  for (auto* rb : coop->gameObject().GetComponentsInChildren<engine::Rigidbody>())
-    EXPECT_GT(rb->velocity().magnitude(), 1);
+  // Each was kicked out of the coop, at the pace of a flapping chicken.
+  for (int i = 0; i < 3; ++i) w.Step(1.0 / 60);
+  engine::GameObject* last = nullptr;
+  for (engine::Transform* t : coop->gameObject().GetComponentsInChildren<engine::Transform>())
+    if (t->gameObject().name == "Chicken") last = &t->gameObject();
+  ASSERT_NE(last, nullptr);
+  const float v = last->GetComponent<engine::Rigidbody>()->velocity().magnitude();
+  EXPECT_GT(v, 2);
+  EXPECT_LT(v, 15);
 }
 
 TEST(Pigsy, SquawksFourRoundsOnceWithThreeVibrations) {
