@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/transform.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -140,6 +141,43 @@ engine::GameObject* Truck(engine::World& w, float z) {
   w.Step(1.0 / 60);
   g->transform().SetPosition({0, 50, z});
   return g;
+}
+
+TEST(TrafficTriggers, GatesReactToTheTruckOnlyAndTheDistanceRuleStartsAndEndsASpawner) {
+  engine::World w;
+  GameManager::GameStared = true;
+  Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 2}, {"onlyInit", true}});
+  auto* gate = engine::GameObject::Create("gate");
+  gate->transform().SetParent(&t->transform());
+  auto* start = gate->AddComponent<game::TrafficStart>();
+  auto* end = gate->AddComponent<game::TrafficEnd>();
+  auto* rock = engine::GameObject::Create("rock")->AddComponent<engine::BoxCollider>();
+  engine::GameObject* truck = Truck(w, -500);
+  auto* bumper = truck->AddComponent<engine::BoxCollider>();
+  start->OnTriggerEnter(*rock);
+  EXPECT_FALSE(t->allowSpawning);
+  start->OnTriggerEnter(*bumper);
+  EXPECT_TRUE(t->allowSpawning);
+  EXPECT_EQ(t->vehiclesAmount, 2);
+  end->OnTriggerEnter(*bumper);
+  EXPECT_FALSE(t->allowSpawning);
+
+  // Distance: nothing while the truck is far, the cars once it is near, gone once it is far again.
+  engine::World w2;
+  GameManager::GameStared = true;
+  Traffic* d = LoadTraffic(w2, {{"startFromDistance", true}, {"startingDistance", 100}, {"initAmoutOfVehicles", 2},
+                                {"onlyInit", true}});
+  engine::GameObject* far = Truck(w2, -500);
+  engine::Ref<engine::GameObject> spawner(&d->gameObject());
+  Frames(w2, 70);
+  EXPECT_EQ(d->vehiclesAmount, 0);
+  far->transform().SetPosition({0, 0, 20});
+  Frames(w2, 61);
+  EXPECT_EQ(d->vehiclesAmount, 2);
+  far->transform().SetPosition({0, 0, -500});
+  Frames(w2, 62);
+  EXPECT_FALSE(spawner) << "the spawner and its cars are gone";
+  EXPECT_TRUE(engine::FindObjectsOfType<TrafficVehicle>().empty());
 }
 
 TEST(TrafficRemoval, ACarAtThePathEndAndOutOfSightBehindTheTruckLeavesTheCountOnce) {
