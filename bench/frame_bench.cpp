@@ -74,7 +74,7 @@ void BM_GameFrameTruckDriving(benchmark::State& state) {
 
   MeasureFrames(state, *world);
   state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
-  state.counters["progress"] = game::RearWheelDrive::progress;
+  state.counters["progress"] = game::RearWheelDrive::shared.progress;
 }
 // 480 frames: eight seconds of driving, short of every finish.
 BENCHMARK(BM_GameFrameTruckDriving)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
+#include "engine/core/content_dir.h"
 #include "engine/content/component_registry.h"
 #include "engine/content/scene_builder.h"
 #include "game/run/levels_manager.h"
@@ -38,8 +39,8 @@ constexpr const char* kBuilderType = "LevelsProgress";
 constexpr const char* kStripType = "ProgressLevel";
 
 struct Options {
-  std::string scene = std::string(TORBAKK_SOURCE_DIR) + "/content/scenes/Game.json";
-  std::string catalogue = std::string(TORBAKK_SOURCE_DIR) + "/content/levels/catalogue.json";
+  std::string scene = engine::DefaultContentDir() + "/scenes/Game.json";
+  std::string catalogue = engine::DefaultContentDir() + "/levels/catalogue.json";
   std::string out;  // empty: rewrite the scene in place
 };
 

@@ -41,12 +41,12 @@ engine::math::Vector3 Finish::FinishPosition() const {
 }
 
 void Finish::OnTriggerEnter(engine::Collider& other) {
-  if (!IsTruck(other) || GameManager::GameWin) return;
+  if (!IsTruck(other) || GameManager::shared.GameWin) return;
   if (GameManager* gm = GameManager::Ins()) gm->GameOver(true);
 }
 
 void Finish::Update() {
-  if (!GameManager::GameWin) return;
+  if (!GameManager::shared.GameWin) return;
   delay += engine::Time::deltaTime();
   if (delay <= kCelebrationDelay && !blockAnim) return;
   if (!blockAnim) {

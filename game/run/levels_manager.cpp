@@ -20,13 +20,7 @@
 namespace game {
 
 struct LevelsManagerStatics {
-  static void Reset() {
-    LevelsManager::sceneToLoadName.clear();
-    LevelsManager::loadFromGame = false;
-    LevelsManager::loadFromLevel = false;
-    LevelsManager::LevelsAmount = 0;
-    LevelsManager::lvlToLoadApplied = false;
-  }
+  static void Reset() { LevelsManager::shared = {}; }
 };
 
 namespace {
@@ -143,45 +137,45 @@ std::string LevelsManager::ChooseScene() const {
 
 void LevelsManager::Awake() {
   ins_ = this;
-  if (!loadFromLevel) loadFromGame = true;
-  if (loadFromGame) {
+  if (!shared.loadFromLevel) shared.loadFromGame = true;
+  if (shared.loadFromGame) {
     // The override applies once per process, so later restarts continue from the level it set.
-    if (lvlToLoad >= 0 && !lvlToLoadApplied) {
+    if (lvlToLoad >= 0 && !shared.lvlToLoadApplied) {
       Upgrades::SetLevel(lvlToLoad);
-      lvlToLoadApplied = true;
+      shared.lvlToLoadApplied = true;
     }
     lvlToLoad = -1;
     std::stable_sort(levels.begin(), levels.end(),
                      [](const LevesParameters& a, const LevesParameters& b) { return a.order < b.order; });
-    sceneToLoadName = ChooseScene();
+    shared.sceneToLoadName = ChooseScene();
     if (testLevel) {
       Upgrades::SetCoinsMultiplierLevel(95);
       Upgrades::SetFuelLevel(95);
       Upgrades::SetEngineLevel(95);
-      sceneToLoadName = levelToLoad;
+      shared.sceneToLoadName = levelToLoad;
     }
-    if (sceneToLoadName.empty()) {
+    if (shared.sceneToLoadName.empty()) {
       engine::Log::Error("LevelsManager: no level scene chosen; the run has no level");
-    } else if (!engine::SceneManager::SceneExists(sceneToLoadName)) {
+    } else if (!engine::SceneManager::SceneExists(shared.sceneToLoadName)) {
       engine::Log::Error(
           "LevelsManager: level scene '{}' does not exist (content/scenes/{}.json); carrying on "
           "without a level",
-          sceneToLoadName, sceneToLoadName);
+          shared.sceneToLoadName, shared.sceneToLoadName);
     } else {
-      engine::SceneManager::LoadScene(sceneToLoadName, engine::LoadSceneMode::Additive);
+      engine::SceneManager::LoadScene(shared.sceneToLoadName, engine::LoadSceneMode::Additive);
     }
   }
-  Upgrades::LevelCoins = 0;
-  LevelsAmount = static_cast<int>(levels.size());
+  Upgrades::shared.LevelCoins = 0;
+  shared.LevelsAmount = static_cast<int>(levels.size());
 }
 
 void LevelsManager::Start() {
   LoadVehicle();
-  if (engine::Scene* level = engine::SceneManager::GetSceneByName(sceneToLoadName)) {
+  if (engine::Scene* level = engine::SceneManager::GetSceneByName(shared.sceneToLoadName)) {
     engine::SceneManager::SetActiveScene(level);
   } else {
     engine::Log::Error(
-        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", sceneToLoadName,
+        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", shared.sceneToLoadName,
         engine::SceneManager::GetActiveScene() ? engine::SceneManager::GetActiveScene()->name() : "");
   }
   SetBestResultMarker(false);

@@ -33,10 +33,15 @@ class LevelsManager : public engine::Component {
   bool testLevel = true;                // developer switch; the shipped main scene sets it false
   std::string levelToLoad;              // scene loaded when testLevel is set
 
-  static inline std::string sceneToLoadName;
-  static inline bool loadFromGame = false;
-  static inline bool loadFromLevel = false;
-  static inline int LevelsAmount = 0;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    std::string sceneToLoadName;
+    bool loadFromGame = false;
+    bool loadFromLevel = false;
+    int LevelsAmount = 0;
+    bool lvlToLoadApplied = false;  // the developer override is used once per process
+  };
+  static Shared shared;
 
   static LevelsManager* Ins() { return engine::InstanceOf(ins_); }
 
@@ -76,8 +81,8 @@ class LevelsManager : public engine::Component {
   engine::Ref<engine::GameObject> currentVehicleIns;  // the truck root (its Vehicle is Vehicle::Ins())
 
   static inline engine::Ref<LevelsManager> ins_;
-  static inline bool lvlToLoadApplied = false;  // the override is used once per process
   friend struct LevelsManagerStatics;
 };
+inline LevelsManager::Shared LevelsManager::shared;
 
 }  // namespace game

@@ -7,7 +7,7 @@
 namespace game {
 
 struct TutorialStatics {
-  static void Reset() { Tutorial::end = false; }
+  static void Reset() { Tutorial::shared = {}; }
 };
 
 namespace {
@@ -30,9 +30,9 @@ void Tutorial::SetCurrStep(TutorialSteps step) {
 }
 
 bool Tutorial::IsTutorial() {
-  if (end) return false;
+  if (shared.end) return false;
   const bool running = CurrStep() != TutorialSteps::End;
-  if (!running) end = true;
+  if (!running) shared.end = true;
   return running;
 }
 

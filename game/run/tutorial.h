@@ -15,8 +15,13 @@ class Tutorial {
   static bool IsTutorial();
 
  private:
-  static inline bool end = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool end = false;
+  };
+  static Shared shared;
   friend struct TutorialStatics;
 };
+inline Tutorial::Shared Tutorial::shared;
 
 }  // namespace game

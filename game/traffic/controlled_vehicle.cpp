@@ -42,7 +42,7 @@ float ControlledVehicle::CalculateSteering() {
 
 void ControlledVehicle::Update() {
   engine::Rigidbody* body = rigid.get();
-  if (!GameManager::GameStared) {
+  if (!GameManager::shared.GameStared) {
     if (body) {
       const Vector3 v = body->velocity();
       body->SetVelocity({v.x, 0, v.z});

@@ -121,7 +121,7 @@ void Traffic::VehicleRemoved() {
 }
 
 void Traffic::Update() {
-  if (!GameManager::GameStared) return;
+  if (!GameManager::shared.GameStared) return;
   if (!onlyInit && allowSpawning) {
     interval -= engine::Time::deltaTime();
     if (interval <= 0 && vehiclesAmount < maxVehicles) {

@@ -135,7 +135,7 @@ engine::Task TrafficVehicle::ClearCarCoro() {
 
 void TrafficVehicle::Update() {
   engine::Rigidbody* body = rigid.get();
-  if (!GameManager::GameStared) {
+  if (!GameManager::shared.GameStared) {
     // Waiting for the run: no vertical speed may build up.
     if (!destroing && body) {
       const Vector3 v = body->velocity();
@@ -144,7 +144,7 @@ void TrafficVehicle::Update() {
     return;
   }
   if (destroing) return;
-  PauseVehicle(GameManager::GameRefill);
+  PauseVehicle(GameManager::shared.GameRefill);
   if (pauseVehicle) return;
   if (tryDestroy && !Visible()) {
     Vehicle* truck = Vehicle::Ins();

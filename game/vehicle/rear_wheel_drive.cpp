@@ -24,12 +24,7 @@ using engine::math::Vector3;
 
 namespace {
 
-const bool kReset = engine::StaticState::Register([] {
-  RearWheelDrive::progress = 0;
-  RearWheelDrive::distanceToRoad = 0;
-  RearWheelDrive::nextGameLoopTorqueMul = 1;
-  RearWheelDrive::eachDimensionClosestPoint = false;
-});
+const bool kReset = engine::StaticState::Register([] { RearWheelDrive::shared = {}; });
 
 const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
                       .Field("wheels", &RearWheelDrive::wheels)
@@ -54,15 +49,15 @@ Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
 }  // namespace
 
 void RearWheelDrive::Awake() {
-  eachDimensionClosestPoint = false;
-  if (Upgrades::IsNextGameStage()) nextGameLoopTorqueMul = 2;
-  distanceToRoad = 0;
+  shared.eachDimensionClosestPoint = false;
+  if (Upgrades::IsNextGameStage()) shared.nextGameLoopTorqueMul = 2;
+  shared.distanceToRoad = 0;
 }
 
 void RearWheelDrive::Start() {
   if (!rigid) rigid = GetComponent<engine::Rigidbody>();
-  Vehicle::ApplyForce = false;
-  if (Level* level = Level::Ins()) progress = level->startP;
+  Vehicle::shared.ApplyForce = false;
+  if (Level* level = Level::Ins()) shared.progress = level->startP;
   ParticleState(false);
 }
 
@@ -79,12 +74,13 @@ float RearWheelDrive::CalculateSteering() {
   if (!s) return 0;
   const float d = s->delta;
   const Vector3 pos = transform().position();
-  progress = std::max(progress, s->FindProgress(pos, progress, kSearchWindow, eachDimensionClosestPoint, 1));
-  closestPoint = s->GetPoint(progress);
-  Vehicle::ForwardPoint = s->GetPoint(progress + kForwardPoint * d);
-  Vehicle::ForwardPointDirecton = s->GetForward(progress + kForwardPoint * d, d);
-  distanceToRoad = Vector3::Distance({closestPoint.x, 0, closestPoint.z}, {pos.x, 0, pos.z});
-  return SteerAngle(s->GetPoint(progress + kSteerPoint * d));
+  shared.progress = std::max(shared.progress, s->FindProgress(pos, shared.progress, kSearchWindow,
+                                                              shared.eachDimensionClosestPoint, 1));
+  closestPoint = s->GetPoint(shared.progress);
+  Vehicle::shared.ForwardPoint = s->GetPoint(shared.progress + kForwardPoint * d);
+  Vehicle::shared.ForwardPointDirecton = s->GetForward(shared.progress + kForwardPoint * d, d);
+  shared.distanceToRoad = Vector3::Distance({closestPoint.x, 0, closestPoint.z}, {pos.x, 0, pos.z});
+  return SteerAngle(s->GetPoint(shared.progress + kSteerPoint * d));
 }
 
 float RearWheelDrive::SteerAngle(const Vector3& pos) const {
@@ -109,7 +105,7 @@ void RearWheelDrive::ApplySteer(float steerAngle) {
 }
 
 void RearWheelDrive::ParticleState(bool state) {
-  emission = state && GameManager::timeFromStart >= kEffectsAfter;
+  emission = state && GameManager::shared.timeFromStart >= kEffectsAfter;
   for (auto& p : particles)
     if (p) p->enableEmission = emission;
 }
@@ -126,12 +122,12 @@ void RearWheelDrive::BrakeHorizontal(engine::Rigidbody* body, float rate, float 
 }
 
 void RearWheelDrive::FixedUpdate() {
-  if (!GameManager::GameStared) return;
+  if (!GameManager::shared.GameStared) return;
   const float dt = engine::Time::deltaTime();
   ApplySteer(CalculateSteering());
-  if (GameManager::GameWin) {
+  if (GameManager::shared.GameWin) {
     RollOut(dt);
-  } else if (GameManager::GameLose) {
+  } else if (GameManager::shared.GameLose) {
     if (rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
     torque = 0;
     ApplyTorque(0);
@@ -148,7 +144,7 @@ void RearWheelDrive::RollOut(float dt) {
              : transform().position();
   if (!stopFinishing) {
     ApplySteer(SteerAngle(target));
-    torque = nextGameLoopTorqueMul * kFinishTorque;
+    torque = shared.nextGameLoopTorqueMul * kFinishTorque;
   } else {
     torque = 0;
     BrakeHorizontal(rigid.get(), kRollOutBrakeRate, dt);
@@ -168,8 +164,8 @@ void RearWheelDrive::RollOut(float dt) {
 }
 
 void RearWheelDrive::Drive(float dt) {
-  const bool force = Vehicle::ApplyForce;
-  const float base = Upgrades::calculateTorque;
+  const bool force = Vehicle::shared.ApplyForce;
+  const float base = Upgrades::shared.calculateTorque;
   torque = force ? base : 0;
   ParticleState(force);
 
@@ -203,13 +199,14 @@ void RearWheelDrive::Drive(float dt) {
   const bool nearStart =
       v && Vector3::Distance(transform().position(), v->startPosition) < kStartPushDistance;
   if (force && nearStart && Speed() < kStartPushSpeed) {
-    torque = nextGameLoopTorqueMul * kStartPushTorque;
-  } else if (Vehicle::angleX < 0) {
-    xAngle = Mathf::Clamp01(std::fabs(Vehicle::angleX) / kSlopeFullAngle);
-    torqueAngleMultiplier = Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::engineLevelFactor), xAngle);
+    torque = shared.nextGameLoopTorqueMul * kStartPushTorque;
+  } else if (Vehicle::shared.angleX < 0) {
+    xAngle = Mathf::Clamp01(std::fabs(Vehicle::shared.angleX) / kSlopeFullAngle);
+    torqueAngleMultiplier =
+        Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::shared.engineLevelFactor), xAngle);
     if (force) {
       torque *= torqueAngleMultiplier;
-    } else if (Vehicle::speed < kHoldingSpeed) {
+    } else if (Vehicle::shared.speed < kHoldingSpeed) {
       torque = Upgrades::MinTorque() * xAngle * kHoldingFactor;
     }
   }

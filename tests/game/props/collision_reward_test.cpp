@@ -73,7 +73,7 @@ TEST(CollisionAudio, AHitPaysSoundsAndSparksByWhatThePropIsMadeOf) {
     auto* prop = engine::GameObject::Create("prop");
     prop->AddComponent<CollisionAudio>()->type = c.type;
     prop->GetComponent<CollisionAudio>()->OnCollisionEnter(Hit(c.speed, c.withPoint));
-    EXPECT_FLOAT_EQ(Upgrades::LevelCoins, c.coins) << c.name;
+    EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, c.coins) << c.name;
     AudioManager& am = *AudioManager::Ins();
     for (SourceList AudioManager::*list : {&AudioManager::barrierCollisionList, &AudioManager::hayCollisionList,
                                            &AudioManager::carCollisionList})
@@ -96,11 +96,11 @@ TEST(CollisionAudio, EveryHitPaysAgainAndOnlyTheTruckCounts) {
   auto* ca = prop->AddComponent<CollisionAudio>();
   ca->type = CollisionType::Barrier;
   for (int i = 0; i < 3; ++i) ca->OnCollisionEnter(Hit(5));
-  EXPECT_FLOAT_EQ(Upgrades::LevelCoins, 75);
+  EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 75);
   auto* other = engine::GameObject::Create("rock");
   auto* rock = other->AddComponent<engine::BoxCollider>();
   ca->OnCollisionEnter(Hit(5, true, rock));
-  EXPECT_FLOAT_EQ(Upgrades::LevelCoins, 75);
+  EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 75);
   EXPECT_EQ(PropReward::shared.paid, 3);
 }
 
@@ -131,7 +131,7 @@ TEST(BizonWar, PaysEveryHalfSecondAndVibratesEverySecondWhilePushing) {
   for (int i = 0; i < 109; ++i) w.Step(0.02);  // 2.2 s of contact in all
   EXPECT_EQ(PropReward::shared.paid, 5);
   EXPECT_EQ(vib.requests().size() - vib0, 3u);
-  EXPECT_FLOAT_EQ(Upgrades::LevelCoins, 125);
+  EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 125);
   // It stopped driving after 1.5 s and holds its steering since 2 s.
   EXPECT_FLOAT_EQ(cv->torque, 0);
   EXPECT_TRUE(cv->blockSteerAngle);

@@ -149,7 +149,7 @@ TEST(FinishConfetti, TheContainerBelowTheFinishFollowsTheTruckAfterAWin) {
   ASSERT_NE(container, nullptr);
   EXPECT_FALSE(container->gameObject().activeSelf());
   const float y = container->transform().position().y;
-  game::GameManager::GameWin = true;
+  game::GameManager::shared.GameWin = true;
   for (int i = 0; i < 100; ++i) w.Step(1.0 / 60);
   game::Finish* finish = game::Finish::Ins();
   ASSERT_EQ(finish->particleParent.get(), &container->gameObject());

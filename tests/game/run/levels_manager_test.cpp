@@ -38,11 +38,11 @@ TEST(LevelsManagerSceneChoice, IndexModuloCountAfterSortingByOrder) {
   runtest::RegisterGame({{"levels", runtest::Catalogue(records)}}, scenes);
   Upgrades::SetLevel(47);
   Boot(w);
-  EXPECT_EQ(LevelsManager::sceneToLoadName, "L17");
+  EXPECT_EQ(LevelsManager::shared.sceneToLoadName, "L17");
   EXPECT_EQ(runtest::ActiveScene(), "L17") << "the level scene becomes active before the first frame";
   EXPECT_EQ(engine::SceneManager::sceneCount(), 2);
-  EXPECT_EQ(LevelsManager::LevelsAmount, 30);
-  EXPECT_TRUE(LevelsManager::loadFromGame);
+  EXPECT_EQ(LevelsManager::shared.LevelsAmount, 30);
+  EXPECT_TRUE(LevelsManager::shared.loadFromGame);
   EXPECT_EQ(LevelsManager::Ins()->GetCurrLevel().name, "L17");
 }
 
@@ -113,15 +113,15 @@ TEST(LevelsManagerSceneChoice, TestLevelForcesUpgradesAndItsScene) {
 TEST(LevelsManagerSceneChoice, DeveloperStartNeitherSortsNorLoads) {
   engine::World w;
   runtest::RegisterGame({{"levels", runtest::Catalogue({{"B", 2}, {"A", 1}})}}, {"A", "B"});
-  LevelsManager::loadFromLevel = true;
-  LevelsManager::sceneToLoadName = "B";
-  Upgrades::LevelCoins = 40;
+  LevelsManager::shared.loadFromLevel = true;
+  LevelsManager::shared.sceneToLoadName = "B";
+  Upgrades::shared.LevelCoins = 40;
   Boot(w);
-  EXPECT_FALSE(LevelsManager::loadFromGame);
+  EXPECT_FALSE(LevelsManager::shared.loadFromGame);
   EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
   EXPECT_EQ(LevelsManager::Ins()->levels.front().name, "B");
-  EXPECT_EQ(Upgrades::LevelCoins, 0);
-  EXPECT_EQ(LevelsManager::LevelsAmount, 2);
+  EXPECT_EQ(Upgrades::shared.LevelCoins, 0);
+  EXPECT_EQ(LevelsManager::shared.LevelsAmount, 2);
 }
 
 TEST(LevelsManagerSceneChoice, MissingLevelSceneIsLoggedAndTheRunCarriesOn) {
@@ -154,7 +154,7 @@ TEST(LevelsManagerCatalogue, ManagerWithoutRecordsLogsInsteadOfDividing) {
   Boot(w);
   EXPECT_TRUE(log.Has("the level catalogue has no records"));
   EXPECT_EQ(LevelsManager::Ins()->GetCurrLevel().name, "");
-  EXPECT_EQ(LevelsManager::LevelsAmount, 0);
+  EXPECT_EQ(LevelsManager::shared.LevelsAmount, 0);
 }
 
 TEST(LevelsManagerCatalogue, BadRecordsNameTheRecordAndKey) {

@@ -53,7 +53,7 @@ TEST(ControlledVehicle, HeldSteeringAboveTenDegreesSlowsItToTheBendLimit) {
   };
   for (const Case& c : {Case{10, false}, Case{-10, false}, Case{10.5f, true}, Case{-25, true}}) {
     engine::World w;
-    game::GameManager::GameStared = true;
+    game::GameManager::shared.GameStared = true;
     Scripted s = Make(w, c.angle);
     w.Step(1.0 / 60);
     EXPECT_FLOAT_EQ(s.wheel->steerAngle, c.angle) << "the path runs straight, the steering stays held";

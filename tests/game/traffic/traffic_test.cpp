@@ -97,7 +97,7 @@ TEST(TrafficSpawner, NoPeriodicSpawningBeforeTheRunThenOneCarAtThePathStart) {
   Traffic* t = LoadTraffic(w, {{"allowSpawning", true}, {"minSpawnInterval", 2}, {"maxSpawnInterval", 2}});
   Frames(w, 300);
   EXPECT_EQ(t->vehiclesAmount, 0);
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Frames(w, 1);
   ASSERT_EQ(t->vehiclesAmount, 1);
   EXPECT_FLOAT_EQ(t->Vehicles()[0]->progress, 0) << "spawned at the path's start";
@@ -109,7 +109,7 @@ TEST(TrafficSpawner, NoPeriodicSpawningBeforeTheRunThenOneCarAtThePathStart) {
 
 TEST(TrafficSpawner, AFullSpawnerSpawnsAsSoonAsAPlaceIsFree) {
   engine::World w;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"allowSpawning", true}, {"maxVehicles", 2}, {"noInit", true}});
   Frames(w, 400);
   ASSERT_EQ(t->vehiclesAmount, 2);
@@ -145,7 +145,7 @@ engine::GameObject* Truck(engine::World& w, float z) {
 
 TEST(TrafficTriggers, GatesReactToTheTruckOnlyAndTheDistanceRuleStartsAndEndsASpawner) {
   engine::World w;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 2}, {"onlyInit", true}});
   auto* gate = engine::GameObject::Create("gate");
   gate->transform().SetParent(&t->transform());
@@ -164,7 +164,7 @@ TEST(TrafficTriggers, GatesReactToTheTruckOnlyAndTheDistanceRuleStartsAndEndsASp
 
   // Distance: nothing while the truck is far, the cars once it is near, gone once it is far again.
   engine::World w2;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* d = LoadTraffic(w2, {{"startFromDistance", true}, {"startingDistance", 100}, {"initAmoutOfVehicles", 2},
                                 {"onlyInit", true}});
   engine::GameObject* far = Truck(w2, -500);
@@ -182,7 +182,7 @@ TEST(TrafficTriggers, GatesReactToTheTruckOnlyAndTheDistanceRuleStartsAndEndsASp
 
 TEST(TrafficRemoval, ACarAtThePathEndAndOutOfSightBehindTheTruckLeavesTheCountOnce) {
   engine::World w;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 2}, {"onlyInit", true}, {"minP", 0.9995f}, {"maxP", 0.9999f}});
   Truck(w, 1000);
   t->StartSpawningEnter();
@@ -199,7 +199,7 @@ TEST(TrafficRemoval, ACarAtThePathEndAndOutOfSightBehindTheTruckLeavesTheCountOn
 
 TEST(TrafficRemoval, ACarSentAwayKeepsDrivingUntilItIsBehindTheTruck) {
   engine::World w;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 1}, {"onlyInit", true}});
   engine::GameObject* truck = Truck(w, 0);
   t->StartSpawningEnter();
@@ -214,7 +214,7 @@ TEST(TrafficRemoval, ACarSentAwayKeepsDrivingUntilItIsBehindTheTruck) {
 TEST(TrafficRemoval, ClearAndInstantRemovalInAnyOrderCountOnce) {
   for (int order = 0; order < 3; ++order) {
     engine::World w;
-    GameManager::GameStared = true;
+    GameManager::shared.GameStared = true;
     Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 3}, {"onlyInit", true}});
     t->StartSpawningEnter();
     TrafficVehicle* v = t->Vehicles()[0];
@@ -237,7 +237,7 @@ TEST(TrafficRemoval, ClearAndInstantRemovalInAnyOrderCountOnce) {
 
 TEST(TrafficRemoval, ACarOffTheRoadStartsItsRemovalAtTheThirdMissedCheck) {
   engine::World w;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 1}, {"onlyInit", true}}, 400, false);
   t->StartSpawningEnter();
   TrafficVehicle* v = t->Vehicles()[0];
@@ -258,7 +258,7 @@ TEST(TrafficRemoval, AWreckOnScreenStaysUntilItHasLeftItAndAtLeast3Point6Seconds
   engine::World w;
   w.screen().width = 1280;
   w.screen().height = 720;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 1}, {"onlyInit", true}}, 400, false);
   t->StartSpawningEnter();
   TrafficVehicle* v = t->Vehicles()[0];
@@ -292,7 +292,7 @@ TEST(TrafficRemoval, AWreckOnScreenStaysUntilItHasLeftItAndAtLeast3Point6Seconds
 
 TEST(TrafficPause, ARefillFreezesTheCarAndItResumesWithTheSameVelocity) {
   engine::World w;
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 1}, {"onlyInit", true}});
   t->StartSpawningEnter();
   TrafficVehicle* v = t->Vehicles()[0];
@@ -300,14 +300,14 @@ TEST(TrafficPause, ARefillFreezesTheCarAndItResumesWithTheSameVelocity) {
   Frames(w, 120);
   const engine::math::Vector3 before = body->velocity();
   ASSERT_GT(before.magnitude(), 2) << "driving";
-  GameManager::GameRefill = true;
+  GameManager::shared.GameRefill = true;
   Frames(w, 1);
   EXPECT_TRUE(v->paused());
   const engine::math::Vector3 held = body->velocity();  // as the car kept it when it paused
   const engine::math::Vector3 at = v->transform().position();
   Frames(w, 120);
   EXPECT_LT(engine::math::Vector3::Distance(at, v->transform().position()), 0.2f) << "asleep while paused";
-  GameManager::GameRefill = false;
+  GameManager::shared.GameRefill = false;
   Frames(w, 1);
   EXPECT_FALSE(v->paused());
   // The frame's steps ran before the car's update restored the velocity.

@@ -82,10 +82,10 @@ TEST(GameScene, StartScreenShowsAndTheFirstPressAnywhereStartsTheRun) {
   EXPECT_FALSE(s.Active(std::string(kGP) + "/UpgradeButtonsParent")) << "first launch: no shop";
   EXPECT_FALSE(s.Active(std::string(kGP) + "/RestartButton"));
   EXPECT_FALSE(s.Active(std::string(kGP) + "/ProgressBar"));
-  EXPECT_FALSE(GameManager::GameStared);
+  EXPECT_FALSE(GameManager::shared.GameStared);
 
   ASSERT_TRUE(s.Click(std::string(kGP) + "/StartControl"));
-  EXPECT_TRUE(GameManager::GameStared);
+  EXPECT_TRUE(GameManager::shared.GameStared);
   EXPECT_EQ(s.w.prefs().GetInt(GamePanel::kPrefsNoFirst, 0), GamePanel::kStoredSet);
   EXPECT_FALSE(s.Active(std::string(kGP) + "/StartControl")) << "one start per scene";
   Frames(s.w, 15);
@@ -105,7 +105,7 @@ TEST(GameScene, SettingsOpenAtOnceWithoutStartingTheRun) {
   ASSERT_TRUE(s.Click(std::string(kGP) + "/SettingsButton"));
   EXPECT_TRUE(s.P("settings panel")->isShowed) << "settings open at once, in the same frame";
   EXPECT_FALSE(s.P("game panel")->isShowed);
-  EXPECT_FALSE(GameManager::GameStared);
+  EXPECT_FALSE(GameManager::shared.GameStared);
 }
 
 TEST(GameScene, AKeyOrGamepadPressStartsTheRun) {
@@ -114,13 +114,13 @@ TEST(GameScene, AKeyOrGamepadPressStartsTheRun) {
   UI::Ins()->ShowNoVideoAddPopup();
   s.w.input().SetSourceHeld(7, true);
   Frames(s.w, 1);
-  EXPECT_FALSE(GameManager::GameStared) << "the open popup takes the key";
+  EXPECT_FALSE(GameManager::shared.GameStared) << "the open popup takes the key";
   s.w.input().SetSourceHeld(7, false);
   Frames(s.w, 1);
   ASSERT_TRUE(s.Click("UI/no video popup/container/close"));
   s.w.input().SetSourceHeld(7, true);
   Frames(s.w, 1);
-  EXPECT_TRUE(GameManager::GameStared);
+  EXPECT_TRUE(GameManager::shared.GameStared);
 }
 
 TEST(GameScene, RestartButtonCollectsAboveAHundredRunCoins) {
@@ -130,16 +130,16 @@ TEST(GameScene, RestartButtonCollectsAboveAHundredRunCoins) {
     s.Click(std::string(kGP) + "/StartControl");
     Frames(s.w, 20);
     Upgrades::SetCoins(10);
-    Upgrades::LevelCoins = coins;
+    Upgrades::shared.LevelCoins = coins;
     ASSERT_TRUE(s.Click(std::string(kGP) + "/RestartButton")) << coins;
-    EXPECT_TRUE(GamePanel::restartButtonUsed);
+    EXPECT_TRUE(GamePanel::shared.restartButtonUsed);
     if (coins <= GamePanel::kRestartCollectCoins) {
-      EXPECT_FALSE(GameManager::GameLose);
+      EXPECT_FALSE(GameManager::shared.GameLose);
       Frames(s.w, 2);
       EXPECT_FLOAT_EQ(Upgrades::Coins(), 110) << "banked by the reload";
-      EXPECT_FALSE(GamePanel::restartButtonUsed) << "the reloaded panel starts afresh";
+      EXPECT_FALSE(GamePanel::shared.restartButtonUsed) << "the reloaded panel starts afresh";
     } else {
-      EXPECT_TRUE(GameManager::GameLose);
+      EXPECT_TRUE(GameManager::shared.GameLose);
       EXPECT_FALSE(s.P("game panel")->isShowed);
       Frames(s.w, 54);
       EXPECT_FALSE(s.P("game over panel")->isShowed);
@@ -340,7 +340,7 @@ TEST(CoinsLabel, JumpsOnEnableThenCountsTowardTheWallet) {
   EXPECT_EQ(label->coinsText->text(), "250");
   EXPECT_FALSE(extra->gameObject().activeSelf());
   Upgrades::SetCoins(300);
-  Upgrades::LevelCoins = 12.7f;
+  Upgrades::shared.LevelCoins = 12.7f;
   Frames(w, 3);
   const int mid = std::stoi(label->coinsText->text());
   EXPECT_GT(mid, 250);

@@ -41,11 +41,11 @@ class DriveRun : public ::testing::Test {
   }
   // One fixed step with the given inputs of the torque rules; returns the torque it applied.
   float StepTorque(bool force, float angleX, float speed, float engineFactor) {
-    Upgrades::calculateTorque = 1000;
-    Vehicle::ApplyForce = force;
-    Vehicle::angleX = angleX;
-    Vehicle::speed = speed;
-    GameManager::engineLevelFactor = engineFactor;
+    Upgrades::shared.calculateTorque = 1000;
+    Vehicle::shared.ApplyForce = force;
+    Vehicle::shared.angleX = angleX;
+    Vehicle::shared.speed = speed;
+    GameManager::shared.engineLevelFactor = engineFactor;
     w.Step(0.02);
     return d.drive->currentTorque();
   }
@@ -96,7 +96,7 @@ TEST_F(DriveRun, StartPushDoublesInTheNextStage) {
   RunFor(w, 0.3f);
   Hold(w, true);
   RunFor(w, 0.1f);
-  EXPECT_FLOAT_EQ(RearWheelDrive::nextGameLoopTorqueMul, 2);
+  EXPECT_FLOAT_EQ(RearWheelDrive::shared.nextGameLoopTorqueMul, 2);
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 8000);
 }
 
@@ -105,11 +105,11 @@ TEST_F(DriveRun, ProgressNeverGoesBackWhenTheTruckIsPushedBack) {
   Hold(w, true);
   RunFor(w, 3);
   Hold(w, false);
-  const float reached = RearWheelDrive::progress;
+  const float reached = RearWheelDrive::shared.progress;
   ASSERT_GT(reached, game::Level::Ins()->startP);
   Teleport(d, {0, 0, -20});
   RunFor(w, 0.5f);
-  EXPECT_FLOAT_EQ(RearWheelDrive::progress, reached);
+  EXPECT_FLOAT_EQ(RearWheelDrive::shared.progress, reached);
 }
 
 TEST_F(DriveRun, ALostRunStopsTheTruckWhereItIs) {
@@ -130,8 +130,8 @@ TEST_F(DriveRun, AfterAWinTheTruckRollsOutAndStopsAtTheFinishTarget) {
   StartRun();
   Upgrades::SetCurrentFuel(100);
   Hold(w, true);
-  RunFor(w, 60, [] { return GameManager::GameWin; });
-  ASSERT_TRUE(GameManager::GameWin);
+  RunFor(w, 60, [] { return GameManager::shared.GameWin; });
+  ASSERT_TRUE(GameManager::shared.GameWin);
   Hold(w, false);
   w.Step(0.02);
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 800);
@@ -152,10 +152,11 @@ TEST(DriveTuning, HoldingFromTheStartOfTheFirstLevelReachesTheFinishWithEveryTru
     ASSERT_NE(d.vehicle, nullptr);
     Begin();
     Hold(w, true);
-    RunFor(w, 90, [] { return GameManager::GameWin || GameManager::GameLose; });
+    RunFor(w, 90, [] { return GameManager::shared.GameWin || GameManager::shared.GameLose; });
     // A loss counts only when the tank ran dry within the last tenth of the road.
     const float end = game::Level::Ins()->endP;
-    EXPECT_TRUE(GameManager::GameWin || RearWheelDrive::progress > end * 0.9f) << RearWheelDrive::progress;
+    EXPECT_TRUE(GameManager::shared.GameWin || RearWheelDrive::shared.progress > end * 0.9f)
+        << RearWheelDrive::shared.progress;
     EXPECT_GT(d.truck->transform().up().y, 0.8f) << "on its wheels after the crests";
   }
 }
@@ -192,12 +193,12 @@ TEST(DriveTuning, ReleasingOnASlopeHoldsTheTruck) {
   RunFor(w, 60, [&] { return d.truck->transform().position().y > 30; });
   ASSERT_GT(d.truck->transform().position().y, 30) << "on the slope";
   Hold(w, false);
-  RunFor(w, 4, [&] { return Vehicle::speed < 5; });  // the climb bleeds off the speed
+  RunFor(w, 4, [&] { return Vehicle::shared.speed < 5; });  // the climb bleeds off the speed
   const Vector3 at = d.truck->transform().position();
   RunFor(w, 3);
   const float back = at.z - d.truck->transform().position().z;
   EXPECT_LT(back, 0.5f) << "rolled back";
-  EXPECT_FALSE(GameManager::GameLose);
+  EXPECT_FALSE(GameManager::shared.GameLose);
 }
 
 TEST(DriveTuning, AJumpLandsOnTheWheels) {
@@ -210,9 +211,9 @@ TEST(DriveTuning, AJumpLandsOnTheWheels) {
   RunFor(w, 4);
   Teleport(d, {0, 4, 0});  // off a 4 m lip at speed
   RunFor(w, 0.3f);
-  EXPECT_LT(Vehicle::groundedNormalized, 0.1f);
+  EXPECT_LT(Vehicle::shared.groundedNormalized, 0.1f);
   RunFor(w, 3);
-  EXPECT_FLOAT_EQ(Vehicle::groundedNormalized, 1);
+  EXPECT_FLOAT_EQ(Vehicle::shared.groundedNormalized, 1);
   EXPECT_GT(d.truck->transform().up().y, 0.95f);
   EXPECT_LT(d.truck->transform().position().y, 1);
 }
@@ -232,12 +233,12 @@ TEST(DriveTutorial, FirstDriveBoostsTheThrottleAndCutsItNearTheFinish) {
   d.vehicle->startPosition = {0, 0, -1000};
   auto torqueAt = [&](float zFromFinish, bool force, float angleX) {
     HopTo(w, d, game::Finish::Ins()->FinishPosition().z - zFromFinish);
-    EXPECT_FALSE(GameManager::GameLose);
-    Upgrades::calculateTorque = 1000;
-    Vehicle::ApplyForce = force;
-    Vehicle::angleX = angleX;
-    Vehicle::speed = 0;
-    GameManager::engineLevelFactor = 0;
+    EXPECT_FALSE(GameManager::shared.GameLose);
+    Upgrades::shared.calculateTorque = 1000;
+    Vehicle::shared.ApplyForce = force;
+    Vehicle::shared.angleX = angleX;
+    Vehicle::shared.speed = 0;
+    GameManager::shared.engineLevelFactor = 0;
     w.Step(0.02);
     return d.drive->currentTorque();
   };
