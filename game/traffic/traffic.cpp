@@ -10,7 +10,6 @@
 #include "game/run/game_manager.h"
 #include "game/traffic/traffic_vehicle.h"
 #include "game/traffic/waypoint_path.h"
-#include "game/util/vehicle_layer.h"
 #include "game/vehicle/vehicle.h"
 
 namespace game {
@@ -41,8 +40,6 @@ const auto kReg = engine::ComponentType<Traffic>("Traffic")
                       .Field("startFromDistance", &Traffic::startFromDistance)
                       .Field("startingDistance", &Traffic::startingDistance)
                       .Field("randInitCars", &Traffic::randInitCars);
-const auto kRegStart = engine::ComponentType<TrafficStart>("TrafficStart");
-const auto kRegEnd = engine::ComponentType<TrafficEnd>("TrafficEnd");
 }  // namespace
 
 void Traffic::Awake() {
@@ -146,16 +143,6 @@ void Traffic::Update() {
     MarkAllForRemoval();
     engine::Destroy(&gameObject());
   }
-}
-
-void TrafficStart::OnTriggerEnter(engine::Collider& other) {
-  if (!IsVehicleBody(other)) return;
-  if (Traffic* t = gameObject().GetComponentInParent<Traffic>()) t->StartSpawningEnter();
-}
-
-void TrafficEnd::OnTriggerEnter(engine::Collider& other) {
-  if (!IsVehicleBody(other)) return;
-  if (Traffic* t = gameObject().GetComponentInParent<Traffic>()) t->StopSpawningExit();
 }
 
 }  // namespace game

@@ -84,18 +84,4 @@ class Traffic : public engine::Component {
   float inter2 = 0;
 };
 
-// Starts the nearest spawner above it when the truck drives in.
-class TrafficStart : public engine::Component {
- public:
-  TORBAKK_COMPONENT(TrafficStart)
-  void OnTriggerEnter(engine::Collider& other) override;
-};
-
-// Stops the nearest spawner above it when the truck drives in.
-class TrafficEnd : public engine::Component {
- public:
-  TORBAKK_COMPONENT(TrafficEnd)
-  void OnTriggerEnter(engine::Collider& other) override;
-};
-
 }  // namespace game

@@ -15,6 +15,8 @@
 #include "engine/render/camera.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/run/game_manager.h"
+#include "game/traffic/traffic_end.h"
+#include "game/traffic/traffic_start.h"
 #include "game/traffic/traffic_vehicle.h"
 #include "game/vehicle/vehicle.h"
 #include "tests/game/traffic/traffic_scene.h"
