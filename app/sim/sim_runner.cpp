@@ -11,6 +11,7 @@
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
 #include "engine/content/scene_manager.h"
+#include "game/progression/upgrades.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
@@ -219,6 +220,9 @@ json SimRunner::Summary() const {
          {"saved", p.Saving()}};
   if (!p.Saving()) s["store"] = p.SaveProblem();
   if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty()) s["contentError"] = e;
+  s["coins"] = game::Upgrades::shared.LevelCoins;  // earned in the current run, before any multiplier
+  // The level scene of the run (the active scene once the level is loaded).
+  if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
   int alive = 0;
   for (game::Traffic* t : world_->FindObjectsOfType<game::Traffic>()) alive += t->vehiclesAmount;
   s["traffic"] = {{"spawned", game::Traffic::shared.spawned},

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/tools/level_generator.h"
+#include "app/tools/road_sampler.h"
 
 namespace app {
 

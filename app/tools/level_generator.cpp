@@ -7,7 +7,10 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/tools/camera_zone_placer.h"
 #include "app/tools/level_gen_traffic.h"
+#include "app/tools/road_heading_guard.h"
+#include "app/tools/tutorial_zone_placer.h"
 #include "engine/math/math_json.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
@@ -123,6 +126,7 @@ GeneratedRoad BuildRoad(const json& d) {
       throw std::invalid_argument(where + ": needs a \"type\"");
     std::string type = f["type"];
     where += " (" + type + ")";
+    const float spanFrom = w.road.length;
     if (type == "flat") {
       w.Walk(Num(f, "length", 0, where, true), [](float) { return 0.0f; });
     } else if (type == "hill") {
@@ -156,6 +160,9 @@ GeneratedRoad BuildRoad(const json& d) {
     } else {
       throw std::invalid_argument(where + ": unknown type (flat, hill, crest, curve, jump, chasm, bridge)");
     }
+    CheckRoadHeading(w.heading, where);
+    w.road.spans.push_back({type, spanFrom, w.road.length, f.value("angle", 0.0f), f.value("height", 0.0f),
+                            f.value("length", 0.0f)});
     if (w.road.length > 20000) throw std::invalid_argument(where + ": the road is longer than 20 km");
   }
   float runout = Num(d, "runout", 60, "description");
@@ -188,15 +195,6 @@ Sample At(const GeneratedRoad& road, float distance) {
   Vector3 d = all.back() - all[all.size() - 2];
   return {all.back(), std::atan2(d.x, d.z) * 180 / kPi};
 }
-
-}  // namespace
-
-RoadSample SampleRoad(const GeneratedRoad& road, float distance) {
-  const Sample s = At(road, distance);
-  return {s.point, s.heading};
-}
-
-namespace {
 
 json Obj(const std::string& name, const Vector3& pos = {}, const Vector3& rot = {}, const Vector3& scale = {1, 1, 1}) {
   json o{{"name", name}, {"transform", {{"position", Vec(pos)}}}};
@@ -463,6 +461,8 @@ json GenerateLevelScene(const json& d) {
     }
   }
   objects.push_back(decor);
+  for (json& zone : PlaceCameraZones(road, width)) objects.push_back(std::move(zone));
+  for (json& trigger : PlaceTutorialTriggers(d, road, width)) objects.push_back(std::move(trigger));
   AddRoadsideLife(d, road, objects);
 
   json scene{{"objects", objects}};

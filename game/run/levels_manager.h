@@ -32,6 +32,7 @@ class LevelsManager : public engine::Component {
   int lvlToLoad = -1;                   // developer override of the stored level index
   bool testLevel = true;                // developer switch; the shipped main scene sets it false
   std::string levelToLoad;              // scene loaded when testLevel is set
+  bool tutorialOnFirstLaunch = false;   // a first launch starts the tutorial (the shipped main scene)
 
   // Class-wide state, reset for every new World.
   struct Shared {
@@ -77,6 +78,10 @@ class LevelsManager : public engine::Component {
 
  private:
   std::string ChooseScene() const;
+  // Who named the scene of this run, for the load error.
+  std::string SceneSource() const;
+
+  bool levelMissing_ = false;  // the run has no level scene: no truck is placed
 
   engine::Ref<engine::GameObject> currentVehicleIns;  // the truck root (its Vehicle is Vehicle::Ins())
 

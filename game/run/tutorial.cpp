@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "game/progression/upgrades.h"
 
 namespace game {
 
@@ -27,6 +28,17 @@ TutorialSteps Tutorial::CurrStep() {
 
 void Tutorial::SetCurrStep(TutorialSteps step) {
   engine::World::Current().prefs().SetInt(kPrefsTutorialSteps, static_cast<int>(step));
+}
+
+bool Tutorial::StartOnFirstLaunch() {
+  engine::Prefs& prefs = engine::World::Current().prefs();
+  // A save from before the tutorial existed has progress but no step: it keeps playing levels.
+  if (prefs.HasKey(kPrefsTutorialSteps) || prefs.HasKey(Upgrades::kPrefsLevel) ||
+      prefs.HasKey(Upgrades::kPrefsCoins))
+    return false;
+  SetCurrStep(TutorialSteps::FirstDrive);
+  shared.end = false;
+  return true;
 }
 
 bool Tutorial::IsTutorial() {

@@ -13,6 +13,10 @@ class Tutorial {
   static TutorialSteps CurrStep();
   static void SetCurrStep(TutorialSteps step);
   static bool IsTutorial();
+  // A first launch (no stored step and no stored progress) stores FirstDrive, so the tutorial runs;
+  // the end latch is cleared, since managers created earlier may already have asked. Returns
+  // whether it started the tutorial.
+  static bool StartOnFirstLaunch();
 
  private:
   // Class-wide state, reset for every new World.

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/tools/level_generator.h"
+#include "app/tools/road_sampler.h"
 #include "engine/content/scene_builder.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/layers.h"

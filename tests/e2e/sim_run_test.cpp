@@ -80,7 +80,8 @@ class SimEndToEnd : public ::testing::Test {
       fs::remove_all(dir_);
       fs::create_directories(dir_);
     }
-    args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string()});
+    // These runs play levels; a first launch would start the tutorial.
+    args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string(), "--pref", "TutorialSteps=4"});
     if (!script.empty()) {
       const fs::path file = dir_ / "script.json";
       std::ofstream(file) << script;
@@ -175,12 +176,12 @@ TEST_F(SimEndToEnd, HeldThrottleOnAFreshFolderEndsTheFirstLevelWithItsEventsAndT
   EXPECT_GT(s["distance"].get<double>(), 100);
 }
 
-// Level_005 climbs from 8 s on; the tank (10 units) is dry at 11 s and the throttle is off at 12 s.
+// Level_005 (level index 7) climbs from 8 s on; the tank (10 units) is dry at 11 s and the throttle is off at 12 s.
 TEST_F(SimEndToEnd, ReleasingOnASlopeWithADryTankStallsTheTruck) {
   const std::string script = "[{\"at\": 1, \"hold\": true}, {\"at\": 12, \"hold\": false}, " +
                              TruckReads(0.5, 40, 0.25) + ", {\"at\": 40, \"stop\": true}]";
   Trace t =
-      Run({"--pref", "Prefs_Level=4", "--pref", "TutorialSteps=4", "--trace", "state,panels,analytics,prefs"},
+      Run({"--pref", "Prefs_Level=7", "--pref", "TutorialSteps=4", "--trace", "state,panels,analytics,prefs"},
           script);
   ASSERT_EQ(t.code, 0) << t.err;
   EXPECT_FALSE(t.State("GameWin"));
@@ -221,15 +222,15 @@ TEST_F(SimEndToEnd, ReleasingOnASlopeWithADryTankStallsTheTruck) {
   }
 }
 
-// On Level_008 the road jumps a chasm; let go early and the truck drops into it.
+// On Level_008 (level index 16) the road jumps a chasm; let go early and the truck drops into it.
 TEST_F(SimEndToEnd, TooSlowForTheChasmTheTruckFallsAndLoses) {
   const std::string script = "[{\"at\": 1, \"hold\": true}, {\"at\": 9, \"hold\": false}, " +
                              TruckReads(0.5, 30, 0.25) + ", {\"at\": 30, \"stop\": true}]";
-  Trace t = Run({"--pref", "Prefs_Level=7", "--pref", "TutorialSteps=4"}, script);
+  Trace t = Run({"--pref", "Prefs_Level=16", "--pref", "TutorialSteps=4"}, script);
   ASSERT_EQ(t.code, 0) << t.err;
   auto start = t.Analytics("level_start");
   ASSERT_TRUE(start);
-  EXPECT_EQ(start->at("parameters")["level_id"], "7");
+  EXPECT_EQ(start->at("parameters")["level_id"], "16");
   EXPECT_FALSE(t.State("GameWin"));
   auto lost = t.State("GameLose");
   ASSERT_TRUE(lost);
@@ -308,10 +309,10 @@ TEST_F(SimEndToEnd, AWonRunBanksItsCoinsAndTheReloadedStartScreenShowsTheNextLev
   EXPECT_EQ(t.Summary()["level"], 1);
 }
 
-// Level_007 lost late (85 % of the road) with the tank just dry: the game over panel offers a refill.
+// Level_007 (level index 12) lost late (85 % of the road) with the tank just dry: the game over panel offers a refill.
 class RefillOffer : public SimEndToEnd {
  protected:
-  static constexpr const char* kLevel = "Prefs_Level=6";
+  static constexpr const char* kLevel = "Prefs_Level=12";
 
   static std::string Script(const std::string& beforeClick) {
     return R"([{"at": 1, "hold": true}, {"at": 12, "hold": false},
@@ -351,7 +352,7 @@ TEST_F(RefillOffer, AWatchedVideoRefillsEightyPercentAndTheRunGoesOn) {
   EXPECT_EQ(success->at("placement"), "REFILL");
   auto event = t.Analytics("a_refill_game_over", loss);
   ASSERT_TRUE(event);
-  EXPECT_EQ(event->at("parameters")["level_id"], "6");
+  EXPECT_EQ(event->at("parameters")["level_id"], "12");
 
   // 80 % of the 10-unit tank, counted from empty (the tank was at or just below zero).
   double before = 1e9, after = 1e9;
@@ -416,8 +417,8 @@ TEST_F(RefillOffer, WithRewardsOffTheRefillIsNotOffered) {
   EXPECT_FALSE(t.State("GameLose", false, T(*lost)));
 }
 
-// Level_004, a city level: traffic on both lanes, barriers and boxes.
-constexpr const char* kCityLevel = "Prefs_Level=3";
+// Level_004 (catalogue index 6), a city level: traffic on both lanes, barriers and boxes.
+constexpr const char* kCityLevel = "Prefs_Level=6";
 
 TEST_F(SimEndToEnd, ACityRunMeetsTrafficAndPaysForHits) {
   const std::string script = R"([{"at": 5, "read": "traffic 0/Sedan"}, {"at": 5, "read": "traffic 0/Van"},
@@ -451,7 +452,7 @@ TEST_F(SimEndToEnd, ALostRunLeavesTheBestResultMarkerForTheNextRun) {
   ASSERT_TRUE(lost.State("GameLose")) << "the run must be lost";
   const double best = lost.Summary()["progress"].get<double>();
   ASSERT_GT(best, 0.5);
-  auto stored = lost.Prefs("LevelBestProgress_3");
+  auto stored = lost.Prefs("LevelBestProgress_6");
   ASSERT_FALSE(stored.empty());
   EXPECT_NEAR(stored.back()["value"].get<double>(), best, 1e-4);
   auto reads = lost.Of("read");

@@ -191,7 +191,7 @@ TEST_F(ChallengeScreens, ALevelTileStartsAChallengeRunAndNormalModeRestoresTheLe
   ASSERT_TRUE(g.Press("LevelUI:Level 1", 60));
   EXPECT_TRUE(GameManager::OpenWorldChallenge());
   EXPECT_EQ(Upgrades::NormalModeLevel(), 15);
-  EXPECT_EQ(Upgrades::Level(), 3) << "city's first level";
+  EXPECT_EQ(Upgrades::Level(), 6) << "city's first level";
   EXPECT_EQ(ChooseWorldPanel::shared.challangeID, 1);
   Frames(g.w, 30);
   ASSERT_TRUE(g.Shown("game panel"));
@@ -207,7 +207,7 @@ TEST_F(ChallengeScreens, ALevelTileStartsAChallengeRunAndNormalModeRestoresTheLe
   Panel()->OpenWorld(LevelType::city);
   Frames(g.w, 20);
   ASSERT_TRUE(g.Press("LevelUI:Level 2", 60));
-  EXPECT_EQ(Upgrades::Level(), 4);
+  EXPECT_EQ(Upgrades::Level(), 7);
   EXPECT_EQ(Upgrades::NormalModeLevel(), 15);
   Frames(g.w, 30);
   EXPECT_EQ(g.Get<engine::Text>("UI/game panel/ChallengeText")->text(), "Challenge 2");

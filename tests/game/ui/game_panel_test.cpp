@@ -48,6 +48,8 @@ struct GameScene {
   int token = 0;
 
   GameScene() {
+    // These tests play levels; a first launch would start the tutorial.
+    w.prefs().SetInt(game::Tutorial::kPrefsTutorialSteps, static_cast<int>(game::TutorialSteps::End));
     token = engine::Trace::sink.Add([this](const std::string& kind, const json& f) {
       if (kind == "panel") panels.push_back(f);
     });
@@ -178,10 +180,10 @@ TEST(GameScene, OnlyTheStripOfTheCurrentWorldSurvivesWithItsDotsColoured) {
     std::vector<const char*> marks;
   };
   const std::vector<Case> cases{
-      {0, "ProgressLevel 0-2", {"orange", "grey", "grey"}},
-      {4, "ProgressLevel 3-4", {"green", "orange"}},
-      {13, "ProgressLevel 0-2", {"green", "orange", "grey"}},  // 13 mod 12 records
-      {11, nullptr, {}},
+      {0, "ProgressLevel 0-5", {"orange", "grey", "grey", "grey", "grey", "grey"}},
+      {7, "ProgressLevel 6-10", {"green", "orange", "grey", "grey", "grey"}},
+      {37, "ProgressLevel 0-5", {"green", "orange", "grey", "grey", "grey", "grey"}},  // 37 mod 36 records
+      {33, "ProgressLevel 31-35", {"green", "green", "orange", "grey", "grey"}},  // the last world has one too
   };
   for (const Case& c : cases) {
     GameScene s;
@@ -217,8 +219,8 @@ TEST(ProgressLevel, SignsAlternateBetweenTheOuterBars) {
   ProgressLevel* strip = nullptr;
   for (ProgressLevel* p : engine::FindObjectsOfType<ProgressLevel>()) strip = p;
   ASSERT_NE(strip, nullptr);
-  // The strip of levels 0-2: no sign, then two signs.
-  ASSERT_EQ(strip->dots.size(), 3u);
+  // The strip of levels 0-5: no sign, then five signs.
+  ASSERT_EQ(strip->dots.size(), 6u);
   auto shownBar = [&](std::size_t dot) {
     for (std::size_t b = 0; b < 3; ++b)
       if (strip->dots[dot]->bars[b]->gameObject().activeSelf()) return static_cast<int>(b);
@@ -227,7 +229,10 @@ TEST(ProgressLevel, SignsAlternateBetweenTheOuterBars) {
   EXPECT_EQ(shownBar(0), 1);
   EXPECT_EQ(shownBar(1), 0);
   EXPECT_EQ(shownBar(2), 2);
-  EXPECT_EQ(strip->dots[1]->bars[0]->icon->sprite(), "sign_steep_up");
+  EXPECT_EQ(shownBar(3), 0);
+  EXPECT_EQ(shownBar(4), 2);
+  EXPECT_EQ(shownBar(5), 0);
+  EXPECT_EQ(strip->dots[1]->bars[0]->icon->sprite(), "sign_steep_down");
 }
 
 TEST(GameScene, SimRunOfTheMainSceneShowsTheGamePanel) {
