@@ -1,7 +1,7 @@
 #pragma once
 // Releases every ActionReceiver of its prop group (the trees under its parent) when the truck
 // drives into its trigger volume.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 
 namespace game {

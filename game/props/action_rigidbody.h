@@ -1,7 +1,7 @@
 #pragma once
 // A body that stays frozen (kinematic) until an action releases it, e.g. a stack of boxes that
 // should not settle or topple before the truck arrives.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "game/props/action_receiver.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // A charging bison (a scripted vehicle): once it hits the truck it stops driving and holds its
 // steering, and pays coins every half second for as long as it pushes against the truck.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/task.h"
 

@@ -13,7 +13,7 @@ namespace game {
 CollisionAudio::Shared CollisionAudio::shared;
 
 namespace {
-const bool kReset = engine::StaticState::Register([] { CollisionAudio::shared = {}; });
+const bool kReset = engine::StaticState::Register(CollisionAudio::shared);
 const auto kReg = engine::ComponentType<CollisionAudio>("CollisionAudio").Field("collisionType", &CollisionAudio::type);
 
 AudioManager::Sounds SoundOf(CollisionType t) {

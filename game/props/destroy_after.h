@@ -1,6 +1,6 @@
 #pragma once
 // Removes a short-lived effect (sparks, dust) after a delay.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 
 namespace game {

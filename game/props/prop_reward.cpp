@@ -14,7 +14,7 @@ namespace game {
 PropReward::Shared PropReward::shared;
 
 namespace {
-const bool kReset = engine::StaticState::Register([] { PropReward::shared = {}; });
+const bool kReset = engine::StaticState::Register(PropReward::shared);
 }  // namespace
 
 float PropReward::Coins() { return Upgrades::RoundTo((2 * Upgrades::MoreCoinsNormalized() + 1) * kBase, kStep); }

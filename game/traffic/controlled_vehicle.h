@@ -3,7 +3,7 @@
 // outside (blockSteerAngle, torque). It has no removal and no pause.
 #include <vector>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -17,7 +17,7 @@ namespace game {
 Traffic::Shared Traffic::shared;
 
 namespace {
-const bool kReset = engine::StaticState::Register([] { Traffic::shared = {}; });
+const bool kReset = engine::StaticState::Register(Traffic::shared);
 const auto kReg = engine::ComponentType<Traffic>("Traffic")
                       .Field("maxVehicles", &Traffic::maxVehicles)
                       .Field("forceVehicle", &Traffic::forceVehicle)

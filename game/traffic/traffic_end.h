@@ -1,6 +1,6 @@
 #pragma once
 // Stops the nearest spawner above it when the truck drives into its trigger volume.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 // off the road or is sent away and out of sight behind the truck.
 #include <vector>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Press feedback: the element shrinks a little while held and springs back when released.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/ui/event_trigger.h"
 
 namespace game {

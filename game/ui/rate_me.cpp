@@ -1,8 +1,8 @@
 #include "game/ui/rate_me.h"
 
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/platform/platform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_actions.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector3.h"
 
@@ -67,8 +67,6 @@ class RearWheelDrive : public engine::Component {
  private:
   void RollOut(float dt);
   void Drive(float dt);
-  void BrakeHorizontal(engine::Rigidbody* body, float rate, float dt) const;
-  float DistanceToFinish() const;
 
   // The level's road spline, taken on first use (through its level, so a reload cannot leave it
   // dangling).

@@ -46,125 +46,12 @@ void Frames(engine::World& w, int n) {
 }
 void Seconds(engine::World& w, double s) { Frames(w, static_cast<int>(s * 60 + 0.5)); }
 
-json Text(const std::string& name, json rect = json::object()) {
-  return {{"name", name}, {"rect", rect}, {"components", {{{"type", "Text"}}}}};
-}
-
-json ButtonObject(const std::string& name, float x, const std::string& action) {
-  return {{"name", name},
-          {"rect", {{"anchoredPosition", {x, -300}}, {"sizeDelta", {200, 80}}}},
-          {"components",
-           {{{"type", "Image"}},
-            {{"type", "Button"}, {"onClick", {{{"target", kPanelPath}, {"action", action}}}}}}}};
-}
-
 // The main scene's managers and the UI root with the game over panel and the refill offer, laid
 // out as in the game: the panel box holds the result container, the headlines and the buttons.
 void RegisterGame() {
-  const std::string p = std::string(kPanelPath) + "/panel/";
-  json levels = json::array({{{"name", "A"}, {"order", 1}, {"id", 7}, {"bestTime", {30.0}}},
-                             {{"name", "A"}, {"order", 2}, {"id", 8}, {"bestTime", {30.0}}}});
-  json managers = {{"name", "Managers"},
-                   {"components", json::array({{{"type", "Upgrades"}},
-                                               {{"type", "LevelsManager"},
-                                                {"testLevel", false},
-                                                {"levels", levels},
-                                                {"tutorialScene1", "A"},
-                                                {"tutorialScene2", "A"}},
-                                               {{"type", "ChallengeModeManager"}},
-                                               {{"type", "GameManager"}},
-                                               {{"type", "PM"}}})}};
-  json reel = {{"name", "reel"},
-               {"rect", json::object()},
-               {"components",
-                {{{"type", "CoinsMultiplierLabel"},
-                  {"texts",
-                   {p + "youWon/container/reel/x3", p + "youWon/container/reel/x4",
-                    p + "youWon/container/reel/x5"}}}}},
-               {"children", {Text("x3"), Text("x4"), Text("x5")}}};
-  json panelBox = {
-      {"name", "panel"},
-      {"rect", {{"sizeDelta", {900, 1000}}}},
-      {"children",
-       {{{"name", "youWon"},
-         {"rect", json::object()},
-         {"children",
-          {{{"name", "container"},
-            {"rect", json::object()},
-            {"children", {Text("collected"), Text("collected2"), Text("multiplyCollected"), reel}}}}}},
-        Text("levelCompleted"),
-        Text("levelUncompleted"),
-        Text("noFuelText"),
-        Text("distanceText"),
-        {{"name", "challangeModePanel"},
-         {"rect", json::object()},
-         {"children",
-          {Text("timeToBeatText"),
-           Text("yourTimeText"),
-           {{"name", "newRecord"}, {"rect", json::object()}},
-           {{"name", "tryagain"}, {"rect", json::object()}}}}},
-        ButtonObject("coinsx3Button", -300, "GameOverPanel.Collectx3Coins"),
-        ButtonObject("getCoinsButton", 0, "GameOverPanel.CollectCoins"),
-        ButtonObject("refillButton", 300, "GameOverPanel.RefillButton")}}};
-  json gameOver = {{"name", "game over panel"},
-                   {"active", false},
-                   {"rect", {{"anchors", {0, 0, 1, 1}}, {"sizeDelta", {0, 0}}}},
-                   {"components",
-                    {{{"type", "GameOverPanel"},
-                      {"key", "game over panel"},
-                      {"coinsx3Button", p + "coinsx3Button"},
-                      {"getCoinsButton", p + "getCoinsButton"},
-                      {"refillButton", p + "refillButton"},
-                      {"buttons", {p + "coinsx3Button", p + "getCoinsButton", p + "refillButton"}},
-                      {"levelCompleted", p + "levelCompleted"},
-                      {"levelUncompleted", p + "levelUncompleted"},
-                      {"noFuelText", p + "noFuelText"},
-                      {"collected", p + "youWon/container/collected"},
-                      {"collected2", p + "youWon/container/collected2"},
-                      {"multiplyCollected", p + "youWon/container/multiplyCollected"},
-                      {"distanceText", p + "distanceText"},
-                      {"timeToBeatText", p + "challangeModePanel/timeToBeatText"},
-                      {"yourTimeText", p + "challangeModePanel/yourTimeText"},
-                      {"challangeModePanel", p + "challangeModePanel"},
-                      {"newRecord", p + "challangeModePanel/newRecord"},
-                      {"tryagain", p + "challangeModePanel/tryagain"},
-                      {"youWonContainer", p + "youWon/container"},
-                      {"panel", std::string(kPanelPath) + "/panel"},
-                      {"fullDelta", {900, 1000}},
-                      {"mediumDelta", {900, 800}},
-                      {"smallDelta", {900, 600}},
-                      {"noButtonDelta", {900, 400}},
-                      {"coinBeginAnim", std::string(kPanelPath) + "/coinBegin"},
-                      {"coinTargetAnim", std::string(kPanelPath) + "/coinTarget"},
-                      {"coinPrefab", "UI/TestCoin"},
-                      {"mulipLabel", p + "youWon/container/reel"}}}},
-                   {"children",
-                    {panelBox,
-                     {{"name", "coinBegin"}, {"rect", json::object()}},
-                     {{"name", "coinTarget"}, {"rect", {{"anchoredPosition", {800, 500}}}}}}}};
-  json refill = {
-      {"name", "refill panel"},
-      {"active", false},
-      {"rect", json::object()},
-      {"components",
-       {{{"type", "RefillPanel"},
-         {"container", "UI/refill panel/container"},
-         {"timer", "UI/refill panel/container/timer"}}}},
-      {"children", {{{"name", "container"}, {"rect", json::object()}, {"children", {Text("timer")}}}}}};
-  json ui = {{"name", "UI"},
-             {"rect", json::object()},
-             {"components",
-              {{{"type", "Canvas"}},
-               {{"type", "PanelManager"}},
-               {{"type", "UI"}, {"refillPanel", "UI/refill panel"}}}},
-             {"children",
-              {gameOver,
-               refill,
-               {{"name", "choose world panel"},
-                {"active", false},
-                {"rect", json::object()},
-                {"components", {{{"type", "Panel"}, {"key", "choose world panel"}}}}}}}};
-  engine::SceneManager::RegisterScene("Game", {{"objects", json::array({managers, ui})}});
+  std::ifstream in(std::string(TORBAKK_SOURCE_DIR) + "/tests/fixtures/ui/game_over_scene.json");
+  ASSERT_TRUE(in.good());
+  engine::SceneManager::RegisterScene("Game", json::parse(in));
   engine::SceneManager::RegisterScene("A", {{"objects", json::array({{{"name", "A root"}}})}});
   engine::Resources::Register("UI/TestCoin", {{"name", "coin"}, {"rect", json::object()}});
 }
