@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
@@ -17,6 +18,8 @@
 #include "game/kit/kit_launch_options.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
+#include "game/run/level.h"
+#include "game/traffic/traffic.h"
 #include "game/vehicle/rear_wheel_drive.h"
 
 namespace {
@@ -49,6 +52,18 @@ void Frame(engine::World& world) {
   engine::WallClock::Advance(kDt);
 }
 
+// Times each frame of the benchmark's loop and reports its heap allocations.
+void MeasureFrames(benchmark::State& state, engine::World& world) {
+  const std::uint64_t allocs0 = bench::AllocationCount();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    Frame(world);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+}
+
 // Level_001, Level_004 and Level_008 by catalogue index.
 void BM_GameFrameTruckDriving(benchmark::State& state) {
   auto world = StartGame(static_cast<int>(state.range(0)));
@@ -57,14 +72,7 @@ void BM_GameFrameTruckDriving(benchmark::State& state) {
   game::Upgrades::SetCurrentFuel(1e6f);         // keep driving for the whole measurement
   for (int i = 0; i < 180; ++i) Frame(*world);  // past the start push, at speed, kit settled
 
-  const std::uint64_t allocs0 = bench::AllocationCount();
-  std::int64_t frames = 0;
-  for (auto _ : state) {
-    Frame(*world);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  MeasureFrames(state, *world);
   state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
   state.counters["progress"] = game::RearWheelDrive::shared.progress;
 }
@@ -98,4 +106,43 @@ void BM_GameSceneRestart(benchmark::State& state) {
 }
 BENCHMARK(BM_GameSceneRestart)->Unit(benchmark::kMillisecond);
 
+// A whole-game frame on Level_001 (no traffic of its own) with a spawner of N oncoming cars placed
+// along the road and kept full: the cars' steering, bend limit, road checks and physics.
+void BM_GameFrameTraffic(benchmark::State& state) {
+  const int cars = static_cast<int>(state.range(0));
+  auto world = StartGame(0);
+  if (cars > 0) {
+    game::Level* level = game::Level::Ins();
+    nlohmann::json waypoints = nlohmann::json::array();
+    for (int i = 40; i >= 2; --i) {
+      const float t = static_cast<float>(i) / 42;
+      const engine::math::Vector3 right =
+          engine::math::Vector3::Cross(engine::math::Vector3::up(), level->spline.GetForward(t)).normalized();
+      const engine::math::Vector3 p = level->spline.GetPoint(t) + right * -2.6f;
+      waypoints.push_back({{"name", std::to_string(i)}, {"transform", {{"position", {p.x, p.y, p.z}}}}});
+    }
+    engine::Resources::Register(
+        "Bench/Traffic",
+        {{"name", "bench traffic"},
+         {"components",
+          {{{"type", "Traffic"}, {"wayPointsParent", "bench traffic/waypoints"}, {"automaticllyStart", true},
+            {"initAmoutOfVehicles", cars}, {"maxVehicles", cars}, {"onlyInit", true}, {"minP", 0.02f}, {"maxP", 0.98f},
+            {"maxSpeed", 6}}}},
+         {"children", {{{"name", "waypoints"}, {"children", waypoints}}}}});
+    engine::Instantiate(engine::TemplateRef{"Bench/Traffic"});
+  }
+  world->input().SetSourceHeld(kFinger, true);
+  Frame(*world);
+  game::Upgrades::SetCurrentFuel(1e6f);
+  for (int i = 0; i < 180; ++i) Frame(*world);
+
+  MeasureFrames(state, *world);
+  int alive = 0;
+  for (auto* t : engine::FindObjectsOfType<game::Traffic>()) alive += t->vehiclesAmount;
+  state.counters["cars"] = alive;
+}
+// 300 frames: five seconds, short of the finish and of the first cars' path end.
+BENCHMARK(BM_GameFrameTraffic)->ArgName("cars")->Arg(0)->Arg(10)->Arg(50)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
+

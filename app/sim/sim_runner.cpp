@@ -26,6 +26,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_mesh.h"
+#include "game/props/prop_reward.h"
+#include "game/traffic/traffic.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_launch_options.h"
@@ -221,6 +223,12 @@ json SimRunner::Summary() const {
   s["coins"] = game::Upgrades::shared.LevelCoins;  // earned in the current run, before any multiplier
   // The level scene of the run (the active scene once the level is loaded).
   if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
+  int alive = 0;
+  for (game::Traffic* t : world_->FindObjectsOfType<game::Traffic>()) alive += t->vehiclesAmount;
+  s["traffic"] = {{"spawned", game::Traffic::shared.spawned},
+                  {"alive", alive},
+                  {"removed", game::Traffic::shared.removed}};
+  s["hits"] = {{"paid", game::PropReward::shared.paid}, {"coins", game::PropReward::shared.coins}};
   return s;
 }
 

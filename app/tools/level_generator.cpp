@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/tools/camera_zone_placer.h"
+#include "app/tools/level_gen_traffic.h"
 #include "app/tools/road_heading_guard.h"
 #include "app/tools/tutorial_zone_placer.h"
 #include "engine/math/math_json.h"
@@ -461,6 +462,7 @@ json GenerateLevelScene(const json& d) {
   for (json& o : WorldScenery(road, place)) objects.push_back(std::move(o));
   for (json& zone : PlaceCameraZones(road, width)) objects.push_back(std::move(zone));
   for (json& trigger : PlaceTutorialTriggers(d, road, width)) objects.push_back(std::move(trigger));
+  AddRoadsideLife(d, road, objects);
 
   json scene{{"objects", objects}};
   if (d.value("waypoints", false)) {

@@ -18,7 +18,8 @@
 //   "settings": {"moreFuel": 0, "audio": 0, "cameraDistance": 600, "shadowDistance": 200,
 //                "onlyDown": false, "tutorialSteps": 4},
 //   "waypoints": true,                              // author waypoints from the road (one piece only)
-//   "tutorialTriggers": [30]                        // m along the road: tutorial panel triggers
+//   "tutorialTriggers": [30],                       // m along the road: tutorial panel triggers
+//   "traffic": [...], "props": [...]                // see app/tools/level_gen_traffic.h
 // }
 // Camera zones are placed by the generator where the road turns, climbs or descends steeply, jumps
 // or crosses a bridge (camera_zone_placer.h). A road must head within 90 degrees of +z throughout.

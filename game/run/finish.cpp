@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/audio/audio_manager.h"
+#include "game/props/confetti_container.h"
 #include "game/run/game_manager.h"
 #include "game/vehicle/vehicle.h"
 
@@ -54,7 +55,9 @@ void Finish::Update() {
       ps->gameObject().SetActive(true);
     }
     if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::truckLvlCompleted, 1);
-    // TODO(ConfettiContainer): particleParent = the ConfettiContainer below the finish when unset.
+    if (!particleParent)
+      if (auto* c = gameObject().GetComponentInChildren<ConfettiContainer>(true)) particleParent = &c->gameObject();
+    if (particleParent) particleParent->SetActive(true);
   }
   if (Vehicle* v = Vehicle::Ins(); v && particleParent) {
     engine::Transform& p = particleParent->transform();

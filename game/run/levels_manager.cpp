@@ -12,6 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "game/progression/trucks_manager.h"
+#include "game/props/best_result_marker.h"
 #include "game/progression/upgrades.h"
 #include "game/run/level_load_error.h"
 #include "game/run/tutorial.h"
@@ -208,7 +209,7 @@ void LevelsManager::LoadVehicle(const engine::TemplateRef& truck) {
   if (!currentVehicleIns) engine::Log::Error("LevelsManager: cannot create the truck '{}'", truck.path);
 }
 
-void LevelsManager::SetBestResultMarker([[maybe_unused]] bool orange) {
+void LevelsManager::SetBestResultMarker(bool orange) {
   const float best = CurrentBestProgress();
   if (!MarkerProgressInRange(best)) return;
   Level* level = CurrLevel();
@@ -222,8 +223,13 @@ void LevelsManager::SetBestResultMarker([[maybe_unused]] bool orange) {
   const engine::math::Vector3 position{point.x, hit.point.y, point.z};
   const engine::math::Quaternion rotation = engine::math::Quaternion::LookRotation(forward, hit.normal);
   if (!bestResultPrefs.valid()) return;
-  engine::Instantiate(bestResultPrefs, position, rotation);
-  // TODO(BestResultMarker): ->GetComponent<BestResultMarker>()->SetMarker(position, rotation, orange).
+  engine::GameObject* marker = engine::Instantiate(bestResultPrefs, position, rotation);
+  if (!marker) return;
+  if (auto* m = marker->GetComponent<BestResultMarker>()) {
+    m->SetMarker(position, rotation, orange);
+  } else {
+    engine::Log::Error("LevelsManager: the best-result template '{}' has no BestResultMarker", bestResultPrefs.path);
+  }
 }
 
 }  // namespace game

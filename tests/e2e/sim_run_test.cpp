@@ -71,12 +71,15 @@ class SimEndToEnd : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  Trace Run(std::vector<std::string> args, const std::string& script = "") {
+  // `again`: the same data folder as the previous run, as a player's next launch.
+  Trace Run(std::vector<std::string> args, const std::string& script = "", bool again = false) {
     static int runs = 0;
-    dir_ = fs::temp_directory_path() /
-           ("torbakk-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    if (!again || dir_.empty()) {
+      dir_ = fs::temp_directory_path() /
+             ("torbakk-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+    }
     // These runs play levels; a first launch would start the tutorial.
     args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string(), "--pref", "TutorialSteps=4"});
     if (!script.empty()) {
@@ -414,4 +417,62 @@ TEST_F(RefillOffer, WithRewardsOffTheRefillIsNotOffered) {
   EXPECT_FALSE(t.State("GameLose", false, T(*lost)));
 }
 
+// Level_004 (catalogue index 6), a city level: traffic on both lanes, barriers and boxes.
+constexpr const char* kCityLevel = "Prefs_Level=6";
+
+TEST_F(SimEndToEnd, ACityRunMeetsTrafficAndPaysForHits) {
+  const std::string script = R"([{"at": 5, "read": "traffic 0/Sedan"}, {"at": 5, "read": "traffic 0/Van"},
+                                 {"at": 5, "read": "traffic 0/Hatchback"}, {"at": 5, "read": "traffic 0/Pickup"}])";
+  Trace t = Run({"--pref", kCityLevel, "--pref", "TutorialSteps=4", "--pref", "Prefs_FuelLevel=30", "--pref",
+                 "Prefs_EngineLevel=10", "--hold", "--seconds", "40"},
+                script);
+  ASSERT_EQ(t.code, 0) << t.err;
+  const json& s = t.Summary();
+  ASSERT_TRUE(s.contains("traffic")) << s.dump();
+  const json& traffic = s["traffic"];
+  EXPECT_GT(traffic["spawned"].get<int>(), 6) << "initial cars and periodic spawns";
+  EXPECT_GT(traffic["removed"].get<int>(), 0) << "cars leave at the path's end";
+  EXPECT_EQ(traffic["alive"].get<int>() + traffic["removed"].get<int>(), traffic["spawned"].get<int>());
+  const json& hits = s["hits"];
+  ASSERT_GT(hits["paid"].get<int>(), 0) << "the truck hit cars and props";
+  EXPECT_DOUBLE_EQ(hits["coins"].get<double>(), 25.0 * hits["paid"].get<double>()) << "25 a hit without coin upgrade";
+  // Spawned cars are there to read by path.
+  int found = 0;
+  for (auto& r : t.Of("read")) found += r["found"].get<bool>() ? 1 : 0;
+  EXPECT_GT(found, 0);
+}
+
+TEST_F(SimEndToEnd, ALostRunLeavesTheBestResultMarkerForTheNextRun) {
+  const std::string first = R"([{"when": "state GameLose", "delay": 0.5, "read": "BestResultMarker/text"},
+                                {"when": "state GameLose", "delay": 0.5, "read": "Truck0"}])";
+  // Without upgrades the tank runs dry well past the middle of the level.
+  Trace lost = Run(
+      {"--pref", kCityLevel, "--pref", "TutorialSteps=4", "--hold", "--seconds", "45", "--trace", "state,prefs"}, first);
+  ASSERT_EQ(lost.code, 0) << lost.err;
+  ASSERT_TRUE(lost.State("GameLose")) << "the run must be lost";
+  const double best = lost.Summary()["progress"].get<double>();
+  ASSERT_GT(best, 0.5);
+  auto stored = lost.Prefs("LevelBestProgress_6");
+  ASSERT_FALSE(stored.empty());
+  EXPECT_NEAR(stored.back()["value"].get<double>(), best, 1e-4);
+  auto reads = lost.Of("read");
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[0]["text"], "NEW RECORD!") << "an orange marker for the record just set";
+  const json truckAt = reads[1]["position"];
+
+  const std::string second = R"([{"at": 0.5, "read": "BestResultMarker"}, {"at": 0.5, "read": "BestResultMarker/text"},
+                                 {"at": 1, "stop": true}])";
+  Trace next = Run({"--trace", "state"}, second, true);
+  ASSERT_EQ(next.code, 0) << next.err;
+  auto marks = next.Of("read");
+  ASSERT_EQ(marks.size(), 2u);
+  ASSERT_TRUE(marks[0]["found"].get<bool>()) << "the marker is placed at the start of the level";
+  EXPECT_EQ(marks[1]["text"], "RECORD!");
+  const json& at = marks[0]["position"];
+  const double dx = at[0].get<double>() - truckAt[0].get<double>();
+  const double dz = at[2].get<double>() - truckAt[2].get<double>();
+  EXPECT_LT(std::hypot(dx, dz), 3) << "where the best run ended";
+}
+
 }  // namespace
+

@@ -183,7 +183,9 @@ void ContactTracker::DeliverSide(int eventIndex, Collider* self, Collider* other
     if (!c) continue;
     switch (ev.kind) {
       case Event::Enter:
+        // A contact that begins this step also continues in it: Stay follows Enter at once.
         c->OnCollisionEnter(col);
+        if (otherRef && t) c->OnCollisionStay(col);
         break;
       case Event::Stay:
         c->OnCollisionStay(col);

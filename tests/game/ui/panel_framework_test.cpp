@@ -17,6 +17,7 @@
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
 #include "game/ui/ui.h"
+#include "tests/support/coin_labels.h"
 #include "tests/support/recorder.h"
 
 using namespace game;
@@ -50,24 +51,15 @@ void RegisterPanels(bool withUI) {
   root["children"].push_back(popup);
   for (const char* end : {"from", "to"})
     root["children"].push_back({{"name", end}, {"rect", json::object()}});
-  json labels = json::array();
-  json pool = json::array();
-  for (int i = 0; i < 2; ++i) {
-    const std::string n = "L" + std::to_string(i);
-    labels.push_back({{"name", n},
-                      {"active", false},
-                      {"components", json::array({{{"type", "AddCoinAnim"}, {"text", "Labels/" + n}},
-                                                  {{"type", "TextMesh"}}})}});
-    pool.push_back("Labels/" + n);
-  }
+  const testsupport::CoinLabels labels = testsupport::MakeCoinLabels(2);
   if (withUI)
     root["components"].push_back({{"type", "UI"},
-                                  {"coinsAnimList", pool},
+                                  {"coinsAnimList", labels.pool},
                                   {"noVideoAddPopup", "UI/popup"},
                                   {"coinPrefab", "Test/Coin"}});
   engine::Resources::Register("Test/Coin", {{"name", "coin"}, {"rect", json::object()}});
   engine::SceneManager::RegisterScene(
-      "Panels", {{"objects", json::array({{{"name", "Labels"}, {"children", labels}}, root})}});
+      "Panels", {{"objects", json::array({labels.object, root})}});
 }
 
 struct PanelsFixture {

@@ -1,0 +1,14 @@
+#pragma once
+// Stops the nearest spawner above it when the truck drives into its trigger volume.
+#include "engine/core/component_registry.h"
+#include "engine/core/component.h"
+
+namespace game {
+
+class TrafficEnd : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(TrafficEnd)
+  void OnTriggerEnter(engine::Collider& other) override;
+};
+
+}  // namespace game
