@@ -66,6 +66,8 @@ const auto kReg = ComponentType<WheelCollider>("WheelCollider")
 // Below this contact speed slip is measured against it, so a standing tyre grips like a stiff
 // damper instead of dividing by zero.
 constexpr float kSlipReferenceSpeed = 1.0f;  // m/s
+constexpr float kBottomOutRecovery = 0.2f;   // share of the overlap pushed out per substep
+constexpr float kMaxBottomOutSpeed = 3.0f;   // m/s, separation speed out of an overlap
 }  // namespace
 
 float WheelFrictionCurve::Evaluate(float slip) const {
@@ -199,9 +201,11 @@ void WheelCollider::Simulate(float h, const btCollisionObject* const* skip, int 
   load = std::isfinite(load) ? std::max(load, 0.0f) : 0.0f;
   float push = load;
   if (extension < 0) {
-    // Bottomed out: the tyre meets the ground hard; stop the closing speed and push out the overlap.
-    float closing = std::max(xdot, 0.0f);
-    push += sprungMass_ * (closing / h + 0.2f * (-extension) / (h * h));
+    // Bottomed out: the tyre meets the ground hard. Stop the closing speed and separate at a
+    // bounded speed that is a target, not a kick added every substep: a wheel that lands deep
+    // in a ledge steps up onto it instead of launching the truck.
+    const float separate = std::min(kBottomOutRecovery * (-extension) / h, kMaxBottomOutSpeed);
+    push += sprungMass_ * std::max(xdot + separate, 0.0f) / h;
   }
 
   // Contact frame on the ground.

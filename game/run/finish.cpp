@@ -40,7 +40,8 @@ engine::math::Vector3 Finish::FinishPosition() const {
 }
 
 void Finish::OnTriggerEnter(engine::Collider& other) {
-  if (!IsTruck(other) || GameManager::GameWin) return;
+  // A run that has ended stays ended: a lost truck rolling on into the finish wins nothing.
+  if (!IsTruck(other) || GameManager::GameWin || GameManager::GameLose) return;
   if (GameManager* gm = GameManager::Ins()) gm->GameOver(true);
 }
 

@@ -185,7 +185,7 @@ void GameManager::GameOver(bool win) {
     return;
   }
   SetFlag(LastGameWon, false);
-  engine::Log::Error("game over");
+  engine::Log::Info("game over");
   if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
   PanelManager::Show(kPanelGameOver, 1);
@@ -199,7 +199,7 @@ void GameManager::LogBestTime() const {
   const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
   const LevelsManager* levels = LevelsManager::Ins();
   if (!challenge || !levels) return;
-  engine::Log::Error("Best time: {}, your time: {}",
+  engine::Log::Info("Best time: {}, your time: {}",
                      TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
                      TimeFormat::Format(timeFromStart));
 }

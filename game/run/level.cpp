@@ -18,8 +18,16 @@ namespace game {
 
 using engine::math::Vector3;
 
+struct Level::Shared {
+  bool tutorialStepStored = false;
+};
+Level::Shared Level::shared;
+
 struct LevelStatics {
-  static void Reset() { Level::ins_.reset(); }
+  static void Reset() {
+    Level::ins_.reset();
+    Level::shared = {};
+  }
 };
 namespace {
 const bool kReset = engine::StaticState::Register(LevelStatics::Reset);
@@ -48,7 +56,7 @@ void Level::Awake() {
   if (!LevelsManager::loadFromGame) {
     // Opened on its own (developer start): play as the catalogue record of this scene.
     LevelsManager::loadFromLevel = true;
-    Tutorial::SetCurrStep(tutorialSteps);
+    StoreTutorialStepOnce();
   }
   engine::Scene* active = engine::SceneManager::GetActiveScene();
   if (active && active->name() != kMainScene && LevelsManager::loadFromLevel) {
@@ -66,7 +74,7 @@ void Level::Start() {
       for (std::size_t i = 0; i < lm->levels.size(); ++i) {
         if (active && lm->levels[i].name == active->name()) {
           Upgrades::SetLevel(static_cast<int>(i));
-          Tutorial::SetCurrStep(tutorialSteps);
+          StoreTutorialStepOnce();
           break;
         }
       }
@@ -75,6 +83,12 @@ void Level::Start() {
   if (engine::Scene* s = engine::SceneManager::GetSceneByName(LevelsManager::sceneToLoadName))
     engine::SceneManager::SetActiveScene(s);
   if (AudioManager* am = AudioManager::Ins()) am->LoadAmbienceLevelLoop(audio);
+}
+
+void Level::StoreTutorialStepOnce() {
+  if (shared.tutorialStepStored) return;
+  shared.tutorialStepStored = true;
+  Tutorial::SetCurrStep(tutorialSteps);
 }
 
 std::vector<Vector3> Level::RoadPoints() const {

@@ -44,7 +44,8 @@ constexpr float kRollOutBrakeRate = 12;    // 1/s once the truck passed the fini
 constexpr float kRollOutStopAfter = 1;     // s of braking before the truck stands
 constexpr float kSlopeFullAngle = 45;      // deg at which the slope help is complete
 constexpr float kHoldingSpeed = 30;        // km/h below which a released truck is held on a slope
-constexpr float kHoldingFactor = 3;        // × MinTorque × slope share
+constexpr float kHoldingFactor = 3;        // × MinTorque × slope share, as brake torque
+constexpr float kHoldingEngageSpeed = 0.3f;  // m/s up the road below which the hold brakes
 constexpr float kTutorialNearFinish = 50;  // m
 constexpr float kTutorialAtFinish = 35;    // m
 
@@ -55,7 +56,8 @@ Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
 
 void RearWheelDrive::Awake() {
   eachDimensionClosestPoint = false;
-  if (Upgrades::IsNextGameStage()) nextGameLoopTorqueMul = 2;
+  // Set both ways: a second-pass player replaying a first-pass level gets first-pass torque.
+  nextGameLoopTorqueMul = Upgrades::IsNextGameStage() ? 2.0f : 1.0f;
   distanceToRoad = 0;
 }
 
@@ -135,6 +137,7 @@ void RearWheelDrive::FixedUpdate() {
     if (rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
     torque = 0;
     ApplyTorque(0);
+    ApplyBrake(0);
     ParticleState(false);
   } else {
     Drive(dt);
@@ -158,6 +161,7 @@ void RearWheelDrive::RollOut(float dt) {
     if (finishingTime > kRollOutStopAfter && rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
   }
   ApplyTorque(torque);
+  ApplyBrake(0);
   const float dist = Vector3::Distance(transform().position(), target);
   if (dist >= finishDistance) {
     stopFinishing = true;  // past the closest approach
@@ -171,6 +175,7 @@ void RearWheelDrive::Drive(float dt) {
   const bool force = Vehicle::ApplyForce;
   const float base = Upgrades::calculateTorque;
   torque = force ? base : 0;
+  float holding = 0;
   ParticleState(force);
 
   if (Tutorial::IsTutorial()) {
@@ -209,11 +214,24 @@ void RearWheelDrive::Drive(float dt) {
     torqueAngleMultiplier = Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::engineLevelFactor), xAngle);
     if (force) {
       torque *= torqueAngleMultiplier;
-    } else if (Vehicle::speed < kHoldingSpeed) {
-      torque = Upgrades::MinTorque() * xAngle * kHoldingFactor;
+    } else if (Vehicle::speed < kHoldingSpeed && Upgrades::CurrentFuel() > 0) {
+      // The hold is a brake, engaged once the truck stops climbing: it keeps a released truck
+      // from rolling back but can never push it up the hill, and a dry engine holds nothing.
+      if (UphillSpeed() <= kHoldingEngageSpeed) holding = Upgrades::MinTorque() * xAngle * kHoldingFactor;
     }
   }
   ApplyTorque(torque);
+  ApplyBrake(holding);
+}
+
+float RearWheelDrive::UphillSpeed() const {
+  return rigid ? engine::math::Vector3::Dot(rigid->velocity(), transform().forward()) : 0;
+}
+
+void RearWheelDrive::ApplyBrake(float brake) {
+  brakeTorque = brake;
+  for (auto& w : wheels)
+    if (w) w->brakeTorque = brake;
 }
 
 }  // namespace game

@@ -1,4 +1,6 @@
 #include "game/vehicle/vehicle.h"
+
+#include <algorithm>
 #include "game/audio/audio_car.h"
 #include "game/ui/ui.h"
 #include "game/ui/scaler.h"
@@ -77,6 +79,8 @@ constexpr float kFlyingStartDelay = 3;        // s of run before flights pay
 constexpr float kFlyingTick = 0.3f;           // s of air per payment
 constexpr int kFlyingMaxCombo = 10;           // payments per flight
 constexpr float kFlyingLabelRise = 4;         // m the coin label rises
+constexpr float kBelowRoadNoAirCoins = 2;     // m below the road centre where air stops paying
+constexpr float kAirCoinsShareOfRoad = 1;     // air coins of a run, in coins of the whole road
 constexpr float kRefillOfferInterval = 1;     // s of real time between refill offers
 constexpr float kWindow = 5;                  // s of the progress window
 constexpr float kRoadRayInterval = 1;         // s between road checks
@@ -100,6 +104,10 @@ constexpr float kRollBackSpeed = 0.05f;
 constexpr float kTutorialNearFinish = 50;  // m
 constexpr float kTutorialAtFinish = 35;    // m
 constexpr float kSpiritLevelRate = 2;      // 1/s
+// A dry tank: the dead engine drags the driveline and the loaded tyres roll hard, so a truck that
+// runs dry coasts tens of metres, not hundreds. m/s², and 1/m for the part that grows with v².
+constexpr float kDryRolling = 1.0f;
+constexpr float kDryDrag = 0.003f;
 constexpr float kFlattRate = 3;            // 1/s
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
@@ -112,6 +120,10 @@ bool FirstDriveTutorial() {
 
 float Vehicle::FlyingCoins(int k, float moreCoinsNormalized) {
   return Upgrades::RoundTo((2 * moreCoinsNormalized + 1) * 100 * static_cast<float>(k), 10);
+}
+
+float Vehicle::FlyingPayment(int k, float moreCoinsNormalized, float paid, float cap) {
+  return std::min(FlyingCoins(k, moreCoinsNormalized), std::max(0.0f, cap - paid));
 }
 
 void Vehicle::Awake() {
@@ -313,20 +325,39 @@ bool Vehicle::FlyingCoinsStep(float dt) {
     flyingCombo = 0;
     return false;
   }
+  // Only air above the road pays: a truck falling into a chasm or flung beside the road is not
+  // jumping.
+  if (!OverTheRoad()) return false;
   flyginTime += dt;
   if (flyginTime >= kFlyingTick && flyingCombo < kFlyingMaxCombo) {
     flyginTime = 0;
     const int k = ++flyingCombo;
-    coins = FlyingCoins(k, Upgrades::MoreCoinsNormalized());
+    // Air time never pays more in a run than driving the whole road does; the combo still counts.
+    coins = FlyingPayment(k, Upgrades::MoreCoinsNormalized(), flyingCoinsPaid, AirCoinsCap());
+    if (coins <= 0) return false;
     // A busy label pool loses this payment; the combo still counts.
     AddCoinAnim* label = UI::Ins() ? UI::Ins()->GetAddCoinAnim() : nullptr;
     if (label) {
+      flyingCoinsPaid += coins;
       coinAnim = &label->gameObject();
       engine::GameObject* target = animCoinsTarget.get();
       label->Show(coins, target, target ? target->transform().position() : transform().position(), kFlyingLabelRise);
     }
   }
   return false;
+}
+
+bool Vehicle::OverTheRoad() const {
+  if (RearWheelDrive::distanceToRoad >= kOnRoadDistance) return false;
+  Level* level = Level::Ins();
+  if (!level || level->spline.ControlPointCount() < 2) return true;
+  return transform().position().y >= level->spline.GetPoint(RearWheelDrive::progress).y - kBelowRoadNoAirCoins;
+}
+
+float Vehicle::AirCoinsCap() const {
+  Level* level = Level::Ins();
+  if (!level || level->spline.ControlPointCount() < 2) return 0;
+  return level->spline.length * Upgrades::calculateMoreCoins * kAirCoinsShareOfRoad;
 }
 
 bool Vehicle::DistanceStep(float dt) {
@@ -370,8 +401,10 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
       fuel -= (toFinish < kTutorialNearFinish ? 2.0f : 1.0f) * dt;
       if (toFinish < kTutorialAtFinish) fuel = 0;
     } else {
-      fuel -= dt;  // one unit per second held, and on below zero
+      fuel -= dt;  // one unit per second held
     }
+    // The stored tank is never negative: empty is 0, however long the player holds on.
+    fuel = std::max(fuel, 0.0f);
     Upgrades::SetCurrentFuel(fuel);
   } else {
     ApplyForce = false;
@@ -413,6 +446,18 @@ bool Vehicle::GroundCheck() {
   return false;
 }
 
+void Vehicle::DryResistance(engine::Rigidbody* body, float dt) {
+  if (!body || dt <= 0) return;
+  const Vector3 v = body->velocity();
+  const float speedMs = v.magnitude();
+  if (speedMs < 1e-3f) return;
+  // Never more than stops the body in this step: resistance does not push backwards.
+  const float a = std::min(DryDeceleration(speedMs), speedMs / dt);
+  body->AddForce(v * (-a / speedMs), engine::ForceMode::Acceleration);
+}
+
+float Vehicle::DryDeceleration(float speedMs) { return kDryRolling + kDryDrag * speedMs * speedMs; }
+
 void Vehicle::FixedUpdate() {
   if (pauseVehicle) {
     if (rigid) rigid->Sleep();
@@ -422,6 +467,9 @@ void Vehicle::FixedUpdate() {
   }
   if (!GameManager::GameStared || GameManager::GameWin || GameManager::GameLose || !rigid) return;
   const float dt = engine::Time::deltaTime();
+  if (groundedNormalized > kAirborne && Upgrades::CurrentFuel() <= 0) {
+    for (engine::Rigidbody* body : {rigid.get(), trail.get(), trail2.get()}) DryResistance(body, dt);
+  }
   const Quaternion rot = rigid->rotation();
   const Vector3 e = rot.eulerAngles();
   if (SpiritLevel && groundedNormalized > kAirborne) {

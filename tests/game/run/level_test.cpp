@@ -152,4 +152,20 @@ TEST_F(LevelTest, FinishWinsOnlyForTheTruckAndOnlyOnce) {
   EXPECT_EQ(game::GameManager::WinningsCounter(), wins);
 }
 
+TEST_F(LevelTest, ALostRunThatRollsIntoTheFinishStaysLost) {
+  Load(StraightLevel(500));
+  game::GameManager::SetFlag(game::GameManager::GameStared, true);
+  game::GameManager::Ins()->GameOver(false);
+  ASSERT_TRUE(game::GameManager::GameLose);
+  auto* truck = engine::GameObject::Create("truck");
+  truck->SetLayer(engine::layers::Vehicle);
+  auto* box = truck->AddComponent<engine::BoxCollider>();
+  const int wins = game::GameManager::WinningsCounter();
+  ASSERT_TRUE(game::GameManager::GameLose);
+  game::Finish::Ins()->OnTriggerEnter(*box);
+  EXPECT_FALSE(game::GameManager::GameWin);
+  EXPECT_TRUE(game::GameManager::GameLose);
+  EXPECT_EQ(game::GameManager::WinningsCounter(), wins);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/progression/upgrades.h"
 #include "game/run/finish.h"
 #include "game/run/game_manager.h"
+#include "game/run/level.h"
 #include "game/run/tutorial.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 
@@ -75,6 +76,37 @@ TEST_F(VehicleRun, AFlightPaysOnlyAfterThreeSecondsOfRunAndAtMostTenTimes) {
   EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle), 0) << "touching down resets the combo";
 }
 
+// Air time pays only above the road: a truck flung beside it or falling below it is not jumping.
+TEST(VehicleFlyingCoins, OnlyAirAboveTheRoadCounts) {
+  struct Case {
+    const char* what;
+    Vector3 jump;
+    bool counts;
+  };
+  for (Case c : {Case{"above the road", {0, 150, 0}, true}, Case{"beside the road", {7, 150, 0}, false},
+                 Case{"below the road", {0, -20, 0}, false}}) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    Drive d = DriveOnFlatRoad(w);
+    RunFor(w, 2.6f);  // past the first three seconds of the run
+    Teleport(d, c.jump);
+    RunFor(w, 1.0f, Lost);
+    EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle) > 0, c.counts);
+  }
+}
+
+// A run's air coins never pass what driving its whole road pays (a 150 m fall would pay 5,500).
+TEST(VehicleFlyingCoins, ARunsAirCoinsStopAtTheRoadsCoins) {
+  struct Case {
+    int k;
+    float paid, cap, coins;
+  };
+  for (Case c : {Case{1, 0, 1400, 100}, Case{5, 1000, 1400, 400}, Case{6, 1400, 1400, 0},
+                 Case{10, 0, 5000, 1000}, Case{3, 2000, 1400, 0}}) {
+    EXPECT_FLOAT_EQ(Vehicle::FlyingPayment(c.k, 0, c.paid, c.cap), c.coins) << c.k << " " << c.paid;
+  }
+}
+
 TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
   struct Case {
     Vector3 jump;
@@ -100,13 +132,14 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
   }
 }
 
-TEST_F(VehicleRun, HoldingBurnsAUnitASecondAndKeepsGoingBelowEmpty) {
+TEST_F(VehicleRun, HoldingBurnsAUnitASecondAndStopsAtEmpty) {
   StartRun();
   struct Case {
     float fuel, after;
     bool force;
   };
-  for (Case c : {Case{13, 10, true}, Case{1, -2, false}}) {
+  // The stored tank never goes below empty, however long the player holds on.
+  for (Case c : {Case{13, 10, true}, Case{1, 0, false}}) {
     Upgrades::SetCurrentFuel(c.fuel);
     Hold(w, true);
     RunFor(w, 3);
