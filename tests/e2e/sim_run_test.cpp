@@ -224,6 +224,17 @@ TEST_F(SimEndToEnd, ReleasingOnASlopeWithADryTankStallsTheTruck) {
   }
 }
 
+// The fuel gauge hangs over the truck: its screen point moves as the truck drives and climbs.
+TEST_F(SimEndToEnd, TheFuelGaugeFollowsTheTruckOnTheScreen) {
+  Trace t = Run({"--trace", "state"}, R"([{"at": 1, "hold": true}, {"at": 3, "read": "Canister.globalTran"},
+      {"at": 6, "read": "Canister.globalTran"}, {"at": 6.1, "stop": true}])");
+  ASSERT_EQ(t.code, 0) << t.err;
+  auto reads = t.Of("read");
+  ASSERT_EQ(reads.size(), 2u);
+  ASSERT_TRUE(reads[0]["found"].get<bool>());
+  EXPECT_NE(reads[0]["position"], reads[1]["position"]);
+}
+
 // On Level_008 the road jumps a chasm; let go early and the truck drops into it.
 TEST_F(SimEndToEnd, TooSlowForTheChasmTheTruckFallsAndLoses) {
   const std::string script = "[{\"at\": 1, \"hold\": true}, {\"at\": 9, \"hold\": false}, " +
