@@ -182,7 +182,7 @@ void UpgradeButton::UpgradePowerUp(bool forVideo, int value, bool fromGoldenFram
 
   const int level = Upgrades::GetLevel(key);
   const int bonus = static_cast<int>(Upgrades::RoundTo50(kBonusShare * up->GetCost(key)));
-  if (updateProgress && system) updateProgress->SetProgress(bonus, level, &system->gameObject(), true);
+  if (updateProgress && system) updateProgress->SetProgress(bonus, level, &system->gameObject(), true, value);
 
   const Kordex::Parameters params{{"upgrade_name", key}, {"level", std::to_string(level)}};
   if (fromGoldenFrame) {

@@ -419,6 +419,21 @@ TEST(UpdateProgress, ACompletedRowPaysTheBonusIntoTheWallet) {
   EXPECT_FALSE(up->full);
   Frames(s.w, 120);
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 320);
+
+  // A grant of five levels from 3 to 8 passes the row at 5 and pays its bonus.
+  up->SetProgress(300, 8, nullptr, true, 5);
+  Frames(s.w, 40);
+  EXPECT_FLOAT_EQ(Upgrades::Coins(), 620);
+}
+
+TEST(UpdateProgress, RowsCompletedByARise) {
+  struct Case {
+    int level, gained, rows;
+  };
+  for (Case c : {Case{5, 1, 1}, Case{6, 1, 0}, Case{8, 5, 1}, Case{10, 5, 1}, Case{9, 5, 1}, Case{4, 4, 0},
+                 Case{12, 10, 2}, Case{0, 1, 0}, Case{3, 5, 0}}) {
+    EXPECT_EQ(UpdateProgress::RowsCompleted(c.level, c.gained, 5), c.rows) << c.level << " +" << c.gained;
+  }
 }
 
 }  // namespace
