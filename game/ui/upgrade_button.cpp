@@ -87,6 +87,16 @@ void UpgradeButton::CollectGraphics() {
   collected_ = true;
   for (engine::Image* img : gameObject().GetComponentsInChildren<engine::Image>(true))
     imgs_.emplace_back(img);
+  for (engine::Text* t : gameObject().GetComponentsInChildren<engine::Text>(true))
+    texts_.push_back({engine::Ref<engine::Text>(t), t->color()});
+}
+
+engine::math::Color UpgradeButton::Greyed(const engine::math::Color& c) {
+  // The luminance the grey image material draws with, dimmed: white text on a grey card must
+  // read as off too.
+  constexpr float kShade = 0.65f;
+  const float y = (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) * kShade;
+  return {y, y, y, c.a};
 }
 
 void UpgradeButton::RefreshButton() {
@@ -141,6 +151,8 @@ void UpgradeButton::RefreshButton() {
 
   for (auto& img : imgs_)
     if (img) img->SetMaterial(inactive ? engine::UIMaterial::Grey : engine::UIMaterial::Normal);
+  for (auto& [text, colour] : texts_)
+    if (text) text->SetColor(inactive ? Greyed(colour) : colour);
 
   if (updateProgress && system) updateProgress->SetProgress(0, level, &system->gameObject(), false);
   if (golden_fame_lvl_text)
