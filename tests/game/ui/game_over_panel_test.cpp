@@ -53,7 +53,8 @@ json ButtonObject(const std::string& name, float x, const std::string& action) {
           {"rect", {{"anchoredPosition", {x, -300}}, {"sizeDelta", {200, 80}}}},
           {"components",
            {{{"type", "Image"}},
-            {{"type", "Button"}, {"onClick", {{{"target", kPanelPath}, {"action", action}}}}}}}};
+            {{"type", "Button"}, {"onClick", {{{"target", kPanelPath}, {"action", action}}}}},
+            {{"type", "ButtonScaleAnim"}}}}};  // press feedback, as on the game's buttons
 }
 
 // The main scene's managers and the UI root with the game over panel and the refill offer, laid
@@ -324,6 +325,9 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
       return f.value("event", "") == "coins_counted" && f["coins"] == 40;
     }));
     EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel")->transform().localScale().x, 1, 1e-6);
+    EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel/getCoinsButton")->transform().localScale().x, 0.9,
+                1e-3)
+        << "the collect button rests smaller than the video button";
 
     if (c.challenge) {
       EXPECT_EQ(TextAt(w, "challangeModePanel/yourTimeText"), "your time: " + TimeFormat::Format(c.runTime));
