@@ -91,6 +91,14 @@ TEST(GameScene, StartScreenShowsAndTheFirstPressAnywhereStartsTheRun) {
   Frames(s.w, 15);
   EXPECT_TRUE(s.Active(std::string(kGP) + "/RestartButton"));
   EXPECT_TRUE(s.Active(std::string(kGP) + "/ProgressBar"));
+  // Both level numbers show during the run; only the end dot's fill waits for the finish.
+  for (const auto& [name, number] : {std::pair{"StartDot/Number", "1"}, std::pair{"EndNumber", "2"}}) {
+    engine::GameObject* g = s.At(std::string(kGP) + "/ProgressBar/" + name);
+    ASSERT_NE(g, nullptr) << name;
+    EXPECT_TRUE(g->activeInHierarchy()) << name;
+    EXPECT_EQ(g->GetComponent<engine::Text>()->text(), number) << name;
+  }
+  EXPECT_FALSE(s.Active(std::string(kGP) + "/ProgressBar/EndDot"));
   EXPECT_FALSE(s.Active(std::string(kGP) + "/SettingsButton"));
   EXPECT_EQ(s.At(std::string(kGP) + "/LevelsProgress"), nullptr) << "the strips go once shrunk";
 
