@@ -72,7 +72,7 @@ void DeadTrigger::OnTriggerEnter(engine::Collider& other) {
 
 void DeadTrigger::Dead() {
   if (!GameManager::RunLive()) return;
-  if (GameManager* gm = GameManager::Ins()) gm->GameOver(false);
+  if (GameManager* gm = GameManager::Ins()) gm->GameOver(false, LoseReason::Fell);
 }
 
 }  // namespace game

@@ -143,6 +143,7 @@ void GameManager::Start() {
 void GameManager::BeginGameplay() {
   SetFlag(GameRefill, false);
   SetFlag(LastGameWon, false);
+  RunEndReason::Set(LoseReason::None);
   EventGameStarted.Invoke();
   SetFlag(GameStared, true);
   SetFlag(GameRefillShowed, false);
@@ -161,7 +162,8 @@ void GameManager::BeginGameplay() {
   UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
 }
 
-void GameManager::GameOver(bool win) {
+void GameManager::GameOver(bool win, LoseReason reason) {
+  RunEndReason::Set(win ? LoseReason::None : reason);
   PanelManager::HidePanels();
   if (RefillPanel* offer = RefillPanel::OfUI()) offer->Hide();
   const bool tutorial = Tutorial::IsTutorial();
@@ -213,6 +215,7 @@ void GameManager::RecordBestProgress(float progress) {
 }
 
 void GameManager::ContinueGame() {
+  RunEndReason::Set(LoseReason::None);
   SetFlag(GameLose, false);
   SetFlag(GameWin, false);
   SetFlag(GameStared, true);

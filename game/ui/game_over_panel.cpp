@@ -44,6 +44,7 @@ const auto kReg = engine::ComponentType<GameOverPanel>("GameOverPanel")
                       .Field("levelCompleted", &GameOverPanel::levelCompleted)
                       .Field("levelUncompleted", &GameOverPanel::levelUncompleted)
                       .Field("noFuelText", &GameOverPanel::noFuelText)
+                      .Field("loseReasonText", &GameOverPanel::loseReasonText)
                       .Field("collected", &GameOverPanel::collected)
                       .Field("collected2", &GameOverPanel::collected2)
                       .Field("multiplyCollected", &GameOverPanel::multiplyCollected)
@@ -241,6 +242,17 @@ void GameOverPanel::Show() {
       SetShown(tryagain.get(), true);
     }
   }
+  ShowLoseReason();
+}
+
+void GameOverPanel::ShowLoseReason() {
+  engine::Text* line = loseReasonText.get();
+  if (!line) return;
+  // Under "LEVEL FAILED" only: the tutorial's own "OUT OF FUEL" and the challenge times say enough.
+  const LoseReason reason = RunEndReason::Get();
+  const bool failed = levelUncompleted && levelUncompleted->gameObject().activeSelf();
+  SetText(line, RunEndReason::Text(reason));
+  SetShown(line, failed && reason != LoseReason::None);
 }
 
 engine::Task GameOverPanel::ShowCoro() {

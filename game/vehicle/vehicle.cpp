@@ -112,6 +112,9 @@ constexpr float kFlattRate = 3;            // 1/s
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
+// A truck that stopped making way: on an empty tank that is running dry, otherwise a stall.
+LoseReason StoppedReason(float fuel) { return fuel <= 0 ? LoseReason::OutOfFuel : LoseReason::Stalled; }
+
 bool FirstDriveTutorial() {
   return Tutorial::IsTutorial() && Tutorial::CurrStep() == TutorialSteps::FirstDrive;
 }
@@ -240,9 +243,9 @@ void Vehicle::Measure() {
   groundedNormalized = wheels.empty() ? 0 : static_cast<float>(grounded) / static_cast<float>(wheels.size());
 }
 
-void Vehicle::Lose() {
+void Vehicle::Lose(LoseReason reason) {
   if (GameManager* gm = GameManager::Ins()) {
-    gm->GameOver(false);
+    gm->GameOver(false, reason);
   } else {
     engine::Log::Error("Vehicle: no GameManager to end the run");
   }
@@ -285,14 +288,14 @@ void Vehicle::RunChecks() {
 
       if (speed < kStallSpeed && angleX > kFlatAngle && fuel <= 0) {
         slowSpeed += dt;
-        if (slowSpeed > kStallSeconds) return Lose();
+        if (slowSpeed > kStallSeconds) return Lose(LoseReason::OutOfFuel);
       } else {
         slowSpeed = 0;
       }
 
       if (speed < kSlowSpeed) {
         speedConditionTime += dt;
-        if (speedConditionTime >= kSlowSeconds) return Lose();
+        if (speedConditionTime >= kSlowSeconds) return Lose(StoppedReason(fuel));
       } else {
         speedConditionTime = 0;
       }
@@ -305,7 +308,7 @@ void Vehicle::RunChecks() {
 
       if (distance5sec < kProgressMin) {
         distance5SecConditionTime += dt;
-        if (distance5SecConditionTime >= kProgressSeconds) return Lose();
+        if (distance5SecConditionTime >= kProgressSeconds) return Lose(StoppedReason(fuel));
       } else {
         distance5SecConditionTime = 0;
       }
@@ -314,7 +317,7 @@ void Vehicle::RunChecks() {
   } else if (fuel <= 0) {
     tutorialTimer += dt;
     BrakeHorizontal(DistanceToFinish() < kTutorialNearFinish ? 2.0f : 0.5f, dt);
-    if (tutorialTimer >= kTutorialLoseSeconds) return Lose();
+    if (tutorialTimer >= kTutorialLoseSeconds) return Lose(LoseReason::OutOfFuel);
   }
 }
 
@@ -369,10 +372,10 @@ bool Vehicle::DistanceStep(float dt) {
     coins = d * Upgrades::calculateMoreCoins;
     Upgrades::LevelCoins += coins;
   } else if (RearWheelDrive::distanceToRoad > kOffRoadLoseDistance) {
-    Lose();
+    Lose(LoseReason::OffRoad);
     return true;
   } else if (Level* level = Level::Ins(); level && pos.y < level->spline.minY - kBelowRoadLose) {
-    Lose();
+    Lose(LoseReason::Fell);
     return true;
   }
   distance5secTimer += dt;
@@ -390,7 +393,7 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
     const Vector3 ahead = Flat(ForwardPointDirecton).normalized();
     if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !BlockStateVelocityBack) {
       if (AudioCar* car = AudioCar::Ins(); car && car->noFuelEngine) car->noFuelEngine->Play();
-      Lose();
+      Lose(LoseReason::OutOfFuel);
       return true;
     }
   }
@@ -424,7 +427,7 @@ bool Vehicle::RoadCheck(float dt) {
                      engine::Physics::Raycast(origin, Vector3::down(), kRoadRayDown, road, hit);
   noRoadCounter = below ? 0 : noRoadCounter + 1;
   if (noRoadCounter >= kRoadMisses) {
-    Lose();
+    Lose(LoseReason::OffRoad);
     return true;
   }
   return false;
@@ -439,7 +442,7 @@ bool Vehicle::GroundCheck() {
   for (auto& w : drive->wheels) {
     if (!w || !w->GetGroundHit(wheelHit) || !wheelHit.collider) continue;
     if (wheelHit.collider->gameObject().layer() == engine::layers::EndGame) {
-      Lose();
+      Lose(LoseReason::OffRoad);
       return true;
     }
   }

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/wheel_collider.h"
+#include "game/run/lose_reason.h"
 
 namespace engine {
 class Rigidbody;
@@ -99,7 +100,7 @@ class Vehicle : public engine::Component {
   bool FuelStep(bool pressing, float dt, float& fuel);
   bool RoadCheck(float dt);
   bool GroundCheck();
-  void Lose();
+  void Lose(LoseReason reason);
   void BrakeHorizontal(float rate, float dt);
   void DryResistance(engine::Rigidbody* body, float dt);
   float DistanceToFinish() const;

@@ -117,6 +117,7 @@ TEST_F(LevelTest, FallingZonesLoseOnceAndNeverAfterAWin) {
   EXPECT_FALSE(game::GameManager::GameLose) << "a second passes first";
   testsupport::Frames(w, 40);
   EXPECT_TRUE(game::GameManager::GameLose);
+  EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::Fell) << "a falling zone";
   EXPECT_TRUE(zoneA->fired());
 
   // A won run is not lost by a zone entered afterwards.

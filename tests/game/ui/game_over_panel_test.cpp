@@ -94,6 +94,7 @@ void RegisterGame() {
         Text("levelCompleted"),
         Text("levelUncompleted"),
         Text("noFuelText"),
+        Text("loseReason"),
         Text("distanceText"),
         {{"name", "challangeModePanel"},
          {"rect", json::object()},
@@ -118,6 +119,7 @@ void RegisterGame() {
                       {"levelCompleted", p + "levelCompleted"},
                       {"levelUncompleted", p + "levelUncompleted"},
                       {"noFuelText", p + "noFuelText"},
+                      {"loseReasonText", p + "loseReason"},
                       {"collected", p + "youWon/container/collected"},
                       {"collected2", p + "youWon/container/collected2"},
                       {"multiplyCollected", p + "youWon/container/multiplyCollected"},
@@ -193,10 +195,10 @@ bool ActiveAt(engine::World& w, const std::string& rel) {
 }
 
 // Ends the run through the flow controller, which shows the panel after its delay.
-GameOverPanel* EndRun(engine::World& w, bool win, float runCoins) {
+GameOverPanel* EndRun(engine::World& w, bool win, float runCoins, LoseReason reason = LoseReason::None) {
   GameManager::SetFlag(GameManager::GameStared, true);
   Upgrades::LevelCoins = runCoins;
-  GameManager::Ins()->GameOver(win);
+  GameManager::Ins()->GameOver(win, reason);
   Seconds(w, win ? 4.95 : 0.95);
   EXPECT_FALSE(GameOverPanel::isShowedGameOver);
   Seconds(w, 0.1);  // shown 5 s after a win, 1 s after a loss
@@ -339,6 +341,28 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
           << name << ": level index 3 is record id 8";
     }
     engine::Trace::sink.Remove(token);
+  }
+}
+
+// A lost run says why it ended under "LEVEL FAILED"; a win, or a loss without a reason, says nothing.
+TEST(GameOverPanelShow, ALostRunSaysWhyItEnded) {
+  struct Case {
+    bool win;
+    LoseReason reason;
+    const char* line;
+  };
+  for (Case c : {Case{false, LoseReason::OutOfFuel, "OUT OF FUEL"}, Case{false, LoseReason::Fell, "THE TRUCK FELL"},
+                 Case{false, LoseReason::OffRoad, "OFF THE ROAD"}, Case{false, LoseReason::Stalled, "THE TRUCK STALLED"},
+                 Case{false, LoseReason::None, nullptr}, Case{true, LoseReason::OutOfFuel, nullptr}}) {
+    SCOPED_TRACE(static_cast<int>(c.reason));
+    engine::World w;
+    LoadGame(w);
+    ASSERT_NE(EndRun(w, c.win, 10, c.reason), nullptr);
+    EXPECT_EQ(ActiveAt(w, "levelUncompleted"), !c.win);
+    EXPECT_EQ(ActiveAt(w, "loseReason"), c.line != nullptr);
+    if (c.line) {
+      EXPECT_EQ(TextAt(w, "loseReason"), c.line);
+    }
   }
 }
 

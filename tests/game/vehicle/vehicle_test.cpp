@@ -112,12 +112,14 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
     Vector3 jump;
     float coins, distance;
     bool lose;
+    game::LoseReason reason = game::LoseReason::None;
   };
-  // 10 m along the road pays 2 coins a metre (no upgrade); 6 m beside it nothing; beyond 50 m,
-  // or between 5 and 50 m and far below the lowest road point, the run is lost.
-  for (Case c :
-       {Case{{0, 0, 10}, 20, 10, false}, Case{{6, 0, 10}, 0, 0, false}, Case{{49, 0, 0}, 0, 0, false},
-        Case{{51, 0, 0}, 0, 0, true}, Case{{20, -51, 0}, 0, 0, true}}) {
+  // 10 m along the road pays 2 coins a metre (no upgrade); 6 m beside it nothing; beyond 50 m
+  // (off the road), or between 5 and 50 m and far below the lowest road point (fell), the run is
+  // lost.
+  for (Case c : {Case{{0, 0, 10}, 20, 10, false}, Case{{6, 0, 10}, 0, 0, false}, Case{{49, 0, 0}, 0, 0, false},
+                 Case{{51, 0, 0}, 0, 0, true, game::LoseReason::OffRoad},
+                 Case{{20, -51, 0}, 0, 0, true, game::LoseReason::Fell}}) {
     SCOPED_TRACE(c.jump.x);
     engine::World w;
     Drive d = DriveOnFlatRoad(w);
@@ -129,6 +131,7 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
     EXPECT_NEAR(Vehicle::totalDistance - dist0, c.distance, 0.15f);
     RunFor(w, 0.3f);
     EXPECT_EQ(Lost(), c.lose);
+    EXPECT_EQ(game::RunEndReason::Get(), c.reason);
   }
 }
 
@@ -161,6 +164,7 @@ TEST_F(VehicleRun, EmptyTankLosesAfterThreeSecondsStanding) {
   EXPECT_TRUE(Lost());
   EXPECT_GT(t, 2.9f);
   EXPECT_LT(t, 3.3f);
+  EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::OutOfFuel);
 }
 
 TEST_F(VehicleRun, RollingBackWithAnEmptyTankLosesUnlessATriggerBlocksIt) {
@@ -217,6 +221,7 @@ TEST_F(VehicleRun, FourMissedRoadChecksLoseUnlessThePlayerPresses) {
     if (!pressing) {
       EXPECT_GT(t, 2.9f);
       EXPECT_LT(t, 4.1f);
+      EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::OffRoad);
     }
   }
 }
@@ -235,6 +240,7 @@ TEST_F(VehicleRun, NoProgressLosesAfterAWindowAndSixSecondsAndARefillStartsAfres
   EXPECT_TRUE(Lost());
   EXPECT_GT(t, 10.9f) << "a full 5 s window, then 6 s below 10 m";
   EXPECT_LT(t, 11.2f);
+  EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::Stalled) << "fuel left: a stall";
 }
 
 TEST_F(VehicleRun, FreezingHoldsTheTruckAndReleasingGivesItsSpeedBack) {
