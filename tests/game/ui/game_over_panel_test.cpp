@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -275,6 +277,13 @@ TEST(GameOverPanelReel, StopsOnTheDrawnMultiplierAfterTheMinimumSpin) {
     while (reel->anim && frames < 600) {
       w.Step(kFrame);
       ++frames;
+      // Only what is inside the reel's box shows: a label half out of it is already faded.
+      for (auto& t : reel->texts) {
+        const float y = t->transform().localPosition().y;
+        if (std::fabs(y) >= CoinsMultiplierLabel::kFadeHeight) {
+          EXPECT_EQ(t->color().a, 0) << y;
+        }
+      }
     }
     ASSERT_FALSE(reel->anim) << drawn;
     EXPECT_GE(frames * kFrame, CoinsMultiplierLabel::kMinSpin) << drawn;
@@ -282,6 +291,7 @@ TEST(GameOverPanelReel, StopsOnTheDrawnMultiplierAfterTheMinimumSpin) {
     Frames(w, 12);  // the last move settles
     EXPECT_NEAR(reel->texts[static_cast<std::size_t>(drawn - 3)]->transform().localPosition().y, 0, 1e-3)
         << drawn << " ends in the middle";
+    EXPECT_FLOAT_EQ(reel->texts[static_cast<std::size_t>(drawn - 3)]->color().a, 1) << "and shows in full";
   }
 }
 
