@@ -113,8 +113,8 @@ void UpgradeButton::RefreshButton() {
   const int level = Upgrades::GetLevel(key);
   if (valueText) valueText->SetText(CostText(cost));
   if (lvlText) lvlText->SetText("Level " + std::to_string(level));
-  if (lvlNumberText)
-    lvlNumberText->SetText(std::to_string(level) + "/" + std::to_string(Upgrades::MaxUpgradeLevel(key)));
+  // The level is on the line above; this one says how far the upgrade goes.
+  if (lvlNumberText) lvlNumberText->SetText("max " + std::to_string(Upgrades::MaxUpgradeLevel(key)));
 
   inactive = max || Upgrades::Coins() < cost;
   bool video = inactive && byVideo;
@@ -229,8 +229,15 @@ void UpgradeButton::UpgradePowerUp(bool forVideo, int value, bool fromGoldenFram
 void UpgradeButton::AddLevelText() {
   if (!system) return;
   engine::GameObject* label = engine::Instantiate(system->addCoinTextPrefab, &transform());
-  if (AddCoinText* text = label ? label->GetComponent<AddCoinText>() : nullptr)
+  if (AddCoinText* text = label ? label->GetComponent<AddCoinText>() : nullptr) {
     text->Show("LEVEL UP", false, kLevelTextFrom, 0, kLevelTextSeconds);
+    // No coin beside it: the words take the middle of the card instead of the coin label's
+    // room to the right, which ran past the card's edge.
+    if (engine::RectTransform* rt = text->text ? text->text->rectTransform() : nullptr) {
+      rt->SetAnchoredPosition({0, rt->anchoredPosition().y});
+      rt->SetSizeDelta({0, rt->sizeDelta().y});
+    }
+  }
 }
 
 void UpgradeButton::EngineSound(UpgradesEnum) {

@@ -18,6 +18,7 @@
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
 #include "game/ui/game_panel.h"
+#include "game/ui/add_coin_text.h"
 #include "game/ui/button_shine.h"
 #include "game/ui/rotating_anim.h"
 #include "game/ui/upgrade_button.h"
@@ -91,6 +92,13 @@ TEST_F(UpgradeShop, CoinPurchaseNeedsTheFullPrice) {
   EXPECT_EQ(Count(UpgradeButtons::kEventForCoins), 2);
   EXPECT_EQ(shop->lastUpgraded, UpgradesEnum::ENGINE);
   EXPECT_EQ(Text(kEngine, "Level"), "Level 1");
+  // The "LEVEL UP" label sits in the middle of the card, inside it.
+  AddCoinText* up = Button(kEngine)->GetComponentInChildren<AddCoinText>();
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->text->text(), "LEVEL UP");
+  EXPECT_FLOAT_EQ(up->text->rectTransform()->anchoredPosition().x, 0);
+  EXPECT_EQ(Text(kEngine, "LevelNumber"), "max " + std::to_string(Upgrades::MaxUpgradeLevel(Upgrades::kKeyEngine)))
+      << "the second line gives the cap, not the level again";
 }
 
 // The shop's shine round sweeps a highlight across each affordable card and gives it a turn;
