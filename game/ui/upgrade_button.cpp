@@ -89,6 +89,10 @@ void UpgradeButton::CollectGraphics() {
     imgs_.emplace_back(img);
   for (engine::Text* t : gameObject().GetComponentsInChildren<engine::Text>(true))
     texts_.push_back({engine::Ref<engine::Text>(t), t->color()});
+  if (engine::Image* face = GetComponent<engine::Image>()) {
+    card_ = face;
+    cardColour_ = face->color();
+  }
 }
 
 engine::math::Color UpgradeButton::Greyed(const engine::math::Color& c) {
@@ -153,6 +157,8 @@ void UpgradeButton::RefreshButton() {
     if (img) img->SetMaterial(inactive ? engine::UIMaterial::Grey : engine::UIMaterial::Normal);
   for (auto& [text, colour] : texts_)
     if (text) text->SetColor(inactive ? Greyed(colour) : colour);
+  // One grey for every card that is off: their own colours differ in brightness.
+  if (card_) card_->SetColor(inactive ? kInactiveCard : cardColour_);
 
   if (updateProgress && system) updateProgress->SetProgress(0, level, &system->gameObject(), false);
   if (golden_fame_lvl_text)

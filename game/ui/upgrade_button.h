@@ -81,6 +81,9 @@ class UpgradeButton : public engine::Component {
     engine::math::Color colour;
   };
   std::vector<TextColour> texts_;
+  static constexpr engine::math::Color kInactiveCard{0.45f, 0.45f, 0.47f, 1};
+  engine::Ref<engine::Image> card_;  // the card's own face
+  engine::math::Color cardColour_;
   bool collected_ = false;
   bool isGoldenFrame_ = false;
   bool oneTimeAnim_ = false;

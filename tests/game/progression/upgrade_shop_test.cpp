@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/ads/pm.h"
 #include "game/kit/firebase_remote_config.h"
@@ -141,6 +142,17 @@ TEST_F(UpgradeShop, AnInactiveCardGreysItsTexts) {
   EXPECT_NEAR(c.r, c.g, 1e-4f);
   EXPECT_NEAR(c.g, c.b, 1e-4f);
   EXPECT_LT(c.r, 0.8f) << "white text on a grey card still reads as active";
+  // Every card that is off has the same grey face, whatever its own colour.
+  Upgrades::SetCoins(0);
+  UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
+  for (auto& b : shop->buttons) b->byVideo = false;
+  for (auto& b : shop->buttons) b->RefreshButton();
+  const engine::math::Color face = Button(0)->GetComponent<engine::Image>()->color();
+  for (int p = 0; p < 3; ++p) {
+    ASSERT_TRUE(Button(p)->inactive) << p;
+    const engine::math::Color c = Button(p)->GetComponent<engine::Image>()->color();
+    EXPECT_TRUE(c.r == face.r && c.g == face.g && c.b == face.b) << p;
+  }
   Upgrades::SetCoins(1e7f);
   shop->SetButtons();
   ASSERT_FALSE(Button(grey)->inactive);
