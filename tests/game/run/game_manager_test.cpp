@@ -155,15 +155,20 @@ TEST(GameManagerResults, BestProgressIsKeptOnlyWhenBeaten) {
   EXPECT_FLOAT_EQ(w.prefs().GetFloat("LevelBestProgress_6", -1), 0);
 }
 
-TEST(GameManagerResults, WinLogsTheChallengeTimeAgainstTheRunTime) {
-  engine::World w;
-  runtest::LogCapture log(engine::Log::Level::Info);
+// One level with a challenge time of 65 s, its run begun.
+void BeginTimedLevel(engine::World& w) {
   json record = runtest::Record("A", 1);
   record["bestTime"] = {60, 70};
   runtest::RegisterGame({{"levels", json::array({record})}}, {"A"});
   engine::SceneManager::LoadScene("Game");
   w.Step(kFrame);
   GameManager::Ins()->BeginGameplay();
+}
+
+TEST(GameManagerResults, WinLogsTheChallengeTimeAgainstTheRunTime) {
+  engine::World w;
+  runtest::LogCapture log(engine::Log::Level::Info);
+  BeginTimedLevel(w);
   GameManager::timeFromStart = 67.25f;
   GameManager::Ins()->GameOver(true);
   EXPECT_TRUE(log.Has("Best time: 01:05:00, your time: 01:07:25")) << ::testing::PrintToString(log.lines);
@@ -173,12 +178,7 @@ TEST(GameManagerResults, EndsOfRunsAreInfoNotErrors) {
   for (bool win : {true, false}) {
     SCOPED_TRACE(win);
     engine::World w;
-    json record = runtest::Record("A", 1);
-    record["bestTime"] = {60, 70};
-    runtest::RegisterGame({{"levels", json::array({record})}}, {"A"});
-    engine::SceneManager::LoadScene("Game");
-    w.Step(kFrame);
-    GameManager::Ins()->BeginGameplay();
+    BeginTimedLevel(w);
     std::vector<std::pair<engine::Log::Level, std::string>> lines;
     const int token = engine::Log::AddSink(
         [&](engine::Log::Level l, const std::string& line) { lines.emplace_back(l, line); });

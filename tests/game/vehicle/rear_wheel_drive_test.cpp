@@ -163,6 +163,15 @@ TEST_F(DriveRun, AfterAWinTheTruckRollsOutAndStopsAtTheFinishTarget) {
 
 // Tuning: what a player with no upgrades meets.
 
+// Truck0 on a test road, the run begun.
+Drive StartOnRoad(engine::World& w, const json& level) {
+  engine::SceneManager::RegisterScene("L", level);
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  return d;
+}
+
 TEST(DriveTuning, HoldingFromTheStartOfTheFirstLevelReachesTheFinishWithEveryTruck) {
   for (const char* truck : {"Truck0", "Truck1", "Truck2", "Truck3", "Truck1000"}) {
     SCOPED_TRACE(truck);
@@ -204,10 +213,7 @@ TEST(DriveTuning, OnASteepHillAWeakEngineStallsAndAStrongOneClimbs) {
 
 TEST(DriveTuning, ReleasingOnASlopeHoldsTheTruck) {
   engine::World w;
-  engine::SceneManager::RegisterScene("L", RoadLevel(40, 20, 200, 100));
-  RegisterGame("L");
-  Drive d = Load(w, "Truck0");
-  Begin();
+  Drive d = StartOnRoad(w, RoadLevel(40, 20, 200, 100));
   Upgrades::SetCurrentFuel(100);
   Hold(w, true);
   RunFor(w, 60, [&] { return d.truck->transform().position().y > 30; });
@@ -295,10 +301,7 @@ TEST(DriveTuning, ADryTankStopsTheTruckShortOfTheFinish) {
 // does not fling the truck into the air.
 TEST(DriveTuning, AWheelLandingDeepInTheRoadDoesNotLaunchTheTruck) {
   engine::World w;
-  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-  RegisterGame("L");
-  Drive d = Load(w, "Truck0");
-  Begin();
+  Drive d = StartOnRoad(w, RoadLevel(400, 0, 0, 0));
   RunFor(w, 1);
   Teleport(d, {0, -0.6f, 0});
   float up = 0, top = 0;
@@ -313,10 +316,7 @@ TEST(DriveTuning, AWheelLandingDeepInTheRoadDoesNotLaunchTheTruck) {
 
 TEST(DriveTuning, AJumpLandsOnTheWheels) {
   engine::World w;
-  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-  RegisterGame("L");
-  Drive d = Load(w, "Truck0");
-  Begin();
+  Drive d = StartOnRoad(w, RoadLevel(400, 0, 0, 0));
   Hold(w, true);
   RunFor(w, 4);
   Teleport(d, {0, 4, 0});  // off a 4 m lip at speed
