@@ -66,7 +66,7 @@ void BM_GameFrameTruckDriving(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
   state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
-  state.counters["progress"] = game::RearWheelDrive::progress;
+  state.counters["progress"] = game::RearWheelDrive::shared.progress;
 }
 // 480 frames: eight seconds of driving, short of every finish.
 BENCHMARK(BM_GameFrameTruckDriving)

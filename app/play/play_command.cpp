@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/command_registry.h"
+#include "app/sim/object_path.h"
 #include "app/play/play_session.h"
 #include "app/play/sdl_window.h"
 #include "engine/content/scene_manager.h"
@@ -22,8 +24,11 @@
 #include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/http_client.h"
 #include "engine/platform/platform.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
+#include "engine/ui/event_system.h"
 #include "game/kit/kit_launch_options.h"
 
 namespace app {
@@ -35,6 +40,8 @@ struct PlayOptions {
   std::string dataDir;
   std::string scene = "Game";
   std::vector<std::string> remote;
+  std::string remoteConfig;  // empty: the shipped remote configuration
+  std::string analyticsUrl;
   std::string screenshot;
   int frames = 120;
   int benchFrames = 0;
@@ -44,7 +51,35 @@ struct PlayOptions {
   bool hold = false;
   int width = 1280;
   int height = 720;
+  std::vector<std::string> clicks;  // "FRAME:PATH": press that object after that frame
 };
+
+struct PlannedClick {
+  int frame = 0;
+  std::string path;
+};
+
+// "FRAME:PATH" of --click; an unreadable frame number is reported with the whole value.
+bool ParseClicks(const std::vector<std::string>& values, std::vector<PlannedClick>& out) {
+  for (const std::string& v : values) {
+    const auto colon = v.find(':');
+    PlannedClick c;
+    try {
+      std::size_t used = 0;
+      c.frame = colon == std::string::npos ? -1 : std::stoi(v.substr(0, colon), &used);
+      if (used != colon) c.frame = -1;
+    } catch (const std::exception&) {
+      c.frame = -1;
+    }
+    if (c.frame < 0 || colon + 1 >= v.size()) {
+      std::fprintf(stderr, "torbakk play: --click expects FRAME:PATH, got '%s'\n", v.c_str());
+      return false;
+    }
+    c.path = v.substr(colon + 1);
+    out.push_back(c);
+  }
+  return true;
+}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -59,6 +94,16 @@ void PrintStats(const char* label, std::vector<double> ms) {
   engine::Log::Info("bench {}: median {:.2f} ms, p99 {:.2f} ms", label, pick(0.5), pick(0.99));
 }
 
+// Progress that is not reaching the disk is said on screen and once on the terminal, for as long
+// as it lasts.
+void ShowSaveProblem(engine::World& world, engine::DebugOverlay& overlay) {
+  const std::string problem = world.prefs().Saving() ? std::string() : world.prefs().SaveProblem();
+  if (problem == overlay.notice) return;
+  if (!problem.empty()) std::fprintf(stderr, "torbakk play: %s\n", problem.c_str());
+  overlay.notice = problem;
+  if (!problem.empty()) overlay.notice[0] = static_cast<char>(std::toupper(problem[0]));
+}
+
 int Run(const PlayOptions& o) {
   std::vector<std::pair<std::string, std::string>> remote;
   for (const auto& kv : o.remote) {
@@ -69,10 +114,18 @@ int Run(const PlayOptions& o) {
     }
     remote.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
   }
+  std::string origin, path;
+  if (!o.analyticsUrl.empty() && !engine::HttpClient::SplitUrl(o.analyticsUrl, &origin, &path)) {
+    std::fprintf(stderr, "torbakk play: --analytics-url expects http(s)://host[:port]/path, got '%s'\n",
+                 o.analyticsUrl.c_str());
+    return 2;
+  }
   if (!o.screenshot.empty() && o.frames < 1) {
     std::fprintf(stderr, "torbakk play: --frames must be at least 1\n");
     return 2;
   }
+  std::vector<PlannedClick> clicks;
+  if (!ParseClicks(o.clicks, clicks)) return 2;
 
   const std::string dataDir = o.dataDir.empty() ? engine::Prefs::DefaultDataDir() : o.dataDir;
   std::error_code ec;
@@ -87,17 +140,24 @@ int Run(const PlayOptions& o) {
   const bool scripted = !o.screenshot.empty() || o.benchFrames > 0;
   engine::WorldOptions wo;
   wo.seed = scripted ? 1u : std::random_device{}();
-  wo.prefs = engine::Prefs::OpenFile(engine::Prefs::DefaultFileIn(dataDir));
+  // A second game on the same folder plays with the saved values and saves nothing over them.
+  engine::DataFolderLock lock(dataDir);
+  const std::string storeFile = engine::Prefs::DefaultFileIn(dataDir);
+  wo.prefs = lock.state() == engine::DataFolderLock::State::HeldElsewhere ? engine::Prefs::OpenReadOnly(storeFile)
+                                                                            : engine::Prefs::OpenFile(storeFile);
   engine::World world(std::move(wo));
   world.application().persistentDataPath = dataDir;
   // Platform services on the desktop, sound, the analytics file, and the kit's command-line settings.
   engine::Platform::Current();
   world.Get<engine::Audio>().OpenDevice();
-  world.Get<engine::Analytics>().AddDefaultBackends(dataDir);
+  world.Get<engine::Analytics>().AddDefaultBackends(dataDir, o.analyticsUrl);
   game::KitLaunchOptions kit;
+  kit.remoteConfig = o.remoteConfig.empty() ? world.contentDir() + "/config/remote_config.json" : o.remoteConfig;
   kit.remote = remote;
   kit.interactiveAds = !scripted;
-  if (scripted) kit.consentAnswer = true;  // screenshots and benchmarks show the game, not the notice
+  // Screenshots and benchmarks show the game, not the notice. Their answer holds for the run only
+  // and is never stored: a tool does not answer for the player.
+  if (scripted) kit.consentAnswer = true;
   kit.Apply();
 
   if (!engine::SceneManager::SceneExists(o.scene)) {
@@ -254,9 +314,17 @@ int Run(const PlayOptions& o) {
     // --hold: an autopilot finger on the screen from the first second on (demos, screenshots).
     if (o.hold && world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
     world.Step(dt);
+    ShowSaveProblem(world, renderer.overlay());
     if (auto* physics = world.Find<engine::Physics>())
       renderer.overlay().physicsMilliseconds = static_cast<float>(physics->stepMillisecondsThisFrame());
     ++frame;
+    for (const PlannedClick& c : clicks) {
+      if (c.frame != frame) continue;
+      engine::GameObject* g = ResolveObjectPath(world, c.path);
+      if (g) BringIntoView(world, *g);
+      if (!g || !world.Get<engine::EventSystem>().ClickPath(g->Path()))
+        std::fprintf(stderr, "torbakk play: could not click '%s' at frame %d\n", c.path.c_str(), frame);
+    }
     if (world.application().quitRequested) break;
     if (!o.screenshot.empty() && frame >= o.frames) {
       if (!gl->SaveScreenshot(o.screenshot)) {
@@ -290,6 +358,9 @@ int Main(int argc, char** argv) {
   cli.add_option("--scene", o.scene, "scene to start from")->capture_default_str();
   cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)")
       ->allow_extra_args(false);
+  cli.add_option("--remote-config", o.remoteConfig,
+                 "remote configuration JSON file or http(s) URL (default: the shipped content/config/remote_config.json)");
+  cli.add_option("--analytics-url", o.analyticsUrl, "HTTP collector that accepted analytics events are posted to");
   auto* shot =
       cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
   cli.add_option("--frames", o.frames, "frames to run before the screenshot")
@@ -301,6 +372,8 @@ int Main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
   cli.add_option("--quality", o.quality, "quality level: 0 low (no shadows), 1 medium, 2 high")
       ->check(CLI::Range(0, 2));
+  cli.add_option("--click", o.clicks, "press an object (a sim script path) after a frame, FRAME:PATH (repeatable)")
+      ->allow_extra_args(false);
   cli.add_flag("--hold", o.hold, "hold throttle from 1 s on (demos and screenshots)");
   cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");
   cli.add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384))->capture_default_str();

@@ -2,7 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+
+#include "game/progression/challenge_mode_manager.h"
+#include "game/progression/upgrades.h"
+#include "game/run/levels_manager.h"
+#include "engine/platform/http_client.h"
 
 namespace app {
 
@@ -20,6 +26,14 @@ PrefSetting ParsePrefValue(const std::string& text) {
     }
   }
   return text;
+}
+
+PrefSetting AsTheGameReads(const std::string& key, PrefSetting value) {
+  const bool floatKey = key == game::Upgrades::kPrefsCoins || key == game::Upgrades::kPrefsCurrentFuel ||
+                        key.starts_with(game::ChallengeModeManager::kPrefsLevelBestTime) ||
+                        key.starts_with(game::LevelsManager::kPrefsLevelBestProgress);
+  if (const int* i = std::get_if<int>(&value); i && floatKey) return static_cast<float>(*i);
+  return value;
 }
 
 namespace {
@@ -45,6 +59,7 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   cli.add_flag("--hold", out.hold, "hold throttle from 1 s to the end");
   cli.add_option("--remote", remote, "remote parameter KEY=VALUE (repeatable)");
   cli.add_option("--remote-config", out.remoteConfig, "remote configuration JSON file or URL");
+  cli.add_option("--analytics-url", out.analyticsUrl, "HTTP collector that accepted analytics events are posted to");
   cli.add_option("--pref", prefs, "store value KEY=VALUE before start (repeatable; s: forces text)");
   cli.add_option("--seed", out.seed, "random seed (default 1)");
   cli.add_option("--trace", trace, "trace kinds: analytics,state,panels,ads,prefs,log,kit,remote,audio,all");
@@ -59,6 +74,11 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   } catch (const CLI::ParseError& e) {
     return std::string(e.what());
   }
+  // A range check lets NaN through.
+  if (!std::isfinite(out.seconds)) return "--seconds: expected a number of seconds from 0 to 86400";
+  std::string origin, path;
+  if (!out.analyticsUrl.empty() && !engine::HttpClient::SplitUrl(out.analyticsUrl, &origin, &path))
+    return "--analytics-url expects http(s)://host[:port]/path, got '" + out.analyticsUrl + "'";
   for (auto& r : remote) {
     auto kv = SplitKeyValue(r);
     if (!kv) return "--remote expects KEY=VALUE, got '" + r + "'";
@@ -67,7 +87,7 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   for (auto& p : prefs) {
     auto kv = SplitKeyValue(p);
     if (!kv) return "--pref expects KEY=VALUE, got '" + p + "'";
-    out.prefs.emplace_back(kv->first, ParsePrefValue(kv->second));
+    out.prefs.emplace_back(kv->first, AsTheGameReads(kv->first, ParsePrefValue(kv->second)));
   }
   if (!trace.empty()) {
     static const std::set<std::string> known{"analytics", "state", "panels", "ads", "prefs", "log",

@@ -26,6 +26,7 @@ struct SimOptions {
   std::string consent = "accept";
   std::string region;
   std::string remoteConfig;
+  std::string analyticsUrl;  // HTTP collector for accepted analytics events; empty: none
 };
 
 // Parses argv (argv[0] is "sim"). Returns an error message naming the argument, or nullopt.
@@ -36,5 +37,9 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
 
 // "12" -> int, "1.5" -> float, "s:12" or anything else -> text.
 PrefSetting ParsePrefValue(const std::string& text);
+
+// The value as the game reads it at key: a number for a key the game keeps as a float (the
+// wallet, the tank, best times) becomes a float.
+PrefSetting AsTheGameReads(const std::string& key, PrefSetting value);
 
 }  // namespace app

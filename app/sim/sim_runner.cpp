@@ -11,6 +11,7 @@
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
 #include "engine/content/scene_manager.h"
+#include "game/progression/upgrades.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
@@ -25,18 +26,24 @@
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_launch_options.h"
+#include "game/progression/upgrades.h"
 #include "game/vehicle/rear_wheel_drive.h"
 #include "game/vehicle/vehicle.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
 
 namespace app {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-SimRunner::SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out)
-    : options_(std::move(options)), steps_(std::move(script)), out_(out) {}
+SimRunner::SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), steps_(std::move(script)), out_(out), err_(err) {
+  for (std::size_t i = 0; i < steps_.size(); ++i) (steps_[i].at ? atOrder_ : whenSteps_).push_back(i);
+  std::stable_sort(atOrder_.begin(), atOrder_.end(),
+                   [this](std::size_t a, std::size_t b) { return *steps_[a].at < *steps_[b].at; });
+}
 
 SimRunner::~SimRunner() {
   if (traceToken_) engine::Trace::sink.Remove(traceToken_);
@@ -49,7 +56,7 @@ SimRunner::~SimRunner() {
 }
 
 bool SimRunner::Wanted(const std::string& kind) const {
-  if (kind == "read" || kind == "summary" || kind == "click") return true;
+  if (kind == "read" || kind == "summary" || kind == "click" || kind == "store") return true;
   if (kind == "panel") return options_.trace.count("panels") > 0;
   if (kind == "ad") return options_.trace.count("ads") > 0;
   if (kind == "pref") return options_.trace.count("prefs") > 0;
@@ -64,7 +71,8 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
   line["kind"] = kind;
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = *it;
-  out_ << line.dump() << '\n';
+  // Text from outside (remote values, store values, file names) may not be UTF-8: replace, never throw.
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {
@@ -91,21 +99,47 @@ bool SimRunner::ConditionHolds(const SimStep& s) const {
 }
 
 void SimRunner::RunDueSteps() {
+  // Only steps that can fire are looked at: the due "at" steps and the waiting "when" steps.
   const double t = world_->time().time;
-  for (auto& s : steps_) {
-    if (s.fired || !stopReason_.empty()) continue;
-    if (s.at) {
-      if (t + 1e-9 < *s.at) continue;
-    } else {
-      if (s.conditionSince < 0) {
-        if (!ConditionHolds(s)) continue;
-        s.conditionSince = t;
-      }
-      if (t + 1e-9 < s.conditionSince + s.delay) continue;
+  std::vector<std::size_t> due;
+  while (nextAt_ < atOrder_.size() && t + 1e-9 >= *steps_[atOrder_[nextAt_]].at) due.push_back(atOrder_[nextAt_++]);
+  for (std::size_t i : whenSteps_) {
+    SimStep& s = steps_[i];
+    if (s.conditionSince < 0) {
+      if (!ConditionHolds(s)) continue;
+      s.conditionSince = t;
     }
-    s.fired = true;
-    Perform(s);
+    if (t + 1e-9 >= s.conditionSince + s.delay) due.push_back(i);
   }
+  if (due.empty()) return;
+  std::sort(due.begin(), due.end());  // steps due together fire in script order
+  for (std::size_t i : due) {
+    if (!stopReason_.empty()) break;
+    steps_[i].fired = true;
+    Perform(steps_[i]);
+  }
+  std::erase_if(whenSteps_, [this](std::size_t i) { return steps_[i].fired; });
+}
+
+void SimRunner::WritePref(const std::string& key, const PrefSetting& value) {
+  engine::Prefs& p = world_->prefs();
+  std::visit(
+      [&](const auto& x) {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, int>) p.SetInt(key, x);
+        else if constexpr (std::is_same_v<X, float>) p.SetFloat(key, x);
+        else p.SetString(key, x);
+      },
+      value);
+}
+
+void SimRunner::ReportStore() {
+  const bool saving = world_->prefs().Saving();
+  if (saving == storeSaving_) return;
+  storeSaving_ = saving;
+  json fields{{"saved", saving}};
+  if (!saving) fields["problem"] = world_->prefs().SaveProblem();
+  Emit("store", fields);
 }
 
 void SimRunner::Read(const std::string& path) {
@@ -134,6 +168,8 @@ void SimRunner::Perform(const SimStep& s) {
   } else if (s.action == "quit") {
     w.Quit();
     stopReason_ = "quit";
+  } else if (s.action == "back") {
+    w.input().PressBack();
   } else if (s.action == "stop") {
     stopReason_ = "script";
   } else if (s.action == "read") {
@@ -141,6 +177,7 @@ void SimRunner::Perform(const SimStep& s) {
   } else if (s.action == "click") {
     std::string path = v.get<std::string>();
     engine::GameObject* g = ResolveObjectPath(w, path);
+    if (g) BringIntoView(w, *g);
     bool clicked = g && w.Get<engine::EventSystem>().ClickPath(g->Path());
     if (!clicked) engine::Log::Error("script step {}: could not click '{}'", s.index, path);
     Emit("click", {{"path", path}, {"clicked", clicked}});
@@ -153,10 +190,12 @@ void SimRunner::Perform(const SimStep& s) {
     engine::WallClock::Advance(*ParseClockOffset(v.get<std::string>()));
   } else if (s.action == "pref") {
     for (auto it = v.begin(); it != v.end(); ++it) {
-      if (it->is_number_integer()) w.prefs().SetInt(it.key(), it->get<int>());
-      else if (it->is_number()) w.prefs().SetFloat(it.key(), it->get<float>());
-      else if (it->is_boolean()) w.prefs().SetInt(it.key(), it->get<bool>() ? 1 : 0);
-      else w.prefs().SetString(it.key(), it->get<std::string>());
+      PrefSetting value;
+      if (it->is_number_integer()) value = it->get<int>();
+      else if (it->is_number()) value = it->get<float>();
+      else if (it->is_boolean()) value = it->get<bool>() ? 1 : 0;
+      else value = it->get<std::string>();
+      WritePref(it.key(), AsTheGameReads(it.key(), value));
     }
   }
 }
@@ -165,22 +204,23 @@ json SimRunner::Summary() const {
   json flags = json::object();
   for (auto& [k, v] : flags_) flags[k] = v;
   engine::Prefs& p = world_->prefs();
-  // Store values keep their type; read whichever the game wrote.
-  auto number = [&](const char* key) -> json {
-    float f = p.GetFloat(key, NAN);
-    if (!std::isnan(f)) return f;
-    return p.GetInt(key, 0);
-  };
   json s{{"reason", stopReason_.empty() ? "time" : stopReason_},
          {"seconds", std::round(world_->time().time * 1000.0) / 1000.0},
          {"frames", world_->time().frameCount},
          {"flags", flags},
-         {"wallet", number("Prefs_Coins")},
-         {"level", number("Prefs_Level")},
-         {"fuel", number("Prefs_CurrentFuel")},
-         {"progress", game::RearWheelDrive::progress},
-         {"distance", game::Vehicle::totalDistance},
-         {"panels", openPanels_}};
+         // What the game reads, in the type it reads.
+         {"wallet", game::Upgrades::Coins()},
+         {"level", game::Upgrades::Level()},
+         {"fuel", game::Upgrades::CurrentFuel()},
+         {"progress", game::RearWheelDrive::shared.progress},
+         {"distance", game::Vehicle::shared.totalDistance},
+         {"panels", openPanels_},
+         {"saved", p.Saving()}};
+  if (!p.Saving()) s["store"] = p.SaveProblem();
+  if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty()) s["contentError"] = e;
+  s["coins"] = game::Upgrades::shared.LevelCoins;  // earned in the current run, before any multiplier
+  // The level scene of the run (the active scene once the level is loaded).
+  if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
   return s;
 }
 
@@ -191,13 +231,18 @@ int SimRunner::Run() {
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) {
-      std::cerr << "torbakk sim: cannot create a temporary data folder\n";
+      err_ << "torbakk sim: cannot create a temporary data folder\n";
       return 1;
     }
     dataDir_ = buf.data();
     ownsDataDir_ = true;
   } else {
     dataDir_ = options_.dataDir;
+  }
+  lock_ = std::make_unique<engine::DataFolderLock>(dataDir_);
+  if (lock_->state() == engine::DataFolderLock::State::HeldElsewhere) {
+    err_ << "torbakk sim: " << lock_->problem() << "; nothing was run\n";
+    return kExitDataFolderInUse;
   }
   engine::WorldOptions wo;
   wo.seed = options_.seed;
@@ -229,17 +274,8 @@ int SimRunner::Run() {
       Emit("pref", {{"key", key}, {"value", value}});
     });
   }
-  for (auto& [key, value] : options_.prefs) {
-    std::visit(
-        [&](const auto& x) {
-          using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, int>) w.prefs().SetInt(key, x);
-          else if constexpr (std::is_same_v<X, float>) w.prefs().SetFloat(key, x);
-          else w.prefs().SetString(key, x);
-        },
-        value);
-  }
-  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_);
+  for (auto& [key, value] : options_.prefs) WritePref(key, value);
+  w.Get<engine::Analytics>().AddDefaultBackends(dataDir_, options_.analyticsUrl);
   game::KitLaunchOptions kit;
   kit.remoteConfig = options_.remoteConfig;
   kit.remote = options_.remote;
@@ -252,6 +288,7 @@ int SimRunner::Run() {
   engine::WallClock::Pin(std::chrono::system_clock::now());
   if (!options_.region.empty()) engine::Platform::Current().device().SetRegionOverride(options_.region);
 
+  ReportStore();
   engine::SceneManager::LoadScene(options_.scene, engine::LoadSceneMode::Single);
   const double dt = 1.0 / options_.fps;
   const long frames = static_cast<long>(std::llround(options_.seconds * options_.fps));
@@ -266,10 +303,20 @@ int SimRunner::Run() {
     w.Step(dt);
     engine::WallClock::Advance(dt);
     if (w.application().quitRequested && stopReason_.empty()) stopReason_ = "quit";
+    ReportStore();
   }
+  w.prefs().Flush();
+  ReportStore();
   Emit("summary", Summary());
   out_.flush();
-  w.prefs().Flush();
+  if (const std::string& e = w.Get<engine::SceneManager>().lastError(); !e.empty()) {
+    err_ << "torbakk sim: content error: " << e << "\n";
+    return kExitContentError;
+  }
+  if (!w.prefs().Saving()) {
+    err_ << "torbakk sim: " << w.prefs().SaveProblem() << "\n";
+    return kExitNotSaved;
+  }
   return 0;
 }
 
@@ -302,14 +349,7 @@ int RunSimCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ss << in.rdbuf();
       text = ss.str();
     }
-    json script;
-    try {
-      script = json::parse(text);
-    } catch (const json::parse_error& e) {
-      err << "torbakk sim: --script: not valid JSON: " << e.what() << "\n";
-      return 2;
-    }
-    if (auto e = ParseSimScript(script, steps)) {
+    if (auto e = ParseSimScriptText(text, steps)) {
       err << "torbakk sim: --script: " << *e << "\n";
       return 2;
     }
@@ -331,7 +371,7 @@ int RunSimCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
       return 2;
     }
   }
-  SimRunner runner(std::move(options), std::move(steps), out);
+  SimRunner runner(std::move(options), std::move(steps), out, err);
   return runner.Run();
 }
 

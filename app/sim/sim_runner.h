@@ -15,18 +15,24 @@
 
 namespace engine {
 class World;
+class DataFolderLock;
 }
 
 namespace app {
 
 class SimRunner {
  public:
-  SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out);
+  SimRunner(SimOptions options, std::vector<SimStep> script, std::ostream& out, std::ostream& err);
   ~SimRunner();
   // Runs to the end; returns the exit status.
   int Run();
 
   static constexpr int kHoldSource = 0x51A0;  // the script's finger on the screen
+
+  // Exit statuses besides 0 (ran) and 2 (bad arguments or script).
+  static constexpr int kExitContentError = 3;     // a content file is wrong
+  static constexpr int kExitNotSaved = 4;         // the run's progress did not reach the store
+  static constexpr int kExitDataFolderInUse = 5;  // another instance owns the data folder
 
  private:
   void Emit(const std::string& kind, const nlohmann::json& fields);
@@ -37,10 +43,19 @@ class SimRunner {
   void Perform(const SimStep& s);
   void Read(const std::string& path);
   nlohmann::json Summary() const;
+  void ReportStore();
+  void WritePref(const std::string& key, const PrefSetting& value);
 
   SimOptions options_;
   std::vector<SimStep> steps_;
+  // Steps left to fire: "at" steps by time (a cursor into atOrder_), "when" steps in script order.
+  std::vector<std::size_t> atOrder_;
+  std::size_t nextAt_ = 0;
+  std::vector<std::size_t> whenSteps_;
+  bool storeSaving_ = true;
   std::ostream& out_;
+  std::ostream& err_;
+  std::unique_ptr<engine::DataFolderLock> lock_;  // outlives the world and its store
   std::unique_ptr<engine::World> world_;
   std::string dataDir_;
   bool ownsDataDir_ = false;

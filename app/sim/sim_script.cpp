@@ -1,7 +1,12 @@
 #include "app/sim/sim_script.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
+
+#include "engine/content/component_registry.h"
+#include "engine/content/json_text.h"
 
 namespace app {
 
@@ -22,11 +27,27 @@ std::optional<double> ParseClockOffset(const std::string& text) {
   }
 }
 
+std::optional<std::string> ParseSimScriptText(const std::string& text, std::vector<SimStep>& out) {
+  if (text.size() > kMaxScriptBytes)
+    return "the script is " + std::to_string(text.size()) + " bytes, at most " + std::to_string(kMaxScriptBytes) +
+           " are allowed";
+  nlohmann::json script;
+  try {
+    script = engine::ParseJsonText(text, "the script");
+  } catch (const engine::ContentError& e) {
+    return std::string(e.what());
+  }
+  return ParseSimScript(script, out);
+}
+
 std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vector<SimStep>& out) {
   using nlohmann::json;
   if (!script.is_array()) return std::string("the script must be a JSON array of steps");
+  if (script.size() > kMaxScriptSteps)
+    return "the script has " + std::to_string(script.size()) + " steps, at most " + std::to_string(kMaxScriptSteps) +
+           " are allowed";
   static const std::set<std::string> actions{"hold", "click", "pause", "quit", "ad", "clock",
-                                             "remote", "pref", "read", "stop"};
+                                             "remote", "pref", "read", "stop", "back"};
   int index = 0;
   for (const json& s : script) {
     std::string where = "step " + std::to_string(index);
@@ -70,7 +91,7 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
     if (a == "hold" || a == "pause") {
       ok = v.is_boolean();
       expect = "true or false";
-    } else if (a == "quit" || a == "stop") {
+    } else if (a == "quit" || a == "stop" || a == "back") {
       ok = v.is_boolean() && v.get<bool>();
       expect = "true";
     } else if (a == "click" || a == "read") {
@@ -82,12 +103,29 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
     } else if (a == "clock") {
       ok = v.is_string() && ParseClockOffset(v.get<std::string>()).has_value();
       expect = "an offset like \"+20h\" (units s, m, h, d)";
-    } else if (a == "remote" || a == "pref") {
+    } else if (a == "remote") {
       ok = v.is_object();
       expect = "an object of KEY: VALUE";
       if (ok)
         for (auto it = v.begin(); it != v.end(); ++it)
           ok = ok && (it->is_string() || it->is_number() || it->is_boolean());
+    } else if (a == "pref") {
+      // The store keeps 32-bit integers and floats: anything wider would be stored as another number.
+      ok = v.is_object();
+      expect = "an object of KEY: VALUE (text, true/false, an integer of 32 bits or a float)";
+      if (ok)
+        for (auto it = v.begin(); it != v.end(); ++it) {
+          const bool fits = it->is_string() || it->is_boolean() ||
+                            (it->is_number_unsigned() && it->get<std::uint64_t>() <= INT32_MAX) ||
+                            (it->is_number_integer() && !it->is_number_unsigned() &&
+                             it->get<std::int64_t>() >= INT32_MIN && it->get<std::int64_t>() <= INT32_MAX) ||
+                            (it->is_number_float() && std::isfinite(static_cast<float>(it->get<double>())));
+          if (!fits) {
+            ok = false;
+            expect += "; \"" + it.key() + "\" is " + it->dump();
+            break;
+          }
+        }
     }
     if (!ok) return where + ": \"" + a + "\" expects " + expect;
     out.push_back(std::move(step));

@@ -26,8 +26,14 @@ struct SimStep {
   double conditionSince = -1;
 };
 
+// Bounds of a script: text size, and steps (each is looked at only while it can fire).
+constexpr std::size_t kMaxScriptBytes = 1u << 20;
+constexpr std::size_t kMaxScriptSteps = 10000;
+
 // Parses and validates a script. Returns an error naming the step, or nullopt.
 std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vector<SimStep>& out);
+// The same from the script's text: size, NUL bytes, nesting and JSON syntax are checked first.
+std::optional<std::string> ParseSimScriptText(const std::string& text, std::vector<SimStep>& out);
 
 // "+20h" -> 72000. Units s, m, h, d; the sign is optional. nullopt when malformed.
 std::optional<double> ParseClockOffset(const std::string& text);

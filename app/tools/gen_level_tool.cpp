@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/tools/level_generator.h"
+#include "engine/core/content_dir.h"
 #include "app/tools/tool_registry.h"
 
 namespace app {
@@ -45,7 +46,7 @@ bool WriteJson(const fs::path& path, const json& j) {
 
 int GenLevel(const std::vector<std::string>& args) {
   std::vector<std::string> inputs;
-  fs::path outDir = fs::path(TORBAKK_SOURCE_DIR) / "content" / "scenes";
+  fs::path outDir = fs::path(engine::DefaultContentDir()) / "scenes";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       outDir = args[++i];

@@ -7,6 +7,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/tools/camera_zone_placer.h"
+#include "app/tools/road_heading_guard.h"
+#include "app/tools/tutorial_zone_placer.h"
 #include "engine/math/math_json.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
@@ -122,6 +125,7 @@ GeneratedRoad BuildRoad(const json& d) {
       throw std::invalid_argument(where + ": needs a \"type\"");
     std::string type = f["type"];
     where += " (" + type + ")";
+    const float spanFrom = w.road.length;
     if (type == "flat") {
       w.Walk(Num(f, "length", 0, where, true), [](float) { return 0.0f; });
     } else if (type == "hill") {
@@ -155,6 +159,9 @@ GeneratedRoad BuildRoad(const json& d) {
     } else {
       throw std::invalid_argument(where + ": unknown type (flat, hill, crest, curve, jump, chasm, bridge)");
     }
+    CheckRoadHeading(w.heading, where);
+    w.road.spans.push_back({type, spanFrom, w.road.length, f.value("angle", 0.0f), f.value("height", 0.0f),
+                            f.value("length", 0.0f)});
     if (w.road.length > 20000) throw std::invalid_argument(where + ": the road is longer than 20 km");
   }
   float runout = Num(d, "runout", 60, "description");
@@ -453,6 +460,8 @@ json GenerateLevelScene(const json& d) {
     }
   }
   objects.push_back(decor);
+  for (json& zone : PlaceCameraZones(road, width)) objects.push_back(std::move(zone));
+  for (json& trigger : PlaceTutorialTriggers(d, road, width)) objects.push_back(std::move(trigger));
 
   json scene{{"objects", objects}};
   if (d.value("waypoints", false)) {

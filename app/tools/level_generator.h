@@ -17,8 +17,11 @@
 //   "runout": 60,                                   // road beyond the finish
 //   "settings": {"moreFuel": 0, "audio": 0, "cameraDistance": 600, "shadowDistance": 200,
 //                "onlyDown": false, "tutorialSteps": 4},
-//   "waypoints": true                               // author waypoints from the road (one piece only)
+//   "waypoints": true,                              // author waypoints from the road (one piece only)
+//   "tutorialTriggers": [30]                        // m along the road: tutorial panel triggers
 // }
+// Camera zones are placed by the generator where the road turns, climbs or descends steeply, jumps
+// or crosses a bridge (camera_zone_placer.h). A road must head within 90 degrees of +z throughout.
 #include <string>
 #include <vector>
 
@@ -44,6 +47,14 @@ struct GeneratedRoad {
   // A kicker before a gap: the truck passing here is kept level in the air.
   std::vector<engine::math::Vector3> kickers;
   std::vector<float> headings;  // degrees at each point of all pieces, in order
+  // Where each feature lies along the centre line, for placing things by feature.
+  struct Span {
+    std::string type;
+    float from = 0, to = 0;      // m along the centre line
+    float angle = 0, height = 0;  // the feature's turn (degrees) and rise (m), when it has them
+    float length = 0;             // m of the feature's own "length" key (0 when it has none)
+  };
+  std::vector<Span> spans;
   float length = 0;             // m along the centre line (gaps included)
 };
 

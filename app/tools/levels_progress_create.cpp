@@ -13,7 +13,7 @@
 //                    "levelsCount": 3, "first": 0, "last": 2, "signs": ["", "<sprite>", ...]}]}
 // start and end are the pictures of the strip's world and of the next world, first and last the
 // catalogue indices of its records, signs one entry per record ("" for no sign). Consecutive records
-// of one world make a strip; the last world leads nowhere and gets none.
+// of one world make a strip; the last world leads back to the first, as the catalogue wraps.
 //
 // Rebuilding removes every active strip under the map object (an object with a ProgressLevel
 // component or a placement of lvlPref) and appends the new ones; inactive strips and other children
@@ -26,20 +26,22 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
+#include "engine/core/content_dir.h"
 #include "engine/content/component_registry.h"
 #include "engine/content/scene_builder.h"
 #include "game/run/levels_manager.h"
 
 namespace {
 
-using nlohmann::json;
+// Keys keep their order in the file, so a rebuild changes only the strips.
+using json = nlohmann::ordered_json;
 
 constexpr const char* kBuilderType = "LevelsProgress";
 constexpr const char* kStripType = "ProgressLevel";
 
 struct Options {
-  std::string scene = std::string(TORBAKK_SOURCE_DIR) + "/content/scenes/Game.json";
-  std::string catalogue = std::string(TORBAKK_SOURCE_DIR) + "/content/levels/catalogue.json";
+  std::string scene = engine::DefaultContentDir() + "/scenes/Game.json";
+  std::string catalogue = engine::DefaultContentDir() + "/levels/catalogue.json";
   std::string out;  // empty: rewrite the scene in place
 };
 
@@ -133,6 +135,15 @@ int Rebuild(json& map, const std::vector<game::LevesParameters>& levels, const s
                         ? std::string()
                         : Picture(signsImg, static_cast<int>(rec.attention), "attentionImg", where));
   }
+  // The catalogue is walked cyclically: the last world leads back to the first, so it has a strip too
+  // (unless the whole catalogue is one world, which leads nowhere).
+  if (!levels.empty() && levels.back().type != levels.front().type) {
+    const int n = static_cast<int>(levels.size()) - first;
+    map["children"].push_back(
+        Strip(lvlPref, Picture(locations, static_cast<int>(levels.back().type), "locationsImg", where),
+              Picture(locations, static_cast<int>(levels.front().type), "locationsImg", where), first, n, signs));
+    ++strips;
+  }
   return strips;
 }
 
@@ -167,7 +178,16 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   try {
-    json scene = engine::SceneBuilder::ReadFile(o.scene);
+    json scene;
+    {
+      std::ifstream in(o.scene, std::ios::binary);
+      if (!in) throw engine::ContentError(o.scene + ": cannot open");
+      try {
+        scene = json::parse(in);
+      } catch (const json::parse_error& e) {
+        throw engine::ContentError(o.scene + ": not valid JSON: " + e.what());
+      }
+    }
     const auto levels =
         game::LevelsManager::ParseCatalogue(engine::SceneBuilder::ReadFile(o.catalogue), o.catalogue);
     std::vector<json*> maps;
@@ -182,7 +202,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string tmp = out + ".tmp";
     {
       std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      f << scene.dump(2) << "\n";
+      f << scene.dump(1) << "\n";  // the layout of the shipped scene files
       if (!f.good()) throw engine::ContentError(tmp + ": cannot write");
     }
     if (std::rename(tmp.c_str(), out.c_str()) != 0)

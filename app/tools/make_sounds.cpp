@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
+#include "engine/core/content_dir.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_synth.h"
 
@@ -733,7 +734,7 @@ std::vector<Recipe> Recipes() {
 }
 
 int Run(const std::vector<std::string>& args) {
-  std::string out = std::string(TORBAKK_SOURCE_DIR) + "/content/audio";
+  std::string out = engine::DefaultContentDir() + "/audio";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       out = args[++i];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
+#include "engine/core/content_dir.h"
 
 namespace app {
 namespace {
@@ -611,7 +612,7 @@ std::vector<Picture> Pictures() {
 }
 
 int Run(const std::vector<std::string>& args) {
-  std::string out = std::string(TORBAKK_SOURCE_DIR) + "/content/sprites";
+  std::string out = engine::DefaultContentDir() + "/sprites";
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--out" && i + 1 < args.size()) {
       out = args[++i];

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_clip.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -83,9 +84,17 @@ std::unique_ptr<AudioClip> AudioClip::FromWav(const std::string& name, const std
 
 std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::string& name, const std::string& path,
                                                std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Fail(error, "not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot open the file");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    // The stream buffer reports a failed read by throwing.
+    return Fail(error, std::string("cannot read the file: ") + e.what());
+  }
   return FromWav(name, bytes, error);
 }
 

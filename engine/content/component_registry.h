@@ -4,12 +4,16 @@
 //   static const auto reg = engine::ComponentType<Rigidbody>("Rigidbody")
 //       .Field("mass", &Rigidbody::mass)
 //       .Field("target", &Follow::target);   // Ref<T>: a path from the file's root objects
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -139,6 +143,18 @@ void ReadField(F& member, const nlohmann::json& value, LoadContext& ctx) {
       });
     }
   } else {
+    // The JSON library converts any number to any number type, wrapping or overflowing on the way.
+    if constexpr (std::is_integral_v<F> && !std::is_same_v<F, bool>) {
+      const bool fits = value.is_number_unsigned()
+                            ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<F>::max())
+                            : value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<F>::min() &&
+                                  std::cmp_less_equal(value.get<std::int64_t>(), std::numeric_limits<F>::max());
+      if (!fits) ctx.Fail("expected a whole number from " + std::to_string(std::numeric_limits<F>::min()) + " to " +
+                          std::to_string(std::numeric_limits<F>::max()) + ", got " + value.dump());
+    } else if constexpr (std::is_floating_point_v<F>) {
+      if (!value.is_number() || !std::isfinite(static_cast<F>(value.get<double>())))
+        ctx.Fail("expected a finite number, got " + value.dump());
+    }
     try {
       value.get_to(member);
     } catch (const nlohmann::json::exception& e) {

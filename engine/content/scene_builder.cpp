@@ -1,8 +1,10 @@
 #include "engine/content/scene_builder.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/content/json_text.h"
 #include "engine/content/resources.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
@@ -15,15 +17,17 @@ namespace engine {
 using nlohmann::json;
 
 json SceneBuilder::ReadFile(const std::string& path) {
-  std::ifstream in(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw ContentError(path + ": cannot open the file (not a file)");
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes)
+    throw ContentError(path + ": cannot read the file" + (ec ? ": " + ec.message() : " (larger than 64 MB)"));
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw ContentError(path + ": cannot open the file");
   std::stringstream ss;
   ss << in.rdbuf();
-  try {
-    return json::parse(ss.str());
-  } catch (const json::parse_error& e) {
-    throw ContentError(path + ": not valid JSON: " + e.what());
-  }
+  if (in.bad()) throw ContentError(path + ": cannot read the file");
+  return ParseJsonText(ss.str(), path);
 }
 
 std::vector<GameObject*> SceneBuilder::BuildScene(const json& scene, const std::string& file) {
@@ -78,7 +82,12 @@ GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObj
       ctx.Fail("unknown key in an object description");
     }
   }
-  std::string name = obj.value("name", std::string("GameObject"));
+  std::string name = "GameObject";
+  if (obj.contains("name")) {
+    ctx.field = "name";
+    ReadField(name, obj["name"], ctx);
+    ctx.field.clear();
+  }
   ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
 
   GameObject* go = nullptr;
@@ -111,7 +120,10 @@ GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObj
     }
     go->SetLayer(layer);
   }
-  if (obj.contains("tag")) go->tag = obj["tag"].get<std::string>();
+  if (obj.contains("tag")) {
+    ctx.field = "tag";
+    ReadField(go->tag, obj["tag"], ctx);
+  }
   if (obj.contains("active")) {
     if (!obj["active"].is_boolean()) {
       ctx.field = "active";

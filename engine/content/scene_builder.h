@@ -1,6 +1,7 @@
 #pragma once
 // Builds object trees from scene and template JSON. Objects come out under construction: every
 // component exists with its fields set and references resolved, and no lifecycle call has run.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class SceneBuilder {
   void Discard(const std::vector<GameObject*>& roots);
 
   static nlohmann::json ReadFile(const std::string& path);  // throws ContentError
+  static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
  private:
   GameObject* BuildObject(const nlohmann::json& obj, LoadContext& ctx, GameObject* parent);

@@ -59,6 +59,15 @@ void InputState::ReleaseAll() {
   for (auto& t : touches) TouchUp(t.finger, t.position);
 }
 
+void InputState::SetModal(bool modal) {
+  if (modal == modal_) return;
+  modal_ = modal;
+  if (modal) {
+    held_ = heldPrev_ = pressedThisFrame_ = back_ = false;
+    latched_ = true;
+  }
+}
+
 void InputState::Sample() {
   heldPrev_ = held_;
   for (int b = 0; b < 3; ++b) {
@@ -82,6 +91,11 @@ void InputState::Sample() {
   rawPressed_ = false;
   back_ = rawBack_;
   rawBack_ = false;
+  if (latched_ && !held_) latched_ = false;
+  if (modal_ || latched_) {
+    held_ = heldPrev_ = pressedThisFrame_ = back_ = false;
+    if (modal_) latched_ = true;
+  }
   pointerEvents_.swap(rawEvents_);
   rawEvents_.clear();
 }

@@ -38,6 +38,13 @@ class InputState {
   // The back control (Escape on a keyboard, Back on a gamepad) went down.
   void PressBack() { rawBack_ = true; }
 
+  // A modal dialog holds the input: from now on (this frame's view included) held sources,
+  // presses and the back control do not reach the game; pointer events still reach the UI,
+  // whose top canvas is the dialog. What is held when the dialog ends counts only once it has
+  // been let go, so a key held through the dialog does not act behind it.
+  void SetModal(bool modal);
+  bool modal() const { return modal_; }
+
   // --- called by the World once per frame ---
   void Sample();
 
@@ -74,6 +81,8 @@ class InputState {
   bool rawBack_ = false;
   bool back_ = false;
 
+  bool modal_ = false;
+  bool latched_ = false;  // held since a dialog: ignored until released
   bool held_ = false, heldPrev_ = false, pressedThisFrame_ = false;
   bool mouse_[3] = {false, false, false};
   bool mouseDown_[3] = {false, false, false};

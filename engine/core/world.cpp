@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/component.h"
+#include "engine/core/content_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
@@ -33,7 +34,7 @@ World::World(WorldOptions options) : random_(options.seed) {
   StaticState::ResetAll();
   previous_ = gCurrent;
   gCurrent = this;
-  contentDir_ = options.contentDir.empty() ? std::string(TORBAKK_SOURCE_DIR) + "/content" : options.contentDir;
+  contentDir_ = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
   prefs_ = options.prefs ? std::move(options.prefs) : Prefs::OpenMemory();
   ddolScene_ = std::make_unique<Scene>();
   ddolScene_->name_ = "DontDestroyOnLoad";
@@ -155,7 +156,7 @@ void World::Step(double realDeltaSeconds) {
   // 10. removals
   RemoveDestroyed();
   SweepRoutines();
-  if (prefs_) prefs_->EndFrame();
+  if (prefs_) prefs_->EndFrame(time_.realtimeSinceStartup);
   gCurrent = saved ? saved : this;
 }
 

@@ -31,8 +31,12 @@ struct Mathf {
   static float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
   static bool Approximately(float a, float b);
   static int RoundToInt(float v);   // halves to even
-  static int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-  static int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+  // These saturate (NaN gives 0): a float beyond an int converts to nothing defined.
+  static int FloorToInt(float v) { return ToIntSaturated(std::floor(static_cast<double>(v))); }
+  static int CeilToInt(float v) { return ToIntSaturated(std::ceil(static_cast<double>(v))); }
+  static int ToIntSaturated(double v);
+  // Sums that stop at the ends of int instead of overflowing (stored or remote counts).
+  static int AddSaturated(int a, int b);
 };
 
 }  // namespace engine::math

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/bullet_convert.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/sim_state.h"
 
 namespace engine {
 
@@ -14,7 +15,7 @@ const auto kReg = ComponentType<BoxCollider>("BoxCollider")
                       .Field("size", &BoxCollider::size);
 }  // namespace
 
-std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
+std::unique_ptr<CollisionShape> BoxCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
                                                           bool) {
   offset = math::Vector3::Scale(center, scale);
   math::Vector3 half = math::Vector3::Scale(size, scale) * 0.5f;
@@ -23,7 +24,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(const math::Vector3& s
   auto shape = std::make_unique<btBoxShape>(bt::ToBt(half));
   // Keep the margin inside thin boxes so they do not grow.
   shape->setMargin(std::min(0.04f, std::min({half.x, half.y, half.z}) * 0.5f));
-  return shape;
+  return CollisionShape::Of(std::move(shape));
 }
 
 Collider::Signature BoxCollider::ShapeSignature() const {

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
-#include "engine/physics/bullet_convert.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/sim_state.h"
 
 namespace engine {
 
@@ -28,18 +29,18 @@ void Dimensions(const CapsuleCollider& c, const math::Vector3& scale, float& r, 
 }
 }  // namespace
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(const math::Vector3& scale,
+std::unique_ptr<CollisionShape> CapsuleCollider::BuildShape(const math::Vector3& scale,
                                                               math::Vector3& offset, bool) {
   offset = math::Vector3::Scale(center, scale);
   float r, cyl;
   Dimensions(*this, scale, r, cyl);
   switch (std::clamp(direction, 0, 2)) {
     case 0:
-      return std::make_unique<btCapsuleShapeX>(r, cyl);
+      return CollisionShape::Of(std::make_unique<btCapsuleShapeX>(r, cyl));
     case 2:
-      return std::make_unique<btCapsuleShapeZ>(r, cyl);
+      return CollisionShape::Of(std::make_unique<btCapsuleShapeZ>(r, cyl));
     default:
-      return std::make_unique<btCapsuleShape>(r, cyl);
+      return CollisionShape::Of(std::make_unique<btCapsuleShape>(r, cyl));
   }
 }
 

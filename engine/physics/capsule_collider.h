@@ -12,9 +12,9 @@ class CapsuleCollider : public Collider {
   float height = 2;      // m, end to end including the caps
   int direction = 1;     // axis of the height: 0 x, 1 y, 2 z
 
- protected:
-  std::unique_ptr<btCollisionShape> BuildShape(const math::Vector3& scale, math::Vector3& offset,
-                                               bool forBody) override;
+ public:
+  std::unique_ptr<CollisionShape> BuildShape(const math::Vector3& scale, math::Vector3& offset,
+                                             bool forBody) override;
   Signature ShapeSignature() const override;
   float Volume(const math::Vector3& scale) const override;
 };

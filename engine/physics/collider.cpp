@@ -1,12 +1,15 @@
 #include "engine/physics/collider.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
 #include <algorithm>
 #include <atomic>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/physics/bullet_convert.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/sim_state.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
@@ -26,10 +29,18 @@ bool Bounds::Intersects(const Bounds& o) const {
   return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
 }
 
-Collider::Collider() : id_(gNextColliderId++) {}
+Collider::Collider() : id_(gNextColliderId++), sim_(std::make_unique<ColliderState>()) {}
+
+std::unique_ptr<CollisionShape> CollisionShape::Of(std::unique_ptr<btCollisionShape> s) {
+  auto shape = std::make_unique<CollisionShape>();
+  shape->shape = std::move(s);
+  return shape;
+}
+
+CollisionShape::~CollisionShape() = default;
 
 Collider::~Collider() {
-  if (registered_) {
+  if (sim_->registered) {
     if (auto* p = gameObject().world().Find<Physics>()) p->RemoveCollider(this);
   }
 }
@@ -37,14 +48,14 @@ Collider::~Collider() {
 void Collider::OnEnable() { world().Get<Physics>().AddCollider(this); }
 
 void Collider::OnDisable() {
-  if (registered_)
+  if (sim_->registered)
     if (auto* p = world().Find<Physics>()) p->RemoveCollider(this);
 }
 
 void Collider::OnDestroy() { OnDisable(); }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (registered_) return owner_.get();
+  if (sim_->registered) return sim_->owner.get();
   for (const GameObject* g = &gameObject(); g; g = g->parentObject())
     if (auto* rb = g->GetComponent<Rigidbody>()) return rb;
   return nullptr;
@@ -52,13 +63,13 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 Bounds Collider::bounds() const {
   btVector3 lo, hi;
-  if (object_) {
-    object_->getCollisionShape()->getAabb(object_->getWorldTransform(), lo, hi);
-  } else if (Rigidbody* rb = owner_.get(); rb && inCompound_ && rb->body_ && shape_) {
-    auto it = std::find(rb->children_.begin(), rb->children_.end(), this);
-    if (it == rb->children_.end()) return {transform().position(), {}};
-    btTransform child = rb->compound_->getChildTransform(static_cast<int>(it - rb->children_.begin()));
-    shape_->getAabb(rb->body_->getWorldTransform() * child, lo, hi);
+  if (sim_->object) {
+    sim_->object->getCollisionShape()->getAabb(sim_->object->getWorldTransform(), lo, hi);
+  } else if (Rigidbody* rb = sim_->owner.get(); rb && sim_->inCompound && rb->sim().body && sim_->shape) {
+    auto it = std::find(rb->sim().children.begin(), rb->sim().children.end(), this);
+    if (it == rb->sim().children.end()) return {transform().position(), {}};
+    btTransform child = rb->sim().compound->getChildTransform(static_cast<int>(it - rb->sim().children.begin()));
+    sim_->shape->shape->getAabb(rb->sim().body->getWorldTransform() * child, lo, hi);
   } else {
     return {transform().position(), {}};
   }

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/detail/sim_state.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
@@ -25,10 +26,10 @@ const auto kReg = ComponentType<Joint>("Joint")
                       .Field("enableCollision", &Joint::enableCollision);
 }  // namespace
 
-Joint::Joint() = default;
+Joint::Joint() : sim_(std::make_unique<JointState>()) {}
 
 Joint::~Joint() {
-  if (registered_)
+  if (sim_->registered)
     if (auto* p = gameObject().world().Find<Physics>()) p->RemoveJoint(this);
 }
 
@@ -39,16 +40,19 @@ Rigidbody* Joint::body() const {
 
 void Joint::SetConnectedBody(Rigidbody* rb) {
   connectedBody = rb;
-  if (rb) wasConnected_ = true;
-  broken_ = false;
-  warnedMissing_ = false;
-  if (registered_) world().Get<Physics>().MarkDirty();
+  if (rb) sim_->wasConnected = true;
+  sim_->broken = false;
+  sim_->warnedMissing = false;
+  if (sim_->registered) world().Get<Physics>().MarkDirty();
 }
+
+bool Joint::active() const { return sim_->constraint != nullptr; }
+bool Joint::broken() const { return sim_->broken; }
 
 void Joint::OnEnable() { world().Get<Physics>().AddJoint(this); }
 
 void Joint::OnDisable() {
-  if (registered_)
+  if (sim_->registered)
     if (auto* p = world().Find<Physics>()) p->RemoveJoint(this);
 }
 

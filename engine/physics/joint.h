@@ -11,11 +11,10 @@
 #include "engine/math/mathf.h"
 #include "engine/math/vector3.h"
 
-class btGeneric6DofSpring2Constraint;
-
 namespace engine {
 
 class Rigidbody;
+struct JointState;
 
 enum class JointKind { Ball = 0, Hinge = 1 };
 
@@ -40,23 +39,18 @@ class Joint : public Component {
 
   Rigidbody* body() const;
   void SetConnectedBody(Rigidbody* rb);
-  bool active() const { return constraint_ != nullptr; }
-  bool broken() const { return broken_; }
+  bool active() const;
+  bool broken() const;
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
+  // The simulation's own state, for the physics module.
+  JointState& sim() const { return *sim_; }
+
  private:
-  friend class Physics;
-  bool registered_ = false;
-  bool broken_ = false;
-  bool warnedMissing_ = false;
-  bool wasConnected_ = false;  // a body was given once: losing it is an error, never having one is not
-  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
-  Rigidbody* builtBody_ = nullptr;
-  Rigidbody* builtConnected_ = nullptr;
-  const Rigidbody* configuredFor_ = nullptr;  // connected body the auto anchor was computed for
+  std::unique_ptr<JointState> sim_;
 };
 
 }  // namespace engine

@@ -8,7 +8,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/physics/bullet_convert.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/sim_state.h"
 
 namespace engine {
 
@@ -28,13 +29,11 @@ void MeshCollider::SetMesh(std::vector<math::Vector3> verts, std::vector<int> tr
   ++meshVersion_;
 }
 
-std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
+std::unique_ptr<CollisionShape> MeshCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
                                                            bool forBody) {
   offset = math::Vector3::zero();
-  bakedVertices_.clear();
-  bakedIndices_.clear();
-  meshData_.reset();
-  edgeInfo_.reset();
+  auto built = std::make_unique<CollisionShape>();
+  std::vector<int>& bakedIndices = built->indices;
   builtTriangles_ = 0;
 
   // Scale is baked into the vertices; bad triangles are dropped here once.
@@ -54,38 +53,41 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const math::Vector3& 
       ++skipped;
       continue;
     }
-    bakedIndices_.insert(bakedIndices_.end(), {a, b, c});
+    bakedIndices.insert(bakedIndices.end(), {a, b, c});
   }
   if (skipped > 0 || indices.size() % 3 != 0)
     Log::Error("MeshCollider on '{}': skipped {} degenerate or out-of-range triangles", gameObject().Path(),
                skipped + (indices.size() % 3 != 0 ? 1 : 0));
-  builtTriangles_ = static_cast<int>(bakedIndices_.size() / 3);
+  builtTriangles_ = static_cast<int>(bakedIndices.size() / 3);
   if (builtTriangles_ == 0) {
     Log::Error("MeshCollider on '{}' has no valid triangles; it collides with nothing", gameObject().Path());
-    return std::make_unique<btEmptyShape>();
+    return CollisionShape::Of(std::make_unique<btEmptyShape>());
   }
 
   if (forBody) {
     // A moving triangle soup does not collide reliably: bodies get the hull.
     auto hull = std::make_unique<btConvexHullShape>();
-    for (int i : bakedIndices_) hull->addPoint(bt::ToBt(math::Vector3::Scale(vertices[i], scale)), false);
+    for (int i : bakedIndices) hull->addPoint(bt::ToBt(math::Vector3::Scale(vertices[i], scale)), false);
     hull->recalcLocalAabb();
     hull->optimizeConvexHull();
-    return hull;
+    built->shape = std::move(hull);
+    return built;
   }
 
-  bakedVertices_.reserve(vertices.size() * 3);
+  std::vector<float>& bakedVertices = built->vertices;
+  bakedVertices.reserve(vertices.size() * 3);
   for (const auto& v : vertices) {
     math::Vector3 s = math::Vector3::Scale(v, scale);
-    bakedVertices_.insert(bakedVertices_.end(), {s.x, s.y, s.z});
+    bakedVertices.insert(bakedVertices.end(), {s.x, s.y, s.z});
   }
-  meshData_ = std::make_unique<btTriangleIndexVertexArray>(
-      builtTriangles_, bakedIndices_.data(), static_cast<int>(3 * sizeof(int)), n, bakedVertices_.data(),
+  built->mesh = std::make_unique<btTriangleIndexVertexArray>(
+      builtTriangles_, bakedIndices.data(), static_cast<int>(3 * sizeof(int)), n, bakedVertices.data(),
       static_cast<int>(3 * sizeof(float)));
-  auto shape = std::make_unique<btBvhTriangleMeshShape>(meshData_.get(), true);
-  edgeInfo_ = std::make_unique<btTriangleInfoMap>();
-  btGenerateInternalEdgeInfo(shape.get(), edgeInfo_.get());
-  return shape;
+  auto shape = std::make_unique<btBvhTriangleMeshShape>(built->mesh.get(), true);
+  built->edges = std::make_unique<btTriangleInfoMap>();
+  btGenerateInternalEdgeInfo(shape.get(), built->edges.get());
+  built->shape = std::move(shape);
+  return built;
 }
 
 Collider::Signature MeshCollider::ShapeSignature() const {

@@ -8,9 +8,6 @@
 #include "engine/content/component_registry.h"
 #include "engine/physics/collider.h"
 
-class btTriangleIndexVertexArray;
-struct btTriangleInfoMap;
-
 namespace engine {
 
 class MeshCollider : public Collider {
@@ -25,19 +22,15 @@ class MeshCollider : public Collider {
   void SetMesh(std::vector<math::Vector3> verts, std::vector<int> tris);
   int triangleCount() const { return builtTriangles_; }  // valid triangles in the built shape
 
- protected:
-  std::unique_ptr<btCollisionShape> BuildShape(const math::Vector3& scale, math::Vector3& offset,
-                                               bool forBody) override;
+ public:
+  std::unique_ptr<CollisionShape> BuildShape(const math::Vector3& scale, math::Vector3& offset,
+                                             bool forBody) override;
   Signature ShapeSignature() const override;
   float Volume(const math::Vector3& scale) const override;
 
  private:
   std::uint32_t meshVersion_ = 0;
   int builtTriangles_ = 0;
-  std::vector<float> bakedVertices_;
-  std::vector<int> bakedIndices_;
-  std::unique_ptr<btTriangleIndexVertexArray> meshData_;
-  std::unique_ptr<btTriangleInfoMap> edgeInfo_;
 };
 
 }  // namespace engine

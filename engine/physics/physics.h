@@ -22,9 +22,6 @@
 #include "engine/math/mathf.h"
 #include "engine/math/vector3.h"
 
-class btCollisionObject;
-class btDiscreteDynamicsWorld;
-
 namespace engine {
 
 class Collider;
@@ -33,7 +30,10 @@ class Joint;
 class Rigidbody;
 class Transform;
 class WheelCollider;
-struct PhysicsObjectInfo;
+class BodyBuilder;
+class BulletWorld;
+class ContactTracker;
+class WheelSet;
 
 struct RaycastHit {
   math::Vector3 point;
@@ -81,8 +81,7 @@ class Physics : public Subsystem {
 
   // The same on this instance.
   bool Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
-            std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip = nullptr,
-            int skipCount = 0);
+            std::uint32_t layerMask, RaycastHit& hit);
   math::Vector3 gravityVector() const { return gravity_; }
   void SetGravityVector(const math::Vector3& g);
   void SetIgnoreLayerCollision(int a, int b, bool ignore);
@@ -111,50 +110,36 @@ class Physics : public Subsystem {
   void RemoveJoint(Joint* j);
   void AddWheel(WheelCollider* w);
   void RemoveWheel(WheelCollider* w);
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty();
 
-  btDiscreteDynamicsWorld& dynamicsWorld();
   World& world() { return world_; }
-  std::size_t bodyCount() const { return bodies_.size(); }
+  std::size_t bodyCount() const;
+
+  // The parts of the step, for each other (private to the physics module).
+  BulletWorld& bullet() { return *bullet_; }
+  BodyBuilder& builder() { return *builder_; }
+  bool stepping() const { return stepping_; }
 
  private:
-  double stepMillisecondsThisFrame_ = 0;
-  struct Impl;
-  void RebuildBody(Rigidbody* rb);
-  void DetachBody(Rigidbody* rb);
-  void BuildJoint(Joint* j);
-  void DestroyJoint(Joint* j);
-  void BuildLoose(Collider* c);  // static or trigger object
-  void DropLoose(Collider* c);
-  void Reinsert(btCollisionObject* obj);
-  Rigidbody* DesiredOwner(Collider* c) const;
-  void DetectChanges();
   void PullTransforms();
   void PushTransforms();
-  void Substep(float h, float fraction);
-  void GatherContacts();
+  void Substep(float h, float fraction, int index);
   void SweepFastBodies();
   void GuardBodies();
-  void Deliver();
-  void ForgetCollider(const Collider* c);
-  void CollectDebug();
-  void PrepareWheels();
-  void CheckJoints();
-  void DeliverSide(int eventIndex, Collider* self, Collider* other, bool flip);
 
   World& world_;
-  std::unique_ptr<Impl> impl_;
+  double stepMillisecondsThisFrame_ = 0;
   math::Vector3 gravity_{0, -9.81f, 0};
   std::uint32_t collisionMask_[32];
-  bool dirty_ = true;
   bool debugDraw_ = false;
   bool stepping_ = false;
   bool lastSubstep_ = false;
-  std::vector<Rigidbody*> bodies_;
-  std::vector<Collider*> colliders_;
-  std::vector<Joint*> joints_;
-  std::vector<WheelCollider*> wheels_;
   std::vector<DebugLine> debugLines_;
+  // Declared in the order they are built; the Bullet world outlives the parts that fill it.
+  std::unique_ptr<BulletWorld> bullet_;
+  std::unique_ptr<BodyBuilder> builder_;
+  std::unique_ptr<ContactTracker> contacts_;
+  std::unique_ptr<WheelSet> wheels_;
 };
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/physics/bullet_convert.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/sim_state.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
@@ -34,99 +35,99 @@ constexpr float kMinMass = 1e-3f;  // kg
 constexpr float kMaxMass = 1e7f;
 }  // namespace
 
-Rigidbody::Rigidbody() : info_(std::make_unique<PhysicsObjectInfo>()) {}
+Rigidbody::Rigidbody() : sim_(std::make_unique<RigidbodyState>()) {}
 
 Rigidbody::~Rigidbody() {
-  if (registered_)
+  if (sim_->registered)
     if (auto* p = gameObject().world().Find<Physics>()) p->RemoveBody(this);
 }
 
 void Rigidbody::OnEnable() { world().Get<Physics>().AddBody(this); }
 
 void Rigidbody::OnDisable() {
-  if (registered_)
+  if (sim_->registered)
     if (auto* p = world().Find<Physics>()) p->RemoveBody(this);
 }
 
 void Rigidbody::OnDestroy() { OnDisable(); }
 
-float Rigidbody::SafeMass() {
+float Rigidbody::SafeMass() const {
   if (std::isfinite(mass) && mass >= kMinMass && mass <= kMaxMass) return mass;
   float safe = std::isfinite(mass) && mass > kMaxMass ? kMaxMass : kMinMass;
-  if (!massWarned_) {
+  if (!sim_->massWarned) {
     Log::Error("Rigidbody on '{}' has mass {}; using {} kg", gameObject().Path(), mass, safe);
-    massWarned_ = true;
+    sim_->massWarned = true;
   }
   return safe;
 }
 
 math::Vector3 Rigidbody::velocity() const {
-  return body_ ? bt::FromBt(body_->getLinearVelocity()) : pendingVelocity_;
+  return sim_->body ? bt::FromBt(sim_->body->getLinearVelocity()) : sim_->pendingVelocity;
 }
 
 void Rigidbody::SetVelocity(const math::Vector3& v) {
-  pendingVelocity_ = v;
-  if (body_ && !isKinematic_) {
-    body_->setLinearVelocity(bt::ToBt(v));
-    if (v.sqrMagnitude() > 0) body_->activate(true);
+  sim_->pendingVelocity = v;
+  if (sim_->body && !isKinematic_) {
+    sim_->body->setLinearVelocity(bt::ToBt(v));
+    if (v.sqrMagnitude() > 0) sim_->body->activate(true);
   }
 }
 
 math::Vector3 Rigidbody::angularVelocity() const {
-  return body_ ? bt::FromBt(body_->getAngularVelocity()) : pendingAngularVelocity_;
+  return sim_->body ? bt::FromBt(sim_->body->getAngularVelocity()) : sim_->pendingAngularVelocity;
 }
 
 void Rigidbody::SetAngularVelocity(const math::Vector3& w) {
-  pendingAngularVelocity_ = w;
-  if (body_ && !isKinematic_) {
-    body_->setAngularVelocity(bt::ToBt(w));
-    if (w.sqrMagnitude() > 0) body_->activate(true);
+  sim_->pendingAngularVelocity = w;
+  if (sim_->body && !isKinematic_) {
+    sim_->body->setAngularVelocity(bt::ToBt(w));
+    if (w.sqrMagnitude() > 0) sim_->body->activate(true);
   }
 }
 
-math::Vector3 Rigidbody::centerOfMass() const { return centerOfMass_; }
+math::Vector3 Rigidbody::centerOfMass() const { return sim_->centerOfMass; }
 
 void Rigidbody::SetCenterOfMass(const math::Vector3& local) {
-  autoCenterOfMass_ = false;
-  centerOfMass_ = local;
-  dirty_ = true;
-  if (registered_) world().Get<Physics>().MarkDirty();
+  sim_->autoCenterOfMass = false;
+  sim_->centerOfMass = local;
+  sim_->dirty = true;
+  if (sim_->registered) world().Get<Physics>().MarkDirty();
 }
 
 void Rigidbody::ResetCenterOfMass() {
-  autoCenterOfMass_ = true;
-  dirty_ = true;
-  if (registered_) world().Get<Physics>().MarkDirty();
+  sim_->autoCenterOfMass = true;
+  sim_->dirty = true;
+  if (sim_->registered) world().Get<Physics>().MarkDirty();
 }
 
 math::Vector3 Rigidbody::worldCenterOfMass() const {
-  if (body_) return bt::FromBt(body_->getCenterOfMassPosition());
-  return transform().position() + transform().rotation() * centerOfMass_;
+  if (sim_->body) return bt::FromBt(sim_->body->getCenterOfMassPosition());
+  return transform().position() + transform().rotation() * sim_->centerOfMass;
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
   if (kinematic == isKinematic_) return;
   isKinematic_ = kinematic;
-  dirty_ = true;
-  if (registered_) world().Get<Physics>().MarkDirty();
+  sim_->dirty = true;
+  if (sim_->registered) world().Get<Physics>().MarkDirty();
 }
 
 void Rigidbody::Sleep() {
-  pendingSleep_ = true;
-  if (!body_ || isKinematic_) return;
-  body_->setLinearVelocity(btVector3(0, 0, 0));
-  body_->setAngularVelocity(btVector3(0, 0, 0));
-  body_->setActivationState(ISLAND_SLEEPING);
+  sim_->pendingSleep = true;
+  if (!sim_->body || isKinematic_) return;
+  sim_->body->setLinearVelocity(btVector3(0, 0, 0));
+  sim_->body->setAngularVelocity(btVector3(0, 0, 0));
+  sim_->body->setActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-  pendingSleep_ = false;
-  if (body_ && !isKinematic_) body_->activate(true);
+  sim_->pendingSleep = false;
+  if (sim_->body && !isKinematic_) sim_->body->activate(true);
 }
 
 bool Rigidbody::IsSleeping() const {
-  if (!body_) return pendingSleep_;
-  return body_->getActivationState() == ISLAND_SLEEPING;
+  if (!sim_->body) return sim_->pendingSleep;
+  return sim_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::AddForce(const math::Vector3& f, ForceMode mode) {
@@ -134,10 +135,10 @@ void Rigidbody::AddForce(const math::Vector3& f, ForceMode mode) {
   float m = SafeMass();
   switch (mode) {
     case ForceMode::Force:
-      force_ += f;
+      sim_->force += f;
       break;
     case ForceMode::Acceleration:
-      force_ += f * m;
+      sim_->force += f * m;
       break;
     case ForceMode::Impulse:
       SetVelocity(velocity() + f / m);
@@ -155,19 +156,19 @@ void Rigidbody::AddTorque(const math::Vector3& t, ForceMode mode) {
   if (isKinematic_ || !bt::Finite(bt::ToBt(t))) return;
   switch (mode) {
     case ForceMode::Force:
-      torque_ += t;
+      sim_->torque += t;
       break;
     case ForceMode::Acceleration:
-      if (body_) {
-        btMatrix3x3 r = body_->getWorldTransform().getBasis();
+      if (sim_->body) {
+        btMatrix3x3 r = sim_->body->getWorldTransform().getBasis();
         btVector3 local = r.transpose() * bt::ToBt(t);
-        torque_ += bt::FromBt(r * (local * body_->getLocalInertia()));
+        sim_->torque += bt::FromBt(r * (local * sim_->body->getLocalInertia()));
       }
       break;
     case ForceMode::Impulse:
-      if (body_)
+      if (sim_->body)
         SetAngularVelocity(
-            bt::FromBt(body_->getAngularVelocity() + body_->getInvInertiaTensorWorld() * bt::ToBt(t)));
+            bt::FromBt(sim_->body->getAngularVelocity() + sim_->body->getInvInertiaTensorWorld() * bt::ToBt(t)));
       break;
     case ForceMode::VelocityChange:
       SetAngularVelocity(angularVelocity() + t);
@@ -200,56 +201,49 @@ void Rigidbody::AddForceAtPosition(const math::Vector3& f, const math::Vector3& 
 }
 
 math::Vector3 Rigidbody::GetPointVelocity(const math::Vector3& p) const {
-  if (!body_) return pendingVelocity_;
-  return bt::FromBt(body_->getVelocityInLocalPoint(bt::ToBt(p) - body_->getCenterOfMassPosition()));
+  if (!sim_->body) return sim_->pendingVelocity;
+  return bt::FromBt(sim_->body->getVelocityInLocalPoint(bt::ToBt(p) - sim_->body->getCenterOfMassPosition()));
 }
 
 math::Vector3 Rigidbody::position() const {
-  if (!body_) return transform().position();
-  const btTransform& t = body_->getWorldTransform();
-  return bt::FromBt(t.getOrigin()) - bt::FromBt(t.getRotation()) * centerOfMass_;
+  if (!sim_->body) return transform().position();
+  const btTransform& t = sim_->body->getWorldTransform();
+  return bt::FromBt(t.getOrigin()) - bt::FromBt(t.getRotation()) * sim_->centerOfMass;
 }
 
 math::Quaternion Rigidbody::rotation() const {
-  if (!body_) return transform().rotation();
-  return bt::FromBt(body_->getWorldTransform().getRotation());
+  if (!sim_->body) return transform().rotation();
+  return bt::FromBt(sim_->body->getWorldTransform().getRotation());
 }
 
 void Rigidbody::MovePosition(const math::Vector3& p) {
-  movePosition_ = p;
-  movePositionSet_ = true;
-  if (!isKinematic_ && body_) {
-    btTransform t = body_->getWorldTransform();
-    t.setOrigin(bt::ToBt(p + rotation() * centerOfMass_));
-    body_->setWorldTransform(t);
-    body_->setInterpolationWorldTransform(t);
-    body_->activate(true);
-    movePositionSet_ = false;
+  sim_->movePosition = p;
+  sim_->movePositionSet = true;
+  if (!isKinematic_ && sim_->body) {
+    btTransform t = sim_->body->getWorldTransform();
+    t.setOrigin(bt::ToBt(p + rotation() * sim_->centerOfMass));
+    sim_->body->setWorldTransform(t);
+    sim_->body->setInterpolationWorldTransform(t);
+    sim_->body->activate(true);
+    sim_->movePositionSet = false;
   }
 }
 
 void Rigidbody::MoveRotation(const math::Quaternion& q) {
-  moveRotation_ = q.normalized();
-  moveRotationSet_ = true;
-  if (!isKinematic_ && body_) {
+  sim_->moveRotation = q.normalized();
+  sim_->moveRotationSet = true;
+  if (!isKinematic_ && sim_->body) {
     math::Vector3 p = position();
-    btTransform t(bt::ToBt(moveRotation_), bt::ToBt(p + moveRotation_ * centerOfMass_));
-    body_->setWorldTransform(t);
-    body_->setInterpolationWorldTransform(t);
-    body_->activate(true);
-    moveRotationSet_ = false;
+    btTransform t(bt::ToBt(sim_->moveRotation), bt::ToBt(p + sim_->moveRotation * sim_->centerOfMass));
+    sim_->body->setWorldTransform(t);
+    sim_->body->setInterpolationWorldTransform(t);
+    sim_->body->activate(true);
+    sim_->moveRotationSet = false;
   }
 }
 
-void Rigidbody::ApplyPendingForces() {
-  if (!body_ || isKinematic_) return;
-  if (force_.sqrMagnitude() > 0) body_->applyCentralForce(bt::ToBt(force_));
-  if (torque_.sqrMagnitude() > 0) body_->applyTorque(bt::ToBt(torque_));
-}
+bool Rigidbody::Live() const { return sim_->body != nullptr; }
 
-void Rigidbody::ClearForces() {
-  force_ = {};
-  torque_ = {};
-}
+const std::vector<Collider*>& Rigidbody::compoundColliders() const { return sim_->children; }
 
 }  // namespace engine

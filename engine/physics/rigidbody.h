@@ -12,15 +12,10 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
-class btRigidBody;
-class btCompoundShape;
-class btCollisionShape;
-
 namespace engine {
 
 class Collider;
-class Physics;
-class WheelCollider;
+struct RigidbodyState;
 
 enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };
 
@@ -87,64 +82,22 @@ class Rigidbody : public Component {
   void MoveRotation(const math::Quaternion& q);
 
   // In the physics world (built).
-  bool Live() const { return body_ != nullptr; }
+  bool Live() const;
   // The colliders of the compound shape, by child index.
-  const std::vector<Collider*>& compoundColliders() const { return children_; }
+  const std::vector<Collider*>& compoundColliders() const;
+  // `mass` within the range the solver handles; an out-of-range mass is reported once.
+  float SafeMass() const;
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
+  // The simulation's own state, for the physics module.
+  RigidbodyState& sim() const { return *sim_; }
+
  private:
-  friend class Physics;
-  friend class Collider;
-  friend class WheelCollider;
-  friend class Joint;
-
-  float SafeMass();
-  void ApplyPendingForces();  // once per substep
-  void ClearForces();
-
   bool isKinematic_ = false;
-  bool registered_ = false;
-  bool autoCenterOfMass_ = true;
-  math::Vector3 centerOfMass_;  // local to the object, unscaled
-  bool massWarned_ = false;
-
-  std::unique_ptr<btRigidBody> body_;
-  std::unique_ptr<btCompoundShape> compound_;
-  std::unique_ptr<btCollisionShape> emptyShape_;
-  std::vector<Collider*> children_;  // compound child i -> collider
-  std::unique_ptr<struct PhysicsObjectInfo> info_;
-
-  // Applied in every substep of the next step, then cleared.
-  math::Vector3 force_;
-  math::Vector3 torque_;
-  // State kept while not in the physics world, applied when the body is built.
-  math::Vector3 pendingVelocity_;
-  math::Vector3 pendingAngularVelocity_;
-  bool pendingSleep_ = false;
-
-  // Pose bookkeeping.
-  std::uint64_t syncedVersion_ = ~0ull;  // transform version matching the body
-  bool hasMoveTarget_ = false;
-  math::Vector3 movePosition_;
-  math::Quaternion moveRotation_;
-  bool moveRotationSet_ = false;
-  bool movePositionSet_ = false;
-  float appliedMass_ = -1;
-  float appliedDrag_ = -1, appliedAngularDrag_ = -1;
-  bool appliedGravity_ = true;
-  int appliedConstraints_ = -1;  // as int, -1 before the first apply
-  math::Vector3 lastGoodPosition_;
-  math::Quaternion lastGoodRotation_;
-  math::Vector3 stepStartVelocity_;  // before the current substep, for contact relative speeds
-  math::Vector3 stepStartAngular_;
-  math::Vector3 substepStartPosition_;  // centre of mass before the substep, for the sweep
-  float sweepRadius_ = 0;               // m, 0: no sweep
-  math::Vector3 kinFrom_, kinTo_;       // kinematic centre-of-mass path over the current step
-  math::Quaternion kinFromRot_, kinToRot_;
-  bool dirty_ = true;  // compound needs rebuilding
+  std::unique_ptr<RigidbodyState> sim_;
 };
 
 }  // namespace engine

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "engine/math/mathf.h"
-#include "engine/physics/bullet_convert.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/sim_state.h"
 
 namespace engine {
 
@@ -17,10 +18,10 @@ const auto kReg = ComponentType<SphereCollider>("SphereCollider")
 float MaxAxis(const math::Vector3& s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 }  // namespace
 
-std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(const math::Vector3& scale,
+std::unique_ptr<CollisionShape> SphereCollider::BuildShape(const math::Vector3& scale,
                                                              math::Vector3& offset, bool) {
   offset = math::Vector3::Scale(center, scale);
-  return std::make_unique<btSphereShape>(std::max(std::fabs(radius) * MaxAxis(scale), 1e-3f));
+  return CollisionShape::Of(std::make_unique<btSphereShape>(std::max(std::fabs(radius) * MaxAxis(scale), 1e-3f)));
 }
 
 Collider::Signature SphereCollider::ShapeSignature() const {

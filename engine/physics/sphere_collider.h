@@ -10,9 +10,9 @@ class SphereCollider : public Collider {
   math::Vector3 center;  // m, local
   float radius = 0.5f;   // m, scaled by the largest axis of the object's scale
 
- protected:
-  std::unique_ptr<btCollisionShape> BuildShape(const math::Vector3& scale, math::Vector3& offset,
-                                               bool forBody) override;
+ public:
+  std::unique_ptr<CollisionShape> BuildShape(const math::Vector3& scale, math::Vector3& offset,
+                                             bool forBody) override;
   Signature ShapeSignature() const override;
   float Volume(const math::Vector3& scale) const override;
 };

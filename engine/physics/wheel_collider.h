@@ -3,20 +3,19 @@
 // its local down finds the ground; the suspension pushes the body up along the mount's up, the
 // tyre pushes it along the ground with slip-curve friction; motor and brake torque spin the wheel.
 #include <cstdint>
+#include <memory>
 
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-
-class btCollisionObject;
 
 namespace engine {
 
 class Collider;
 class Rigidbody;
+struct WheelState;
 
 // Tyre force per unit load against slip: rises from 0 to the extremum, falls to the asymptote,
 // then stays flat.
@@ -69,42 +68,26 @@ class WheelCollider : public Component {
   float brakeTorque = 0;  // N·m, >= 0
   float steerAngle = 0;   // deg about the mount's up, positive turns right
 
-  bool isGrounded() const { return grounded_; }
+  bool isGrounded() const;
   float rpm() const;
-  float sprungMass() const { return sprungMass_; }
+  float sprungMass() const;
   bool GetGroundHit(WheelHit& hit) const;
   // Wheel centre and rotation (mount, steering and rolling).
   void GetWorldPose(math::Vector3& position, math::Quaternion& rotation) const;
-  Rigidbody* attachedRigidbody() const { return body_.get(); }
-  float compression() const { return compression_; }  // m of travel used, 0 fully extended
+  Rigidbody* attachedRigidbody() const;
+  float compression() const;  // m of travel used, 0 fully extended
+  // `radius` within the range the wheel handles; an out-of-range radius is reported once.
+  float SafeRadius() const;
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
- private:
-  friend class Physics;
-  // Suspension and tyre forces for one substep of h seconds.
-  void Simulate(float h, const btCollisionObject* const* skip, int skipCount);
-  float SafeRadius();
-  float Inertia() { return 0.5f * (mass > 0.1f ? mass : 0.1f) * SafeRadius() * SafeRadius(); }
+  // The simulation's own state, for the physics module.
+  WheelState& sim() const { return *sim_; }
 
-  bool registered_ = false;
-  bool radiusWarned_ = false;
-  Ref<Rigidbody> body_;
-  // Mount relative to the body's centre of mass frame, refreshed once per step.
-  math::Vector3 mountPos_;
-  math::Quaternion mountRot_;
-  // World mount pose in the current substep.
-  math::Vector3 worldMount_;
-  math::Quaternion worldMountRot_;
-  float sprungMass_ = 0;
-  float angularVelocity_ = 0;  // rad/s about the axle
-  float rollAngle_ = 0;        // deg
-  float compression_ = 0;
-  bool grounded_ = false;
-  WheelHit hit_;
-  Ref<Rigidbody> groundBody_;
+ private:
+  std::unique_ptr<WheelState> sim_;
 };
 
 }  // namespace engine

@@ -22,7 +22,15 @@ void Analytics::SetUserProperty(const std::string& name, const std::string& valu
   for (auto& b : a.backends_) b->WriteUserProperty(name, value);
 }
 
-void Analytics::SetConsent(bool granted) { World::Current().Get<Analytics>().consent_ = granted; }
+void Analytics::SetConsent(bool granted) {
+  Analytics& a = World::Current().Get<Analytics>();
+  if (a.consent_ && !granted) {
+    // Withdrawn: nothing more leaves from now on, and nothing already queued goes later.
+    for (auto& b : a.backends_) b->Drop();
+    Trace::Emit("analytics", {{"consent", false}, {"queued", "dropped"}});
+  }
+  a.consent_ = granted;
+}
 bool Analytics::consent() { return World::Current().Get<Analytics>().consent_; }
 
 void Analytics::AddBackend(std::unique_ptr<AnalyticsBackend> backend) {
@@ -48,7 +56,8 @@ const char* Analytics::TypeName(const AnalyticsValue& v) {
 
 nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
   nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : parameters)
+  for (const auto& kv : parameters) {
+    const std::string& k = kv.first;  // a plain name: lambdas may not capture structured bindings
     std::visit(
         [&](const auto& x) {
           if constexpr (std::is_same_v<std::decay_t<decltype(x)>, float>) {
@@ -65,7 +74,8 @@ nlohmann::json Analytics::ToJson(const AnalyticsParams& parameters) {
             j[k] = x;
           }
         },
-        v);
+        kv.second);
+  }
   return j;
 }
 
@@ -84,7 +94,7 @@ void Analytics::Log(const std::string& name, const AnalyticsParams& parameters) 
   if (!parameters.empty()) line["types"] = types;
   if (!consent_) line["withheld"] = true;
   Trace::Emit("analytics", line);
-  Log::Debug("analytics {} {}", name, line["parameters"].dump());
+  Log::Debug("analytics {} {}", name, line["parameters"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   if (!consent_) {
     withheld_.push_back(std::move(e));
     return;

@@ -29,6 +29,8 @@ class AnalyticsBackend {
   virtual void Write(const AnalyticsEvent& e) = 0;
   virtual void WriteUserProperty(const std::string& name, const std::string& value) = 0;
   virtual void Flush() {}
+  // Forgets what is queued and not yet delivered (consent withdrawn).
+  virtual void Drop() {}
 };
 
 class Analytics : public Subsystem {

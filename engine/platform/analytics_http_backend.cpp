@@ -1,50 +1,17 @@
 #include "engine/platform/analytics_http_backend.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
 #include "engine/core/log.h"
 #include "engine/platform/analytics_file_backend.h"
+#include "engine/platform/http_client.h"
 
 namespace engine {
 
 bool AnalyticsHttpBackend::SplitUrl(const std::string& url, std::string* origin, std::string* path) {
-  // scheme://host[:port][/path]; host is a name, an IPv4 address or a bracketed IPv6 one.
-  std::size_t pos;
-  if (url.rfind("http://", 0) == 0)
-    pos = 7;
-  else if (url.rfind("https://", 0) == 0)
-    pos = 8;
-  else
-    return false;
-  std::size_t hostEnd = pos;
-  if (hostEnd < url.size() && url[hostEnd] == '[') {
-    hostEnd = url.find(']', hostEnd);
-    if (hostEnd == std::string::npos || hostEnd == pos + 1) return false;
-    for (std::size_t i = pos + 1; i < hostEnd; ++i)
-      if (!std::isxdigit(static_cast<unsigned char>(url[i])) && url[i] != ':' && url[i] != '.') return false;
-    ++hostEnd;
-  } else {
-    while (hostEnd < url.size() && (std::isalnum(static_cast<unsigned char>(url[hostEnd])) ||
-                                    url[hostEnd] == '.' || url[hostEnd] == '-'))
-      ++hostEnd;
-    if (hostEnd == pos) return false;
-  }
-  std::size_t portEnd = hostEnd;
-  if (portEnd < url.size() && url[portEnd] == ':') {
-    ++portEnd;
-    while (portEnd < url.size() && std::isdigit(static_cast<unsigned char>(url[portEnd]))) ++portEnd;
-    if (portEnd == hostEnd + 1 || portEnd - hostEnd - 1 > 5) return false;
-  }
-  if (portEnd < url.size() && url[portEnd] != '/') return false;
-  for (std::size_t i = portEnd; i < url.size(); ++i)
-    if (static_cast<unsigned char>(url[i]) <= 0x20 || url[i] == 0x7f) return false;
-  *origin = url.substr(0, portEnd);
-  *path = portEnd < url.size() ? url.substr(portEnd) : "/";
-  return true;
+  return HttpClient::SplitUrl(url, origin, path);
 }
 
 AnalyticsHttpBackend::AnalyticsHttpBackend(World& world, const std::string& url, Options options)
@@ -59,12 +26,27 @@ AnalyticsHttpBackend::AnalyticsHttpBackend(World& world, const std::string& url,
 }
 
 AnalyticsHttpBackend::~AnalyticsHttpBackend() {
+  if (!thread_.joinable()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  stop_ = true;
+  wake_.notify_all();
+  // What is queued gets a moment to go out; quitting never waits on the collector for longer.
+  ended_.wait_for(lock, std::chrono::duration<double>(options_.quitGraceSeconds), [&] { return runEnded_; });
+  lock.unlock();
+  cancel_.Cancel();
+  thread_.join();
+}
+
+void AnalyticsHttpBackend::Drop() {
+  std::size_t n = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+    n = queue_.size();
+    queue_.clear();
+    dropInFlight_ = true;
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (n) status_->dropped += n;  // main thread: the caller's
 }
 
 void AnalyticsHttpBackend::Enqueue(std::string line) {
@@ -102,6 +84,7 @@ void AnalyticsHttpBackend::Run() {
   for (;;) {
     wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) break;  // stopping with nothing left
+    dropInFlight_ = false;
     const std::size_t n = std::min(queue_.size(), options_.maxBatch);
     std::string body;
     for (std::size_t i = 0; i < n; ++i) {
@@ -113,22 +96,28 @@ void AnalyticsHttpBackend::Run() {
     for (int attempt = 1;; ++attempt) {
       const bool stopping = stop_;
       lock.unlock();
-      httplib::Client client(origin_);
-      const auto timeout = std::chrono::duration<double>(options_.timeoutSeconds);
-      client.set_connection_timeout(std::chrono::duration_cast<std::chrono::microseconds>(timeout));
-      client.set_read_timeout(std::chrono::duration_cast<std::chrono::microseconds>(timeout));
-      client.set_write_timeout(std::chrono::duration_cast<std::chrono::microseconds>(timeout));
-      auto res = client.Post(path_, body, "application/x-ndjson");
+      HttpRequest request;
+      request.method = "POST";
+      request.url = origin_ + path_;
+      request.body = body;
+      request.contentType = "application/x-ndjson";
+      request.deadlineSeconds = options_.timeoutSeconds;
+      request.maxBodyBytes = request.maxUnpackedBytes = kMaxReplyBytes;
+      const HttpResponse res = HttpClient::Send(request, &cancel_);
       lock.lock();
-      if (res && res->status >= 200 && res->status < 300) {
+      if (res.ok && res.status >= 200 && res.status < 300) {
         Report([n](Status& s) { s.delivered += n; });
         break;
       }
-      const std::string error = res ? "HTTP " + std::to_string(res->status) : httplib::to_string(res.error());
+      if (dropInFlight_) {  // consent withdrawn meanwhile: this batch is not retried
+        Report([n](Status& s) { s.dropped += n; });
+        break;
+      }
+      const std::string error = res.ok ? "HTTP " + std::to_string(res.status) : res.error;
       // Client errors other than timeouts and rate limits will not get better by retrying.
       const bool permanent =
-          res && res->status >= 400 && res->status < 500 && res->status != 408 && res->status != 429;
-      const bool giveUp = permanent || attempt >= options_.maxAttempts || stopping;
+          res.ok && res.status >= 400 && res.status < 500 && res.status != 408 && res.status != 429;
+      const bool giveUp = permanent || attempt >= options_.maxAttempts || stopping || stop_;
       Report([n, error, giveUp, origin = origin_](Status& s) {
         ++s.failedAttempts;
         s.lastError = error;
@@ -143,10 +132,16 @@ void AnalyticsHttpBackend::Run() {
         Report([rest](Status& s) { s.dropped += rest; });
       }
       if (giveUp) break;
-      wake_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return stop_; });
+      wake_.wait_for(lock, std::chrono::duration<double>(delay), [&] { return stop_ || dropInFlight_; });
+      if (dropInFlight_) {
+        Report([n](Status& s) { s.dropped += n; });
+        break;
+      }
       delay = std::min(delay * 2, options_.maxRetrySeconds);
     }
   }
+  runEnded_ = true;
+  ended_.notify_all();
 }
 
 }  // namespace engine

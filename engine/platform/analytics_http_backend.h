@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/platform/analytics.h"
+#include "engine/platform/http_client.h"
 
 namespace engine {
 
@@ -21,7 +22,8 @@ class AnalyticsHttpBackend : public AnalyticsBackend {
     double maxRetrySeconds = 30;
     std::size_t maxBatch = 50;      // lines per request
     std::size_t maxQueued = 10000;  // oldest lines are dropped beyond this
-    double timeoutSeconds = 5;
+    double timeoutSeconds = 5;      // per request, whole
+    double quitGraceSeconds = 1;    // what is queued at quit may take this long to go out
   };
   // What the main thread knows about delivery.
   struct Status {
@@ -41,12 +43,14 @@ class AnalyticsHttpBackend : public AnalyticsBackend {
   void Write(const AnalyticsEvent& e) override;
   void WriteUserProperty(const std::string& name, const std::string& value) override;
   void Flush() override;
+  void Drop() override;
 
   bool valid() const { return valid_; }
   // Updated on the main thread at the start of a frame after each delivery attempt.
   const Status& status() const { return *status_; }
 
   // Splits "http://host:port/path" into "http://host:port" and "/path"; false when unusable.
+  static constexpr std::size_t kMaxReplyBytes = 64 * 1024;
   static bool SplitUrl(const std::string& url, std::string* origin, std::string* path);
 
  private:
@@ -63,7 +67,11 @@ class AnalyticsHttpBackend : public AnalyticsBackend {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::string> queue_;
+  std::condition_variable ended_;
   bool stop_ = false;
+  bool runEnded_ = false;
+  bool dropInFlight_ = false;  // the batch being sent goes when its attempt fails
+  HttpCancel cancel_;
   std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/platform/wall_clock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/core/static_state.h"
@@ -19,8 +21,13 @@ WallClock::TimePoint WallClock::NowUtc() {
 std::int64_t WallClock::NowUnixSeconds() { return ToUnixSeconds(NowUtc()); }
 
 void WallClock::Advance(double seconds) {
-  gOffset +=
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+  // The clock counts nanoseconds in 64 bits (about 292 years either way): jumps stop a century
+  // away, and a jump that is no number is ignored.
+  constexpr double kMaxOffsetSeconds = 100.0 * 366 * 86400;
+  if (!std::isfinite(seconds)) return;
+  const double now = std::chrono::duration<double>(gOffset).count();
+  const double target = std::clamp(now + seconds, -kMaxOffsetSeconds, kMaxOffsetSeconds);
+  gOffset = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(target));
 }
 
 void WallClock::Pin(TimePoint base) {

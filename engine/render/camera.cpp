@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 
@@ -32,24 +33,12 @@ static const auto kReg = ComponentType<Camera>("Camera")
 Camera* Camera::main() {
   World* w = World::CurrentOrNull();
   if (!w) return nullptr;
-  Camera* first = nullptr;
-  Camera* tagged = nullptr;
-  w->ForEachObject(
-      [&](GameObject& g) {
-        if (tagged) return;
-        for (auto& c : g.components()) {
-          auto* cam = dynamic_cast<Camera*>(c.get());
-          if (!cam || !cam->enabled()) continue;
-          if (g.tag == "MainCamera") {
-            tagged = cam;
-            return;
-          }
-          if (!first) first = cam;
-        }
-      },
-      false);
-  return tagged ? tagged : first;
+  return w->Get<Renderer>().MainCamera();
 }
+
+void Camera::Awake() { world().Get<Renderer>(); }
+void Camera::OnEnable() { world().Get<Renderer>().Register(this); }
+void Camera::OnDisable() { world().Get<Renderer>().Unregister(this); }
 
 math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::skyTopColor; }
 math::Color Camera::SkyHorizon() const {

@@ -30,6 +30,11 @@ class Camera : public Component {
   // The first enabled camera tagged "MainCamera", else the first enabled camera; null when none.
   static Camera* main();
 
+  // Registers with the world's Renderer, which keeps the enabled cameras.
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
   // Size of the target in pixels (the screen).
   int pixelWidth() const;
   int pixelHeight() const;

@@ -28,4 +28,13 @@ void DebugOverlay::Draw(UiDrawList& list, const RenderStats& stats, int /*screen
                size, {1, 1, 1, 1}, TextAnchor::UpperLeft, false, false);
 }
 
+void DebugOverlay::DrawNotice(UiDrawList& list, int screenWidth, int screenHeight) const {
+  const float scale = std::max(1.0f, static_cast<float>(screenHeight) / 720.0f);
+  const float size = 18 * scale, pad = 8 * scale;
+  Rect banner{0, 0, static_cast<float>(screenWidth), size * 1.25f + pad * 2};
+  list.AddQuad(banner, {0.55f, 0.05f, 0.05f, 0.85f});
+  list.AddText({pad, pad, banner.width - pad * 2, banner.height - pad * 2}, notice, size, {1, 1, 1, 1},
+               TextAnchor::MiddleCenter, false, false);
+}
+
 }  // namespace engine

@@ -31,10 +31,10 @@ float Hash(int x, std::uint32_t seed) {
   return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
 }
 float Noise1(float x, std::uint32_t seed) {
-  int i = static_cast<int>(std::floor(x));
-  float f = x - static_cast<float>(i);
+  const int i = math::Mathf::FloorToInt(x);
+  float f = math::Mathf::Clamp01(x - static_cast<float>(i));
   f = f * f * (3 - 2 * f);
-  return Hash(i, seed) * (1 - f) + Hash(i + 1, seed) * f;
+  return Hash(i, seed) * (1 - f) + Hash(math::Mathf::AddSaturated(i, 1), seed) * f;
 }
 }  // namespace
 
@@ -215,7 +215,7 @@ Mesh Mesh::RoadRibbon(const std::vector<Vector3>& line, float width, float thick
   for (std::size_t i = 0; i + 1 < n; ++i) {
     float seg = Vector3::Distance(line[i], line[i + 1]);
     // Dash 3 m, gap 3 m, measured along the line.
-    if (static_cast<int>(std::floor((along + seg * 0.5f) / 3.0f)) % 2 == 0) {
+    if (math::Mathf::FloorToInt((along + seg * 0.5f) / 3.0f) % 2 == 0) {
       m.AddQuad(line[i] - right[i] * stripe + lift, line[i + 1] - right[i + 1] * stripe + lift,
                 line[i + 1] + right[i + 1] * stripe + lift, line[i] + right[i] * stripe + lift, w);
     }

@@ -18,6 +18,13 @@ static const auto kReg = ComponentType<MeshRenderer>("MeshRenderer")
                              .Field("receiveShadows", &MeshRenderer::receiveShadows);
 
 void MeshRenderer::Awake() { world().Get<Renderer>(); }
+void MeshRenderer::OnEnable() { world().Get<Renderer>().Register(this); }
+void MeshRenderer::OnDisable() { world().Get<Renderer>().Unregister(this); }
+
+bool MeshRenderer::isVisible() const {
+  world().Get<Renderer>().EnsureVisibility();
+  return visible_;
+}
 
 bool MeshRenderer::WorldBounds(Aabb& out) const {
   auto* f = GetComponent<MeshFilter>();

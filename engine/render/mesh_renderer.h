@@ -1,6 +1,7 @@
 #pragma once
 // Draws the MeshFilter's mesh on the same object: one material colour per submesh (the last one
-// repeats when there are fewer). Visibility to the main camera is refreshed every frame.
+// repeats when there are fewer). An enabled renderer is registered with the world's Renderer, so
+// no per-frame step walks the scene to find it; visibility is worked out when it is read.
 #include <vector>
 
 #include "engine/content/component_registry.h"
@@ -21,13 +22,15 @@ class MeshRenderer : public Component {
   bool receiveShadows = true;
 
   // Inside the main camera's view this frame (false when disabled, inactive or without a mesh).
-  bool isVisible() const { return visible_; }
+  bool isVisible() const;
   // World-space box around the mesh; false when there is no mesh.
   bool WorldBounds(Aabb& out) const;
   math::Color MaterialColor(std::size_t submesh) const;
 
   // Makes sure the world has a Renderer, so visibility is kept also without a window.
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   friend class Renderer;

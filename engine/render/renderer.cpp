@@ -1,5 +1,6 @@
 #include "engine/render/renderer.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/render/camera.h"
@@ -8,15 +9,59 @@
 
 namespace engine {
 
+namespace {
+template <class T>
+void Remove(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+}  // namespace
+
+void Renderer::Register(MeshRenderer* r) {
+  if (std::find(renderers_.begin(), renderers_.end(), r) == renderers_.end()) renderers_.push_back(r);
+  computedFrame_ = ~std::uint64_t{0};
+}
+
+void Renderer::Unregister(MeshRenderer* r) {
+  Remove(renderers_, r);
+  Remove(visible_, r);
+  Remove(active_, r);
+  r->visible_ = false;
+}
+
+void Renderer::Register(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+  computedFrame_ = ~std::uint64_t{0};
+}
+
+void Renderer::Unregister(Camera* c) {
+  Remove(cameras_, c);
+  if (camera_ == c) camera_ = nullptr;
+  computedFrame_ = ~std::uint64_t{0};
+}
+
+Camera* Renderer::MainCamera() const {
+  Camera* first = nullptr;
+  for (Camera* c : cameras_) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->gameObject().tag == "MainCamera") return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+void Renderer::EnsureVisibility() {
+  if (computedFrame_ != world_.time().frameCount) UpdateVisibility();
+}
+
 void Renderer::UpdateVisibility() {
-  camera_ = Camera::main();
+  computedFrame_ = world_.time().frameCount;
+  camera_ = MainCamera();
   visible_.clear();
   active_.clear();
-  scratch_.clear();
-  world_.ForEachObject([&](GameObject& g) { g.GetComponents(scratch_); }, true);
   std::optional<Frustum> frustum;
   if (camera_) frustum.emplace(camera_->viewProjectionMatrix());
-  for (MeshRenderer* r : scratch_) {
+  for (MeshRenderer* r : renderers_) {
     r->visible_ = false;
     if (!r->isActiveAndEnabled()) continue;
     Aabb b;
@@ -35,9 +80,10 @@ void Renderer::OnRender() {
   // Nothing reads the scene's draw lists without a backend: headless frames skip the walk.
   if (backend_) uiBridge_.Build(world_, *this);
   onBuildDrawLists.Invoke(*this);
-  UpdateVisibility();
   if (backend_) {
+    UpdateVisibility();  // the camera has moved since anything last read it
     if (overlay_.visible) overlay_.Draw(ui_, stats_, world_.screen().width, world_.screen().height);
+    if (!overlay_.notice.empty()) overlay_.DrawNotice(ui_, world_.screen().width, world_.screen().height);
     backend_->Draw(world_, *this);
   }
   ui_.Clear();

@@ -1,9 +1,11 @@
 #pragma once
-// The render step of the frame. Every frame it works out which mesh renderers the main camera
-// sees (also without a window, so game code can read isVisible), then hands the prepared frame to
-// the attached backend, if any. Draw lists for the screen overlay and world billboards are filled
+// The render step of the frame. It keeps the enabled mesh renderers and cameras (they register
+// themselves on enable and disable), works out which renderers the main camera sees, then hands
+// the prepared frame to the attached backend, if any. Without a backend nothing is drawn, so
+// visibility is worked out only when something reads it, at most once a frame. Draw lists for the screen overlay and world billboards are filled
 // during the frame (or from onBuildDrawLists) and cleared once drawn; with a backend attached the
 // scene's canvases, text meshes, sprites and particles go in first, so handlers draw over them.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,14 +41,34 @@ class Renderer : public Subsystem {
   // Raised at the start of the render step: the last chance to add to the draw lists.
   Event<Renderer&> onBuildDrawLists;
 
-  // This frame's main camera (null when none) and the renderers it sees, in scene order.
-  Camera* camera() const { return camera_; }
-  const std::vector<MeshRenderer*>& visible() const { return visible_; }
+  // This frame's main camera (null when none) and the renderers it sees, in the order they were
+  // enabled.
+  Camera* camera() {
+    EnsureVisibility();
+    return camera_;
+  }
+  const std::vector<MeshRenderer*>& visible() {
+    EnsureVisibility();
+    return visible_;
+  }
   // Every enabled renderer with a mesh (shadow casters may lie outside the view).
-  const std::vector<MeshRenderer*>& active() const { return active_; }
+  const std::vector<MeshRenderer*>& active() {
+    EnsureVisibility();
+    return active_;
+  }
 
-  // Recomputes visibility now (OnRender does this every frame).
+  // Recomputes visibility now.
   void UpdateVisibility();
+  // Recomputes visibility unless it was already worked out this frame.
+  void EnsureVisibility();
+
+  // Enabled components, kept by their OnEnable and OnDisable.
+  void Register(MeshRenderer* r);
+  void Unregister(MeshRenderer* r);
+  void Register(Camera* c);
+  void Unregister(Camera* c);
+  // The main camera: the first enabled camera tagged "MainCamera", else the first enabled one.
+  Camera* MainCamera() const;
 
  private:
   World& world_;
@@ -59,7 +81,9 @@ class Renderer : public Subsystem {
   Camera* camera_ = nullptr;
   std::vector<MeshRenderer*> visible_;
   std::vector<MeshRenderer*> active_;
-  std::vector<MeshRenderer*> scratch_;
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::uint64_t computedFrame_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -12,12 +12,13 @@
 
 namespace engine {
 
+// The backend batches every write; Prefs decides when a batch is committed.
 Prefs::Prefs(std::unique_ptr<PrefsBackend> backend, std::string path)
-    : backend_(std::move(backend)), path_(std::move(path)) {}
-
-Prefs::~Prefs() {
-  if (inFrame_) EndFrame();
+    : backend_(std::move(backend)), path_(std::move(path)) {
+  backend_->BeginBatch();
 }
+
+Prefs::~Prefs() { Flush(); }
 
 std::unique_ptr<Prefs> Prefs::OpenMemory() {
   return std::make_unique<Prefs>(std::make_unique<MemoryPrefsBackend>());
@@ -25,10 +26,21 @@ std::unique_ptr<Prefs> Prefs::OpenMemory() {
 
 std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
   std::string error;
-  if (auto backend = SqlitePrefsBackend::Open(path, error))
+  if (auto backend = SqlitePrefsBackend::Open(path, error)) {
+    if (!error.empty()) Log::Error("{}; progress will not be saved until it can be written", error);
     return std::make_unique<Prefs>(std::move(backend), path);
+  }
   Log::Error("{}; keeping preferences in memory, nothing will be saved this session", error);
-  return OpenMemory();
+  auto prefs = OpenMemory();
+  prefs->notSaving_ = "progress is not being saved: " + error;
+  return prefs;
+}
+
+std::unique_ptr<Prefs> Prefs::OpenReadOnly(const std::string& path) {
+  std::string error;
+  auto backend = SqlitePrefsBackend::OpenSnapshot(path, error);
+  if (!error.empty()) Log::Error("{}", error);
+  return std::make_unique<Prefs>(std::move(backend), path);
 }
 
 std::string Prefs::DefaultDataDir() {
@@ -62,29 +74,52 @@ std::string Prefs::GetString(const std::string& key, const std::string& def) con
 
 bool Prefs::HasKey(const std::string& key) const { return backend_->HasKey(key); }
 
-void Prefs::SetInt(const std::string& key, int value) {
+void Prefs::SetInt(const std::string& key, int value, Durability d) {
   backend_->SetInt(key, value);
   Notify(key, value);
+  Wrote(d);
 }
 
-void Prefs::SetFloat(const std::string& key, float value) {
+void Prefs::SetFloat(const std::string& key, float value, Durability d) {
   backend_->SetFloat(key, value);
   Notify(key, value);
+  Wrote(d);
 }
 
-void Prefs::SetString(const std::string& key, const std::string& value) {
+void Prefs::SetString(const std::string& key, const std::string& value, Durability d) {
   backend_->SetString(key, value);
   Notify(key, value);
+  Wrote(d);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
   backend_->DeleteKey(key);
   Notify(key, PrefDeleted{});
+  Wrote(Durability::Durable);
 }
 
 void Prefs::DeleteAll() {
   backend_->DeleteAll();
   Notify(std::string(), PrefAllDeleted{});
+  Wrote(Durability::Durable);
+}
+
+void Prefs::Wrote(Durability d) {
+  if (d == Durability::Periodic) {
+    periodicPending_ = true;
+    return;
+  }
+  durablePending_ = true;
+  if (!inFrame_) Commit();
+}
+
+bool Prefs::Commit() {
+  const bool ok = backend_->CommitBatch();
+  backend_->BeginBatch();
+  // A failed commit keeps its writes pending in the backend; retry them with the periodic ones.
+  durablePending_ = false;
+  periodicPending_ = !ok;
+  return ok;
 }
 
 void Prefs::BeginFrame() {
@@ -93,15 +128,18 @@ void Prefs::BeginFrame() {
     return;
   }
   inFrame_ = true;
-  backend_->BeginBatch();
 }
 
-void Prefs::EndFrame() {
+void Prefs::EndFrame(double now) {
   if (!inFrame_) return;
   inFrame_ = false;
-  backend_->CommitBatch();
+  if (now < lastCommit_) lastCommit_ = now;  // a clock restarted with a new world
+  if (durablePending_ || (periodicPending_ && now - lastCommit_ >= kPeriodicCommitSeconds)) {
+    Commit();
+    lastCommit_ = now;
+  }
 }
 
-void Prefs::Flush() { backend_->Flush(); }
+bool Prefs::Flush() { return Commit(); }
 
 }  // namespace engine

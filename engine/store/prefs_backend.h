@@ -39,6 +39,11 @@ class PrefsBackend {
   virtual bool CommitBatch() = 0;
   // Commits whatever is pending now: the open batch so far, or writes whose commit failed.
   virtual bool Flush() = 0;
+
+  // False while writes are not reaching the disk (read-only file, failing commits); the reason
+  // says why in words a player can act on.
+  virtual bool Saving() const { return true; }
+  virtual std::string SaveProblem() const { return {}; }
 };
 
 }  // namespace engine

@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -65,13 +68,21 @@ int Query(sqlite3* db, const char* sql, Rows& rows, std::string& error) {
   return SQLITE_OK;
 }
 
-// Failures that say nothing about the file itself: another process holds it, or the machine is
-// out of memory or disk. Such a file is left where it is.
-bool IsTransient(int rc) {
+// Only these say the file itself is bad. Anything else (read-only, permissions, I/O errors, a full
+// disk, a lock held elsewhere, a companion file that is not a file) leaves the file where it is.
+bool IsCorruption(int rc) {
   int primary = rc & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
-         primary == SQLITE_FULL;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_MISMATCH ||
+         primary == SQLITE_FORMAT;
 }
+
+// A WAL this size or more is folded into the file and cut back, so a store written often keeps
+// its log small even when the disk is nearly full.
+constexpr int kWalCheckpointPages = 128;
+constexpr const char* kWalSizeLimit = "PRAGMA journal_size_limit = 524288";
+// While no file can be written, a commit tries to reopen it at most this often.
+constexpr int kReattachEvery = 30;
+constexpr int kDefaultLengthLimit = 1000000000;  // SQLITE_MAX_LENGTH of a default build
 
 bool Occupied(const std::string& path) {
   std::error_code ec;
@@ -152,8 +163,15 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
   OpenResult result = TryOpen(path, store, why);
   if (result == OpenResult::Ok) return store;
   if (result == OpenResult::Unavailable) {
-    error = fmt::format("cannot open store {}: {}{}", path, why, folderNote);
-    return nullptr;
+    error = fmt::format("cannot open store {} for writing: {}{}", path, why, folderNote);
+    if (!fs::is_regular_file(path, ec)) return nullptr;
+    // The player's progress is in there: read it, save nothing over it until it can be written.
+    auto detached = std::make_unique<SqlitePrefsBackend>(Token{}, path);
+    detached->detachedWhy_ = why;
+    std::string copyError;
+    detached->reattachable_ = detached->LoadCopy(copyError);
+    if (!detached->reattachable_) error += fmt::format("; its values cannot be read either: {}", copyError);
+    return detached;
   }
   store.reset();  // the file must be closed before it moves
   std::string aside, moveError;
@@ -167,6 +185,87 @@ std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::Open(const std::string& 
   return nullptr;
 }
 
+std::unique_ptr<SqlitePrefsBackend> SqlitePrefsBackend::OpenSnapshot(const std::string& path,
+                                                                     std::string& error) {
+  auto store = std::make_unique<SqlitePrefsBackend>(Token{}, path);
+  store->detachedWhy_ = "another instance of the game uses this data folder";
+  std::error_code ec;
+  if (fs::is_regular_file(path, ec) && !store->LoadCopy(error))
+    error = fmt::format("cannot read store {}: {}", path, error);
+  return store;
+}
+
+bool SqlitePrefsBackend::LoadCopy(std::string& error) {
+  std::string pattern = (fs::temp_directory_path() / "torbakk-store-copy-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    error = fmt::format("cannot create a temporary folder for a copy: {}", std::strerror(errno));
+    return LoadInPlace(error);
+  }
+  const fs::path dir = pattern;
+  const std::string copy = (dir / "prefs.sqlite3").string();
+  std::error_code ec;
+  bool ok = fs::copy_file(path_, copy, ec);
+  // Without its WAL the copy would miss the last commits; a WAL that is not a file holds none.
+  if (ok && fs::is_regular_file(path_ + "-wal")) ok = fs::copy_file(path_ + "-wal", copy + "-wal", ec);
+  for (const char* suffix : {"", "-wal"})
+    if (ok && Occupied(copy + suffix)) fs::permissions(copy + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
+  std::unique_ptr<SqlitePrefsBackend> reader;
+  if (!ok) {
+    error = fmt::format("copying it: {}", ec.message());
+  } else if (TryOpen(copy, reader, error) != OpenResult::Ok) {
+    ok = false;
+  } else {
+    cache_ = std::move(reader->cache_);
+  }
+  reader.reset();
+  fs::remove_all(dir, ec);
+  return ok || LoadInPlace(error);
+}
+
+// No room for a copy (a full disk): read the file where it is, writing nothing. A WAL that cannot
+// be read along would leave out the last commits, so such values are shown but never saved over.
+bool SqlitePrefsBackend::LoadInPlace(std::string& error) {
+  const bool walHoldsCommits = fs::is_regular_file(path_ + "-wal") && fs::file_size(path_ + "-wal") > 0;
+  const std::string uri = "file:" + path_ + (walHoldsCommits ? "?mode=ro" : "?immutable=1");
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  db_.reset(raw);
+  bool empty = false;
+  std::string why;
+  if (rc == SQLITE_OK) rc = InspectSchema(raw, empty, why);
+  if (rc == SQLITE_OK && !empty) rc = LoadRows(why);
+  db_.reset();
+  if (rc != SQLITE_OK) {
+    error += fmt::format("; reading it in place: {}", why.empty() ? sqlite3_errstr(rc) : why);
+    cache_.clear();
+    return false;
+  }
+  return true;
+}
+
+bool SqlitePrefsBackend::Reattach() {
+  if (!reattachable_ || refusedCommits_++ % kReattachEvery != 0) return false;
+  std::unique_ptr<SqlitePrefsBackend> fresh;
+  std::string why;
+  if (TryOpen(path_, fresh, why) != OpenResult::Ok) return false;
+  // Our values are the file's plus this session's writes, which stay pending and go in now.
+  db_ = std::move(fresh->db_);
+  begin_ = std::move(fresh->begin_);
+  commit_ = std::move(fresh->commit_);
+  rollback_ = std::move(fresh->rollback_);
+  upsert_ = std::move(fresh->upsert_);
+  erase_ = std::move(fresh->erase_);
+  eraseAll_ = std::move(fresh->eraseAll_);
+  Log::Info("Store {}: the file can be written again", path_);
+  return true;
+}
+
+std::string SqlitePrefsBackend::SaveProblem() const {
+  if (!db_) return fmt::format("progress is not being saved: the store {} cannot be written ({})", path_, detachedWhy_);
+  if (failing_) return fmt::format("progress is not being saved: writing the store {} fails ({})", path_, lastError_);
+  return {};
+}
+
 SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& path,
                                                            std::unique_ptr<SqlitePrefsBackend>& out,
                                                            std::string& error) {
@@ -175,7 +274,7 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& pa
   auto backend = std::make_unique<SqlitePrefsBackend>(Token{}, path);
   auto fail = [&](int rc) {
     // A file we just created is empty; failing on it says the place is unusable, not the file.
-    if (!existed || IsTransient(rc)) return OpenResult::Unavailable;
+    if (!existed || !IsCorruption(rc)) return OpenResult::Unavailable;
     return OpenResult::Unusable;
   };
 
@@ -187,6 +286,10 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& pa
     return fail(rc);
   }
   sqlite3* db = raw;
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    error = "the file is read-only";
+    return OpenResult::Unavailable;
+  }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
   // Closing would fold the WAL into the main file and delete it; a rejected file must keep both.
@@ -209,6 +312,8 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::TryOpen(const std::string& pa
               rows.empty() ? "?" : rows[0][0]);
   // FULL syncs each commit; with NORMAL a power cut may drop the last commits.
   if (rc = Query(db, "PRAGMA synchronous = FULL", rows, error); rc != SQLITE_OK) return fail(rc);
+  if (rc = Query(db, kWalSizeLimit, rows, error); rc != SQLITE_OK) return fail(rc);
+  sqlite3_wal_autocheckpoint(db, kWalCheckpointPages);
   if (empty) {
     char* msg = nullptr;
     rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, &msg);
@@ -305,7 +410,8 @@ bool SqlitePrefsBackend::HasKey(const std::string& key) const {
 bool SqlitePrefsBackend::FitsRow(const std::string& key, size_t valueBytes) const {
   // A row SQLite refuses would fail every later commit too, so it never enters the pending writes.
   constexpr size_t kRowOverhead = 64;
-  const auto limit = static_cast<size_t>(sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1));
+  // Without a connection yet, SQLite's default limit (a connection is opened with it).
+  const auto limit = static_cast<size_t>(db_ ? sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1) : kDefaultLengthLimit);
   if (key.size() + valueBytes + kRowOverhead <= limit) return true;
   Log::Error("Store {}: value of key \"{}\" is too large to store ({} bytes)", path_, key.substr(0, 64),
              key.size() + valueBytes);
@@ -361,6 +467,7 @@ bool SqlitePrefsBackend::CommitBatch() {
 
 bool SqlitePrefsBackend::Flush() {
   if (!eraseAllPending_ && dirty_.empty()) return true;
+  if (!db_ && !Reattach()) return false;
   if (!WritePending()) {
     // Some errors (disk full) already ended the transaction.
     if (sqlite3_get_autocommit(db_.get()) == 0) {
@@ -378,6 +485,7 @@ bool SqlitePrefsBackend::Flush() {
   }
   dirty_.clear();
   if (failing_) Log::Info("Store {}: saving works again", path_);
+  lastError_.clear();
   failing_ = false;
   return true;
 }
@@ -427,6 +535,7 @@ bool SqlitePrefsBackend::Run(sqlite3_stmt* stmt) {
       Log::Debug("Store {}: still cannot save {} pending writes ({})", path_, pending,
                  sqlite3_errmsg(db_.get()));
     failing_ = true;
+    lastError_ = sqlite3_errmsg(db_.get());
   }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);  // drop pointers into the cache

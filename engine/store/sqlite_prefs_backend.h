@@ -4,6 +4,9 @@
 // All rows are mirrored in memory, so reads never touch the disk; writes go to the mirror and to
 // the file. A commit that fails (disk full, I/O error) is rolled back and its writes stay pending
 // and are retried with the next commit: the file keeps its older values, never a torn one.
+// A file that can be read but not written (read-only file or folder, I/O errors, full disk) is
+// read from a copy and left alone; writes stay pending and the file is picked up again once it
+// opens for writing.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,11 +26,16 @@ class SqlitePrefsBackend : public PrefsBackend {
   };
 
  public:
-  // Opens or creates the store at path, creating parent folders. A file that is not a usable store
-  // (not a database, fails the integrity check, foreign schema) is moved aside with its -wal and
-  // -shm files to "<path>.corrupt-<UTC time>" and a fresh store takes its place. Returns null and
-  // fills error when no store can be opened at all.
+  // Opens or creates the store at path, creating parent folders. A file that is corrupt (not a
+  // database, fails the integrity check, foreign schema) is moved aside with its -wal and -shm
+  // files to "<path>.corrupt-<UTC time>" and a fresh store takes its place. A file that exists but
+  // cannot be opened for writing gives a store that reads its values and does not save yet
+  // (Saving() is false, error says why). Returns null and fills error when there is nothing to
+  // read and no store can be created.
   static std::unique_ptr<SqlitePrefsBackend> Open(const std::string& path, std::string& error);
+  // The values of the store at path, read from a copy; the file is never written. Such a store
+  // never saves (another process owns the file).
+  static std::unique_ptr<SqlitePrefsBackend> OpenSnapshot(const std::string& path, std::string& error);
 
   SqlitePrefsBackend(Token, std::string path) : path_(std::move(path)) {}
   ~SqlitePrefsBackend() override;
@@ -50,6 +58,8 @@ class SqlitePrefsBackend : public PrefsBackend {
   void BeginBatch() override { inBatch_ = true; }
   bool CommitBatch() override;
   bool Flush() override;
+  bool Saving() const override { return db_ != nullptr && !failing_; }
+  std::string SaveProblem() const override;
 
   const std::string& Path() const { return path_; }
 
@@ -72,11 +82,15 @@ class SqlitePrefsBackend : public PrefsBackend {
   using Cache = std::unordered_map<std::string, Entry>;
 
   // Unusable: the file itself is bad and goes aside. Unavailable: no store here for now (no folder,
-  // another process holds the lock, disk full) and the file is left alone.
+  // read-only, another process holds the lock, disk full, I/O errors) and the file is left alone.
   enum class OpenResult { Ok, Unusable, Unavailable };
 
   static OpenResult TryOpen(const std::string& path, std::unique_ptr<SqlitePrefsBackend>& out,
                             std::string& error);
+  // Reads the rows of the store at path from a copy in a temporary folder.
+  bool LoadCopy(std::string& error);
+  bool LoadInPlace(std::string& error);
+  bool Reattach();
   int PrepareStatements(std::string& error);  // SQLite result codes
   int LoadRows(std::string& error);
 
@@ -104,6 +118,12 @@ class SqlitePrefsBackend : public PrefsBackend {
   bool eraseAllPending_ = false;
   bool inBatch_ = false;
   bool failing_ = false;  // the last commit failed; log the next failures quietly
+  // Without db_: whether the file may be opened for writing later (its values were read), how
+  // many commits were refused since the last try, and why the file could not be written.
+  bool reattachable_ = false;
+  int refusedCommits_ = 0;
+  std::string detachedWhy_;
+  std::string lastError_;
 };
 
 }  // namespace engine

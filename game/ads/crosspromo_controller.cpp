@@ -9,8 +9,7 @@ namespace game {
 namespace {
 const auto kReg = engine::ComponentType<CrosspromoController>("CrosspromoController")
                       .Field("tileContainer", &CrosspromoController::tileContainer);
-const bool kReset =
-    engine::StaticState::Register([] { CrosspromoController::goldenFrameIsMoreCoins = nullptr; });
+const bool kReset = engine::StaticState::Register([] { CrosspromoController::shared = {}; });
 
 constexpr float kFirstCheckRealSeconds = 0.4f;
 constexpr float kPollSeconds = 0.5f;
@@ -38,7 +37,7 @@ engine::Task CrosspromoController::ShowCrosspromoCoro() {
       continue;
     }
     cpIsShown = true;
-    const bool moreCoins = goldenFrameIsMoreCoins && goldenFrameIsMoreCoins();
+    const bool moreCoins = shared.goldenFrameIsMoreCoins && shared.goldenFrameIsMoreCoins();
     if (tileContainer) tile->container = tileContainer;
     tile->ShowPlovoVideoAd(moreCoins ? kTileYWithGoldenFrame : kTileY);
     co_return;

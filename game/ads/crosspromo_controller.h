@@ -20,9 +20,13 @@ class CrosspromoController : public engine::Component {
   engine::Ref<engine::GameObject> tileContainer;
 
   // Whether the upgrade shop's golden frame currently offers the coin multiplier, which moves the
-  // tile up. TODO(UpgradeButtons): UpgradeButtons::CurrentGoldenFrame == MORECOINS once the shop
+  // tile up. TODO(UpgradeButtons): UpgradeButtons::shared.CurrentGoldenFrame == MORECOINS once the shop
   // exists; until then the shop sets this hook.
-  static inline std::function<bool()> goldenFrameIsMoreCoins;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    std::function<bool()> goldenFrameIsMoreCoins;
+  };
+  static Shared shared;
 
   void ShowCrossPromo();
   void HidePlovoVideoAd();
@@ -36,5 +40,6 @@ class CrosspromoController : public engine::Component {
   engine::Task ShowCrosspromoCoro();
   static inline engine::Ref<CrosspromoController> ins;
 };
+inline CrosspromoController::Shared CrosspromoController::shared;
 
 }  // namespace game

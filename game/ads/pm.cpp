@@ -1,7 +1,7 @@
 #include "game/ads/pm.h"
 
 #include <cctype>
-#include <charconv>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"
@@ -10,23 +10,18 @@
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/kordex.h"
+#include "game/kit/remote_number.h"
 
 namespace game {
 namespace {
 const auto kReg = engine::ComponentType<PM>("PM").Field("toastDelay", &PM::toastDelay);
 
 const bool kReset = engine::StaticState::Register([] {
-  PM::CurrentVideoVariant = VIDEO::NONE;
   PM::VideoWatched.Clear();
   PM::VideoWillShow.Clear();
   PM::VideoFail.Clear();
   PM::OnBannerState.Clear();
-  PM::isVideoWatched = false;
-  PM::GamaplayBanner = false;
-  PM::InterstitialFirstInterval = 0;
-  PM::InterstitialInterval = 0;
-  PM::upgradesCostFactor = 1;
-  PM::showNoVideoPopup = nullptr;
+  PM::shared = {};
 });
 
 // Remote parameter keys read here.
@@ -50,24 +45,12 @@ PM* PM::Ins() { return engine::InstanceOf(ins); }
 // ---------------------------------------------------------------- remote parameters
 
 std::optional<float> PM::ParseFloat(const std::string& text) {
-  std::string t = Trim(text);
-  if (!t.empty() && t[0] == '+') t.erase(0, 1);
-  if (t.empty() || t[0] == '+') return std::nullopt;
-  float v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  return v;
+  auto v = RemoteNumber::Parse(text);
+  if (!v || !std::isfinite(static_cast<float>(*v))) return std::nullopt;
+  return static_cast<float>(*v);
 }
 
-std::optional<int> PM::ParseInt(const std::string& text) {
-  std::string t = Trim(text);
-  if (!t.empty() && t[0] == '+') t.erase(0, 1);
-  if (t.empty() || t[0] == '+') return std::nullopt;
-  int v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
-  return v;
-}
+std::optional<int> PM::ParseInt(const std::string& text) { return RemoteNumber::ParseInt(text); }
 
 std::optional<bool> PM::ParseBool(const std::string& text) {
   std::string t = Trim(text);
@@ -78,12 +61,14 @@ std::optional<bool> PM::ParseBool(const std::string& text) {
 }
 
 float PM::GetRemoteParameterFloat(const std::string& key, float def) {
-  return ParseFloat(FirebaseRemoteConfig::GetValueForKey(key)).value_or(def);
+  auto v = RemoteNumber::Number(key, FirebaseRemoteConfig::GetValueForKey(key));
+  if (!v || !std::isfinite(static_cast<float>(*v))) return def;
+  return static_cast<float>(*v);
 }
 
 int PM::GetRemoteParameterInt(const std::string& key, int def) {
   if (!FirebaseRemoteConfig::Instance()) return def;
-  return ParseInt(FirebaseRemoteConfig::GetValueForKey(key)).value_or(def);
+  return RemoteNumber::Int(key, FirebaseRemoteConfig::GetValueForKey(key)).value_or(def);
 }
 
 bool PM::GetRemoteParameterBool(const std::string& key) { return GetRemoteParameterBool(key, false); }
@@ -98,8 +83,8 @@ std::string PM::GetRemoteParameterString(const std::string& key, const std::stri
 }
 
 float PM::CostFactor() {
-  upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
-  return upgradesCostFactor;
+  shared.upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
+  return shared.upgradesCostFactor;
 }
 
 // ---------------------------------------------------------------- ads
@@ -128,7 +113,7 @@ std::string PM::VideoVariants(VIDEO type) {
 }
 
 bool PM::TryShowVideo(VIDEO type) {
-  CurrentVideoVariant = type;
+  shared.CurrentVideoVariant = type;
   const std::string placement = VideoVariants(type);
   if (Kordex::IsRewardedReady(placement) && GetRemoteParameterBool(kEnableRewards)) {
     Kordex::ShowRewarded(placement);
@@ -139,7 +124,7 @@ bool PM::TryShowVideo(VIDEO type) {
   if (toastDelay < levelTime) {
     toastDelay = levelTime + kToastSeconds;
     engine::Trace::Emit("ad", {{"event", "no_video_notice"}, {"placement", placement}});
-    if (showNoVideoPopup) showNoVideoPopup();
+    if (shared.showNoVideoPopup) shared.showNoVideoPopup();
   }
   return false;
 }
@@ -151,11 +136,11 @@ bool PM::IsRefillVideo() {
 void PM::TryShowInterstitial() {
   engine::Prefs& prefs = world().prefs();
   const bool timeRule = prefs.HasKey(kFirstInterKey)
-                            ? InterstitialInterval >= GetRemoteParameterFloat(kFrequency, 0)
-                            : InterstitialFirstInterval >= GetRemoteParameterFloat(kFirstInterval, 0);
+                            ? shared.InterstitialInterval >= GetRemoteParameterFloat(kFrequency, 0)
+                            : shared.InterstitialFirstInterval >= GetRemoteParameterFloat(kFirstInterval, 0);
   if (!timeRule || !GetRemoteParameterBool(kEnableInterstitials)) return;
   prefs.SetInt(kFirstInterKey, 5);
-  InterstitialInterval = 0;
+  shared.InterstitialInterval = 0;
   // Whether an interstitial is loaded is the network's business; the pacing restarts anyway.
   Kordex::ShowInterstitial(kInterstitialPlacement);
 }
@@ -171,7 +156,7 @@ void PM::TryShowBanner() {
 }
 
 void PM::RefreshPM() {
-  upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
+  shared.upgradesCostFactor = GetRemoteParameterFloat(kCostMultiplier, 1);
   TryShowBanner();
 }
 
@@ -186,28 +171,28 @@ void PM::RestoreAudio() { KitPlatform::SetAudioPaused(audioListenerState); }
 
 void PM::PluginManager_VideoDisplayedEvent() {
   CaptureAudio();
-  VideoWillShow.Invoke(CurrentVideoVariant);
+  VideoWillShow.Invoke(shared.CurrentVideoVariant);
 }
 
 void PM::PluginManager_VideoWillShowEvent() { engine::Log::Debug("PM: video clicked"); }
 
 void PM::PluginManager_VideoWatchedWithSuccessEvent() {
   RestoreAudio();
-  VideoWatched.Invoke(CurrentVideoVariant);
-  isVideoWatched = true;
+  VideoWatched.Invoke(shared.CurrentVideoVariant);
+  shared.isVideoWatched = true;
   TryShowBanner();
-  InterstitialInterval = 0;
+  shared.InterstitialInterval = 0;
 }
 
 void PM::PluginManager_FailWhileWathchingVideoEvent() {
   RestoreAudio();
-  VideoFail.Invoke(CurrentVideoVariant);
+  VideoFail.Invoke(shared.CurrentVideoVariant);
   TryShowBanner();
 }
 
 void PM::PluginManager_VideoWatchingCancelledEvent() {
   RestoreAudio();
-  VideoFail.Invoke(CurrentVideoVariant);
+  VideoFail.Invoke(shared.CurrentVideoVariant);
   TryShowBanner();
 }
 
@@ -260,8 +245,8 @@ void PM::Start() {
 
 void PM::Update() {
   if (ins.get() != this) return;
-  InterstitialInterval += engine::Time::deltaTime();
-  InterstitialFirstInterval += engine::Time::deltaTime();
+  shared.InterstitialInterval += engine::Time::deltaTime();
+  shared.InterstitialFirstInterval += engine::Time::deltaTime();
 }
 
 void PM::OnApplicationPause(bool paused) {

@@ -33,20 +33,24 @@ class PM : public engine::Component {
   static PM* Ins();
 
   // --- class-wide state ---
-  static inline VIDEO CurrentVideoVariant = VIDEO::NONE;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    VIDEO CurrentVideoVariant = VIDEO::NONE;
+    bool isVideoWatched = false;
+    bool GamaplayBanner = false;
+    float InterstitialFirstInterval = 0;  // game s since the first PM was created
+    float InterstitialInterval = 0;       // game s since the last interstitial or full video
+    float upgradesCostFactor = 1;
+    std::function<void()> showNoVideoPopup;
+  };
+  static Shared shared;
   static inline engine::Event<VIDEO> VideoWatched;
   static inline engine::Event<VIDEO> VideoWillShow;
   static inline engine::Event<VIDEO> VideoFail;
   static inline engine::Event<bool> OnBannerState;
-  static inline bool isVideoWatched = false;
-  static inline bool GamaplayBanner = false;
-  static inline float InterstitialFirstInterval = 0;  // game s since the first PM was created
-  static inline float InterstitialInterval = 0;       // game s since the last interstitial or full video
-  static inline float upgradesCostFactor = 1;
 
   // The no-video notice: the UI root points this at its ShowNoVideoAddPopup, which keeps the ads
   // manager free of the panel classes (and testable without them).
-  static inline std::function<void()> showNoVideoPopup;
 
   // --- instance state ---
   bool audioListenerState = false;  // the global audio pause flag when the current full-screen ad appeared
@@ -103,5 +107,6 @@ class PM : public engine::Component {
   static inline engine::Ref<PM> ins;
   std::vector<int> kitTokens_;
 };
+inline PM::Shared PM::shared;
 
 }  // namespace game

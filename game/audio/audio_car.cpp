@@ -68,22 +68,23 @@ void AudioCar::Hyd() {
 void AudioCar::Update() {
   const float dt = engine::Time::deltaTime();
   engineVolTarget = 0.5f * volumeFactor1;
-  if (Upgrades::IsFuel() && GameManager::GameStared) {
+  if (Upgrades::IsFuel() && GameManager::shared.GameStared) {
     if (PointerChanged()) Hyd();
-    if (engine::Input::anyKey() && Vehicle::ApplyForce) engineVolTarget = 0.7f * volumeFactor1;
+    if (engine::Input::anyKey() && Vehicle::shared.ApplyForce) engineVolTarget = 0.7f * volumeFactor1;
   }
 
-  const bool audible = GameManager::GameStared && !Playing(startEngine) && !Playing(stopEngine) &&
-                       !GameManager::GameWin && !GameManager::GameLose && !GameManager::GameRefill;
+  const bool audible = GameManager::shared.GameStared && !Playing(startEngine) && !Playing(stopEngine) &&
+                       !GameManager::shared.GameWin && !GameManager::shared.GameLose &&
+                       !GameManager::shared.GameRefill;
   engineMute = !audible;
 
   const float b = basePitch;
   const float i = pitchInterval;
-  float t = b + Mathf::Lerp(0, 0.65f * i, Vehicle::speedNormalized150);
-  t += i * 0.12f * std::fabs(Mathf::Clamp(Vehicle::angleYNormalized, -1.0f, 0.0f));
-  throttlePitch = Mathf::Lerp(throttlePitch, Vehicle::ApplyForce ? 0.24f : 0.0f, 5 * dt) * i;
+  float t = b + Mathf::Lerp(0, 0.65f * i, Vehicle::shared.speedNormalized150);
+  t += i * 0.12f * std::fabs(Mathf::Clamp(Vehicle::shared.angleYNormalized, -1.0f, 0.0f));
+  throttlePitch = Mathf::Lerp(throttlePitch, Vehicle::shared.ApplyForce ? 0.24f : 0.0f, 5 * dt) * i;
   t = Mathf::Clamp(t + throttlePitch, b, b + 0.88f * i);
-  if (Vehicle::groundedNormalized < 0.1f && Vehicle::ApplyForce) t += 0.18f * i;
+  if (Vehicle::shared.groundedNormalized < 0.1f && Vehicle::shared.ApplyForce) t += 0.18f * i;
   targetPitch = t;
 
   if (!eng) return;

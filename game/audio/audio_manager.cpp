@@ -10,7 +10,7 @@ using SourceList = std::vector<engine::Ref<AudioSource>>;
 
 struct AudioManagerStatics {
   static void Reset() {
-    AudioManager::soundsOn = true;
+    AudioManager::shared = {};
     AudioManager::ins_.reset();
   }
 };
@@ -57,7 +57,7 @@ bool AudioManager::SoundsOn() { return engine::World::Current().prefs().GetInt(k
 
 void AudioManager::SetSoundsOn(bool value) {
   engine::World::Current().prefs().SetInt(kPrefsSoundsOn, value ? 5 : 0);
-  soundsOn = value;
+  shared.soundsOn = value;
   engine::AudioListener::SetPause(!value);
 }
 

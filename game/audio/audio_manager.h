@@ -45,7 +45,11 @@ class AudioManager : public engine::Component {
   static constexpr const char* kPrefsSoundsOn = "SoundsOn";
 
   // Copy of the stored setting.
-  static inline bool soundsOn = true;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool soundsOn = true;
+  };
+  static Shared shared;
 
   // Collections: every source under each container, in hierarchy order.
   engine::Ref<engine::GameObject> boxCollisionContainer;
@@ -126,5 +130,6 @@ class AudioManager : public engine::Component {
   static inline engine::Ref<AudioManager> ins_;
   friend struct AudioManagerStatics;
 };
+inline AudioManager::Shared AudioManager::shared;
 
 }  // namespace game

@@ -15,8 +15,8 @@ const auto kReg =
 }  // namespace
 
 void EngineSound::Update() {
-  targetPitch = std::max(1.5f * Vehicle::speedNormalized + 1 - Vehicle::angleYNormalized, 1.0f);
-  if (Vehicle::groundedNormalized < 0.1f && Vehicle::ApplyForce) targetPitch += 1;
+  targetPitch = std::max(1.5f * Vehicle::shared.speedNormalized + 1 - Vehicle::shared.angleYNormalized, 1.0f);
+  if (Vehicle::shared.groundedNormalized < 0.1f && Vehicle::shared.ApplyForce) targetPitch += 1;
   if (engineAudio)
     engineAudio->pitch =
         engine::math::Mathf::Lerp(engineAudio->pitch, targetPitch, 6 * engine::Time::deltaTime());

@@ -115,7 +115,7 @@ void SmoothFollow::UpdateDistance(float sdt) {
   float desired = tutorialDis;
   if (!Tutorial::IsTutorial()) {
     const float far = followMethod ? 0.85f * maxDistance : maxDistance;
-    desired = Mathf::Lerp(minDistance, far, Vehicle::speedNormalized) * distanceFactor;
+    desired = Mathf::Lerp(minDistance, far, Vehicle::shared.speedNormalized) * distanceFactor;
   }
   distance = Mathf::Lerp(distance, desired, 2 * sdt);
 }
@@ -123,7 +123,7 @@ void SmoothFollow::UpdateDistance(float sdt) {
 void SmoothFollow::UpdateOffset(float dt) {
   if (followMethod) {
     // Behind the road ahead rather than the truck, pitched down a fixed 10 to 11 degrees.
-    Vector3 e = Quaternion::LookRotation(Vehicle::ForwardPointDirecton, Vector3::up()).eulerAngles();
+    Vector3 e = Quaternion::LookRotation(Vehicle::shared.ForwardPointDirecton, Vector3::up()).eulerAngles();
     e.x = Mathf::Clamp(e.x, 10.0f, 11.0f);
     eulerAngle_ = e;
     offset2Tmp = Vector3::Lerp(offset2Tmp, Quaternion::Euler(e) * offsetTarget, dt * offsetSpeed);
@@ -158,14 +158,14 @@ void SmoothFollow::Orbit(float dt, float sdt) {
 }
 
 void SmoothFollow::LateUpdate() {
-  const bool tutorialShowing = TutorialPanel::isTutorialShowed;
-  if (!target || tutorialShowing || GameManager::GameRefill) {
+  const bool tutorialShowing = TutorialPanel::shared.isTutorialShowed;
+  if (!target || tutorialShowing || GameManager::shared.GameRefill) {
     target = TruckObject();
     return;
   }
   const float dt = engine::Time::deltaTime();
   const float sdt = engine::Time::smoothDeltaTime();
-  ending_ = GameManager::GameWin || GameManager::GameLose;
+  ending_ = GameManager::shared.GameWin || GameManager::shared.GameLose;
 
   UpdateDistance(sdt);
   UpdateOffset(dt);
@@ -179,13 +179,13 @@ void SmoothFollow::LateUpdate() {
   } else if (followMethod) {
     forwardDist = Mathf::Lerp(forwardDist, 0, dt);
   } else {
-    forwardDist = Mathf::Lerp(minForwDist, maxForwDist, Vehicle::speedNormalized);
+    forwardDist = Mathf::Lerp(minForwDist, maxForwDist, Vehicle::shared.speedNormalized);
   }
   const Vector3 p = target->transform().position();
   fwd = p + TruckForward(*target).normalized() * forwardDist;
   fwd.y = p.y;
 
-  const bool orbit = rotating_ && GameManager::GameWin;
+  const bool orbit = rotating_ && GameManager::shared.GameWin;
   if (!orbit) {
     const Quaternion look = Quaternion::LookRotation(fwd - t.position(), Vector3::up());
     t.SetRotation(Quaternion::Lerp(t.rotation(), look, 6 * sdt));

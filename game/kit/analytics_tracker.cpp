@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/platform/analytics.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/platform.h"
 #include "game/kit/firebase_binding.h"
@@ -33,6 +34,9 @@ void AnalyticsTracker::TrackDisplay(AdType adType, const std::string& placement)
   FirebaseBinding::SendEvent("ad",
                              {{"ad_type", std::string(AdTypeName(adType))}, {"ad_location", placement}});
   if (adType == AdType::rewarded) FirebaseBinding::SendEvent("ad_video", {{"ad_location", placement}});
+  // The count exists for its milestone events: without analytics consent it is neither kept nor used
+  // up, so a player who accepts later still gets the milestones counted from then.
+  if (!engine::Analytics::consent()) return;
   engine::Prefs& p = engine::World::Current().prefs();
   int count = p.GetInt(kDisplayedAdsCountKey, 0) + 1;
   p.SetInt(kDisplayedAdsCountKey, count);
@@ -67,7 +71,8 @@ bool AnalyticsTracker::_IsTablet() {
 }
 
 void AnalyticsTracker::TrackNoTablet() {
-  if (_IsTablet()) return;
+  // A once-only flag is not spent on an event that would be withheld.
+  if (!engine::Analytics::consent() || _IsTablet()) return;
   engine::Prefs& p = engine::World::Current().prefs();
   if (p.GetInt(NoTabletKey(), 0) != 0) return;
   p.SetInt(NoTabletKey(), 1);

@@ -1,26 +1,18 @@
 #include "game/kit/banner_mechanism.h"
 
-#include <charconv>
-
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/kit/consent_manager.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/plovo_plugin.h"
+#include "game/kit/remote_number.h"
 
 namespace game {
 namespace {
 constexpr float kDefaultRefreshSeconds = 30;
 
-template <typename T>
-bool ParseWhole(const std::string& s, T& out) {
-  T v{};
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-  out = v;
-  return true;
-}
 }  // namespace
 
 void BannerMechanism::Awake() { instance_ = this; }
@@ -28,8 +20,13 @@ void BannerMechanism::Awake() { instance_ = this; }
 void BannerMechanism::Initialize(const std::string& appId) {
   if (appId.empty())
     engine::Log::Error("kit: appId is missing from the kit configuration; house ads have no app");
-  // The advertising id as known now; the platform answers at once here.
-  PlovoPlugin::getInstance().downloadQueue(appId, KitPlatform::AdvertisingId(), KitPlatform::DeviceId());
+  // The advertising id as known now; the platform answers at once here. Without a player's
+  // advertising consent (a tool run is no player) no identifier is created or handed on: the
+  // plugin gets empty ones.
+  const ConsentManager* cm = ConsentManager::Instance();
+  const bool consent = cm && cm->HasConsent(ConsentType::advertisements) && !cm->answeredForRun();
+  PlovoPlugin::getInstance().downloadQueue(appId, consent ? KitPlatform::AdvertisingId() : "",
+                                           consent ? KitPlatform::DeviceId() : "");
 }
 
 void BannerMechanism::PassISInstance(IronSourceProvider* provider) { ironsourceProvider = provider; }
@@ -41,9 +38,8 @@ void BannerMechanism::ShowBanner() {
   if (refresh.empty()) {
     refreshTimer = kDefaultRefreshSeconds;
   } else {
-    float v = 0;
-    if (ParseWhole(refresh, v))
-      refreshTimer = v;
+    if (auto v = RemoteNumber::Number("BannerRefreshTime", refresh))
+      refreshTimer = static_cast<float>(*v);
     else
       engine::Log::Warn("plovo banner time refresh parse error");
   }
@@ -54,7 +50,9 @@ void BannerMechanism::ShowBanner() {
   std::string iv = FirebaseRemoteConfig::GetValueForKey("PlovoBannerInterval");
   if (iv.empty()) {
     interval = 0;
-  } else if (!ParseWhole(iv, interval)) {
+  } else if (auto v = RemoteNumber::Int("PlovoBannerInterval", iv)) {
+    interval = *v;
+  } else {
     engine::Log::Warn("plovo banner config parse error");
     interval = 0;
   }

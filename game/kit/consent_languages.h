@@ -12,6 +12,7 @@ struct LangData {
   std::string accept;
   std::string privacy;
   std::string tos;
+  std::string decline;  // label of the refuse button, as plain as the accept one
 };
 
 class ConsentLanguages {

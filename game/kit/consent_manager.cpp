@@ -38,7 +38,8 @@ void ConsentManager::Initialize(engine::GameObject* parent) {
 void ConsentManager::ConsentStart(const std::string& privacyURL, const std::string& tosURL) {
   privacyURL_ = privacyURL;
   tosURL_ = tosURL;
-  if (world().prefs().GetInt(kSettledKey, 0) != 0) {
+  // A tool run answers for itself, whatever a player answered before.
+  if (!gHeadlessAnswer && world().prefs().GetInt(kSettledKey, 0) != 0) {
     ready_ = true;
     return;
   }
@@ -47,6 +48,7 @@ void ConsentManager::ConsentStart(const std::string& privacyURL, const std::stri
 
 bool ConsentManager::HasConsent(ConsentType type) const {
   if (!ready_) return false;
+  if (runAnswer_) return *runAnswer_;
   return world().prefs().GetInt(ChoiceKey(type), 0) != 0;
 }
 
@@ -55,20 +57,29 @@ void ConsentManager::ShowConsent(bool changeConsents) {
   if (auto* m = DeviceRegionMechanism::Instance()) region = m->GetDeviceLocalization();
   ConsentLanguages table;  // built afresh for every showing
   const LangData& row = table.ForRegion(region);
-  dialog_ = {true,       changeConsents, region,  row.title,   row.message,
-             row.accept, row.privacy,    row.tos, privacyURL_, tosURL_};
+  dialog_ = {true,       changeConsents, region,      row.title,   row.message, row.accept,
+             row.decline, row.privacy,   row.tos,     privacyURL_, tosURL_};
+  world().input().SetModal(true);  // nothing behind the notice reacts until it is answered
   engine::Trace::Emit(
       "kit",
       {{"consent_dialog", "shown"}, {"region", region}, {"lang", row.lang}, {"change", changeConsents}});
 }
 
-void ConsentManager::Answer(bool accept) {
+void ConsentManager::Answer(bool accept) { Settle(accept, true); }
+
+void ConsentManager::Settle(bool accept, bool store) {
   if (!dialog_.open) return;
   dialog_.open = false;
-  engine::Prefs& p = world().prefs();
-  for (ConsentType t : kAllTypes) p.SetInt(ChoiceKey(t), accept ? 1 : 0);
-  p.SetInt(kSettledKey, 1);
-  engine::Trace::Emit("kit", {{"consent_dialog", accept ? "accepted" : "declined"}});
+  world().input().SetModal(false);
+  if (store) {
+    engine::Prefs& p = world().prefs();
+    for (ConsentType t : kAllTypes) p.SetInt(ChoiceKey(t), accept ? 1 : 0);
+    p.SetInt(kSettledKey, 1);
+    runAnswer_.reset();
+  } else {
+    runAnswer_ = accept;  // this run only: a tool never speaks for the player
+  }
+  engine::Trace::Emit("kit", {{"consent_dialog", accept ? "accepted" : "declined"}, {"stored", store}});
   if (ready_) {
     // Changed from the settings: the analytics sink follows at once.
     FirebaseBinding::SetConsent(HasConsent(ConsentType::analytics));
@@ -83,7 +94,7 @@ void ConsentManager::OpenLink(bool privacy) {
 }
 
 void ConsentManager::Update() {
-  if (dialog_.open && gHeadlessAnswer) Answer(*gHeadlessAnswer);
+  if (dialog_.open && gHeadlessAnswer) Settle(*gHeadlessAnswer, false);
 }
 
 }  // namespace game

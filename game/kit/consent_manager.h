@@ -17,7 +17,7 @@ struct ConsentDialog {
   bool open = false;
   bool changeConsents = false;  // opened from the settings to change earlier choices
   std::string region;
-  std::string title, message, accept, privacy, tos;
+  std::string title, message, accept, decline, privacy, tos;
   std::string privacyURL, tosURL;
 };
 
@@ -28,7 +28,8 @@ class ConsentManager : public engine::Component {
   static ConsentManager* Instance();
   static inline engine::Event<> ConsentsReadyEvent;
 
-  // The headless runner answers the notice with this as soon as it opens.
+  // Tool runs (the headless runner, screenshots, benchmarks) answer the notice with this as soon
+  // as it opens, whatever was stored before; the answer holds for the run and is never stored.
   static void SetHeadlessAnswer(std::optional<bool> accept);
 
   void Initialize(engine::GameObject* parent);
@@ -36,9 +37,12 @@ class ConsentManager : public engine::Component {
   void ConsentStart(const std::string& privacyURL, const std::string& tosURL);
   bool ConsentsReady() const { return ready_; }
   bool HasConsent(ConsentType type) const;
+  // The choices are a tool run's, not a player's.
+  bool answeredForRun() const { return runAnswer_.has_value(); }
   void ShowConsent(bool changeConsents);
 
   const ConsentDialog& dialog() const { return dialog_; }
+  // The player's answer, stored.
   void Answer(bool accept);
   void OpenLink(bool privacy);
 
@@ -46,7 +50,10 @@ class ConsentManager : public engine::Component {
   void Update() override;
 
  private:
+  void Settle(bool accept, bool store);
+
   static inline engine::Ref<ConsentManager> instance_;
+  std::optional<bool> runAnswer_;  // a tool run's answer, for this run only
   ConsentDialog dialog_;
   std::string privacyURL_, tosURL_;
   bool ready_ = false;

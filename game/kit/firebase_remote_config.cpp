@@ -1,10 +1,7 @@
 #include "game/kit/firebase_remote_config.h"
 
 #include <fstream>
-#include <sstream>
-
-// The HTTP library's build switches come with its pkg-config target (linked publicly by the engine).
-#include <httplib.h>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +9,8 @@
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/platform/http_client.h"
+#include "engine/platform/http_service.h"
 
 namespace game {
 namespace {
@@ -27,8 +26,61 @@ const bool kReset = engine::StaticState::Register([] {
   FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Clear();
 });
 
-constexpr int kConnectTimeoutSeconds = 3;
-constexpr int kReadTimeoutSeconds = 5;
+// Parameters are a few hundred short texts; anything much larger is not a configuration.
+constexpr std::size_t kMaxBytes = 256 * 1024;
+constexpr int kMaxDepth = 16;
+constexpr double kFetchDeadlineSeconds = 5;
+
+// Deepest nesting of arrays and objects, counted outside strings, stopping once past `limit`
+// so that hostile input is never walked recursively.
+int NestingDepth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// A file read the way a download is: at most kMaxBytes.
+FirebaseRemoteConfig::FetchResult ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {false, {}, path + ": cannot open the file"};
+  std::string text(kMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxBytes)
+    return {false, {}, path + ": larger than " + std::to_string(kMaxBytes) + " bytes"};
+  return FirebaseRemoteConfig::ParseValues(text, path);
+}
+
+engine::HttpRequest FetchRequest(const std::string& url) {
+  engine::HttpRequest r;
+  r.url = url;
+  r.deadlineSeconds = kFetchDeadlineSeconds;
+  r.maxBodyBytes = r.maxUnpackedBytes = kMaxBytes;
+  return r;
+}
+
+FirebaseRemoteConfig::FetchResult FromResponse(const engine::HttpResponse& res, const std::string& source) {
+  if (!res.ok) return {false, {}, source + ": request failed (" + res.error + ")"};
+  if (res.status != 200) return {false, {}, source + ": HTTP status " + std::to_string(res.status)};
+  return FirebaseRemoteConfig::ParseValues(res.body, source);
+}
 
 bool IsUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
 
@@ -38,7 +90,9 @@ std::string DefaultsPath() {
 }
 }  // namespace
 
-FirebaseRemoteConfig::~FirebaseRemoteConfig() { JoinFinished(true); }
+FirebaseRemoteConfig::~FirebaseRemoteConfig() {
+  if (pending_) pending_->Cancel();
+}
 
 FirebaseRemoteConfig* FirebaseRemoteConfig::Instance() { return instance_.get(); }
 
@@ -65,94 +119,77 @@ std::string FirebaseRemoteConfig::GetValueForKey(const std::string& key) {
 FirebaseRemoteConfig::FetchResult FirebaseRemoteConfig::ParseValues(const std::string& text,
                                                                     const std::string& source) {
   FetchResult r;
-  nlohmann::json j;
+  if (text.size() > kMaxBytes) {
+    r.error = source + ": larger than " + std::to_string(kMaxBytes) + " bytes";
+    return r;
+  }
+  if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
+    r.error = source + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return r;
+  }
+  // Whatever the library objects to (syntax, a number out of range, bad UTF-8) fails the read.
   try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+    nlohmann::json j = nlohmann::json::parse(text);
+    if (!j.is_object()) {
+      r.error = source + ": expected a JSON object of key -> text";
+      return r;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      // Remote values are texts; numbers and booleans keep their JSON spelling.
+      if (it->is_string())
+        r.values[it.key()] = it->get<std::string>();
+      else if (it->is_primitive() && !it->is_null())
+        r.values[it.key()] = it->dump();
+      else
+        engine::Log::Warn("remote config {}: '{}' is not a text, number or boolean; ignored", source, it.key());
+    }
+  } catch (const std::exception& e) {
+    r.values.clear();
     r.error = source + ": not valid JSON: " + e.what();
     return r;
-  }
-  if (!j.is_object()) {
-    r.error = source + ": expected a JSON object of key -> text";
-    return r;
-  }
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    // Remote values are texts; numbers and booleans keep their JSON spelling.
-    r.values[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
   }
   r.ok = true;
   return r;
 }
 
 FirebaseRemoteConfig::FetchResult FirebaseRemoteConfig::ReadSource(const std::string& source) {
-  if (!IsUrl(source)) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return {false, {}, source + ": cannot open the file"};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseValues(ss.str(), source);
-  }
-  // scheme://host[:port][/path]
-  const std::size_t schemeEnd = source.find("://") + 3;
-  std::string rest = source.substr(schemeEnd);
-  auto slash = rest.find('/');
-  std::string hostPort = slash == std::string::npos ? rest : rest.substr(0, slash);
-  std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
-  if (hostPort.empty()) return {false, {}, source + ": no host in the URL"};
-  httplib::Client cli(source.substr(0, schemeEnd) + hostPort);
-  cli.set_connection_timeout(kConnectTimeoutSeconds, 0);
-  cli.set_read_timeout(kReadTimeoutSeconds, 0);
-  cli.set_write_timeout(kReadTimeoutSeconds, 0);
-  auto res = cli.Get(path.c_str());
-  if (!res) return {false, {}, source + ": request failed (" + httplib::to_string(res.error()) + ")"};
-  if (res->status != 200) return {false, {}, source + ": HTTP status " + std::to_string(res->status)};
-  return ParseValues(res->body, source);
+  if (!IsUrl(source)) return ReadFile(source);
+  return FromResponse(engine::HttpClient::Send(FetchRequest(source)), source);
 }
 
 void FirebaseRemoteConfig::Initialize() {
   if (initialized_) return;
   const std::string path = DefaultsPath();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    engine::Log::Error("remote config defaults {}: cannot open the file; callers use their own defaults",
-                       path);
-  } else {
-    std::stringstream ss;
-    ss << in.rdbuf();
-    FetchResult r = ParseValues(ss.str(), path);
-    if (r.ok)
-      defaults_ = std::move(r.values);
-    else
-      engine::Log::Error("remote config defaults {}; callers use their own defaults", r.error);
-  }
+  FetchResult r = ReadFile(path);
+  if (r.ok)
+    defaults_ = std::move(r.values);
+  else
+    engine::Log::Error("remote config defaults {}; callers use their own defaults", r.error);
   initialized_ = true;
   engine::Trace::Emit("remote", {{"initialized", true}, {"defaults", defaults_.size()}});
   FirebaseRemoteConfigInitializedSuccessfulEvent.Invoke();
 }
 
 void FirebaseRemoteConfig::FetchFirebaseRemoteConfig() {
-  JoinFinished(false);
   engine::World& w = world();
   engine::Ref<FirebaseRemoteConfig> self(this);
   const std::string source = gSource;
   engine::Trace::Emit("remote", {{"fetch", "started"}, {"source", source}});
-  if (source.empty()) {
-    // Nothing to fetch from: the defaults stand, reported like a fetch that changed nothing.
-    w.Post([self] {
-      if (auto* s = self.get()) s->Apply({true, s->fetched_, ""}, "");
+  if (!IsUrl(source)) {
+    // Nothing to fetch from, or a local file: read now, applied at the next frame like a download.
+    FetchResult r = source.empty() ? FetchResult{true, fetched_, ""} : ReadFile(source);
+    w.Post([self, r = std::move(r), source] {
+      if (auto* s = self.get()) s->Apply(r, source);
     });
     return;
   }
-  auto done = std::make_shared<bool>(false);
-  std::thread t([this, &w, self, source, done] {
-    FetchResult r = ReadSource(source);
-    w.Post([self, r, source] {
-      if (auto* s = self.get()) s->Apply(r, source);
-    });
-    std::lock_guard<std::mutex> lock(doneMutex_);
-    *done = true;
+  if (pending_) pending_->Cancel();  // the newer fetch wins
+  pending_ = w.Get<engine::HttpService>().Send(FetchRequest(source), [self, source](const engine::HttpResponse& res) {
+    if (auto* s = self.get()) {
+      s->pending_.reset();
+      s->Apply(FromResponse(res, source), source);
+    }
   });
-  workers_.push_back({std::move(t), done});
 }
 
 void FirebaseRemoteConfig::Apply(const FetchResult& r, const std::string& source) {
@@ -166,22 +203,6 @@ void FirebaseRemoteConfig::Apply(const FetchResult& r, const std::string& source
   ready_ = true;
   engine::Trace::Emit("remote", {{"fetch", "success"}, {"source", source}, {"keys", fetched_.size()}});
   FirebaseRemoteConfigFetchedSuccessfulEvent.Invoke();
-}
-
-void FirebaseRemoteConfig::JoinFinished(bool all) {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    bool finished;
-    {
-      std::lock_guard<std::mutex> lock(doneMutex_);
-      finished = *it->done;
-    }
-    if (finished || all) {
-      if (it->thread.joinable()) it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 }  // namespace game

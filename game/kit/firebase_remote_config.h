@@ -1,20 +1,22 @@
 #pragma once
 // The kit's remote configuration store: defaults from content/config/remote_defaults.json, then
 // the values of a JSON file or HTTP URL (an object of key -> text), then command-line overrides.
-// Fetches run on a background thread; their result is applied on the main thread at the start
-// of a frame, so a slow or dead server never stalls the game.
+// Downloads go through the engine's HTTP service (deadline, size caps, cancelled at quit); their
+// result is applied on the main thread at the start of a frame, so a slow, dead or hostile
+// server never stalls or ends the game. Anything unreadable keeps the values already held.
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+
+namespace engine {
+class HttpCancel;
+}
 
 namespace game {
 
@@ -64,19 +66,13 @@ class FirebaseRemoteConfig : public engine::Component {
 
  private:
   void Apply(const FetchResult& r, const std::string& source);
-  void JoinFinished(bool all);
 
   static inline engine::Ref<FirebaseRemoteConfig> instance_;
   Values defaults_;
   Values fetched_;
   bool initialized_ = false;
   bool ready_ = false;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<bool> done;  // set by the worker under doneMutex_
-  };
-  std::mutex doneMutex_;
-  std::vector<Worker> workers_;
+  std::shared_ptr<engine::HttpCancel> pending_;  // the download in flight, if any
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/core/content_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
@@ -61,7 +62,7 @@ std::string NodeText(plist_t node) {
 std::string KitConfiguration::Path() {
   if (gPath) return *gPath;
   engine::World* w = engine::World::CurrentOrNull();
-  std::string content = w ? w->contentDir() : std::string(TORBAKK_SOURCE_DIR) + "/content";
+  std::string content = w ? w->contentDir() : engine::DefaultContentDir();
   return content + "/config/Android/AndroidConfiguration.plist";
 }
 

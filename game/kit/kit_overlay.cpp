@@ -73,16 +73,22 @@ void KitOverlay::Awake() {
       Rect("Message", box->transform(), {0, 0.5f}, {1, 0.5f}, {0, 60}, {-120, 240});
   message_ = Label(*messageRow, 34, engine::TextAnchor::MiddleCenter);
   engine::Text* label = nullptr;
-  ButtonAt("Accept", box->transform(), {0, -170}, {420, 110}, Color(0.2f, 0.65f, 0.3f, 1), &label)
+  // Accept and refuse side by side, the same size: refusing is as plain a choice as accepting.
+  ButtonAt("Accept", box->transform(), {-230, -140}, {420, 110}, Color(0.2f, 0.65f, 0.3f, 1), &label)
       ->onClick.Add([] {
         if (auto* cm = ConsentManager::Instance()) cm->Answer(true);
       });
   accept_ = label;
-  ButtonAt("Privacy", box->transform(), {-380, -170}, {260, 80}, Color(0, 0, 0, 0), &label)->onClick.Add([] {
+  ButtonAt("Decline", box->transform(), {230, -140}, {420, 110}, Color(0.32f, 0.35f, 0.42f, 1), &label)
+      ->onClick.Add([] {
+        if (auto* cm = ConsentManager::Instance()) cm->Answer(false);
+      });
+  decline_ = label;
+  ButtonAt("Privacy", box->transform(), {-230, -250}, {300, 70}, Color(0, 0, 0, 0), &label)->onClick.Add([] {
     if (auto* cm = ConsentManager::Instance()) cm->OpenLink(true);
   });
   privacy_ = label;
-  ButtonAt("TOS", box->transform(), {380, -170}, {260, 80}, Color(0, 0, 0, 0), &label)->onClick.Add([] {
+  ButtonAt("TOS", box->transform(), {230, -250}, {300, 70}, Color(0, 0, 0, 0), &label)->onClick.Add([] {
     if (auto* cm = ConsentManager::Instance()) cm->OpenLink(false);
   });
   tos_ = label;
@@ -132,6 +138,7 @@ void KitOverlay::LateUpdate() {
     title_->SetText(d.title);
     message_->SetText(d.message);
     accept_->SetText(d.accept);
+    decline_->SetText(d.decline);
     privacy_->SetText(d.privacy);
     tos_->SetText(d.tos);
   }

@@ -31,7 +31,7 @@ class KitOverlay : public engine::Component {
  private:
   engine::Ref<engine::GameObject> consent_, ad_, adClose_, banner_, houseBanner_;
   int shownSeconds_ = -1;
-  engine::Ref<engine::Text> title_, message_, accept_, privacy_, tos_, adLabel_, countdown_;
+  engine::Ref<engine::Text> title_, message_, accept_, decline_, privacy_, tos_, adLabel_, countdown_;
 };
 
 }  // namespace game

@@ -26,8 +26,7 @@ namespace game {
 namespace {
 const bool kReset = engine::StaticState::Register([] {
   Kordex::instance.reset();
-  Kordex::wasDestroyed = false;
-  Kordex::initializationComplete = false;
+  Kordex::shared = {};
   for (auto* e :
        {&Kordex::VideoSuccessEvent, &Kordex::VideoFailEvent, &Kordex::VideoCancelEvent,
         &Kordex::VideoDisplayEvent, &Kordex::VideoClickEvent, &Kordex::InterstitialCloseEvent,
@@ -54,7 +53,7 @@ Kordex::~Kordex() = default;
 // ---------------------------------------------------------------- start-up
 
 void Kordex::StartKordex() {
-  if (wasDestroyed) return;
+  if (shared.wasDestroyed) return;
   engine::World* w = engine::World::CurrentOrNull();
   if (!w || w->application().quitRequested) return;
   if (instance) return;
@@ -66,7 +65,7 @@ void Kordex::StartKordex() {
 }
 
 Kordex* Kordex::Instance() {
-  if (wasDestroyed) return nullptr;
+  if (shared.wasDestroyed) return nullptr;
   if (!instance) StartKordex();
   return instance.get();
 }
@@ -209,7 +208,7 @@ engine::Task Kordex::AdNetworkWait() {
 }
 
 void Kordex::AdNetworkStart() {
-  initializationComplete = true;
+  shared.initializationComplete = true;
   engine::Trace::Emit("kit", {{"step", "ad_network_start"}});
   InitializationStartEvent.Invoke();
 
@@ -255,7 +254,7 @@ void Kordex::OnApplicationPause(bool paused) {
 }
 
 void Kordex::OnDestroy() {
-  wasDestroyed = true;
+  shared.wasDestroyed = true;
   ConsentManager::ConsentsReadyEvent.Remove(consentReadyToken_);
   ConsentManager::ConsentsReadyEvent.Remove(inAppConsentToken_);
   FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Remove(fetchSuccessToken_);
@@ -268,7 +267,7 @@ void Kordex::OnDestroy() {
 
 namespace {
 IronSourceProvider* Provider() {
-  if (Kordex::wasDestroyed) return nullptr;
+  if (Kordex::shared.wasDestroyed) return nullptr;
   Kordex* k = Kordex::instance.get();
   return k ? k->ironSource.get() : nullptr;
 }
@@ -297,44 +296,50 @@ void Kordex::StartCachingInterstitial() {
 }
 
 void Kordex::ShowBanner() {
-  if (wasDestroyed) return;
+  if (shared.wasDestroyed) return;
   if (BannerMechanism* b = BannerMechanism::Instance()) b->ShowBanner();
 }
 
 void Kordex::HideBanner() {
-  if (wasDestroyed) return;
+  if (shared.wasDestroyed) return;
   if (BannerMechanism* b = BannerMechanism::Instance()) b->HideBanner();
 }
 
 // ---------------------------------------------------------------- other
 
 std::string Kordex::GetAppId() {
-  Kordex* k = wasDestroyed ? nullptr : instance.get();
+  Kordex* k = shared.wasDestroyed ? nullptr : instance.get();
   return k ? KitConfiguration::Get(k->configuration, kAppId) : std::string();
 }
 
 bool Kordex::HasApp(const std::string& appId) {
-  Kordex* k = wasDestroyed ? nullptr : instance.get();
+  Kordex* k = shared.wasDestroyed ? nullptr : instance.get();
   WhitelistMechanism* w = k ? k->whitelistMechanism.get() : nullptr;
   return w && w->AppIsInstalled(appId);
 }
 
 std::string Kordex::GetDeviceRegion() {
-  Kordex* k = wasDestroyed ? nullptr : instance.get();
+  Kordex* k = shared.wasDestroyed ? nullptr : instance.get();
   if (DeviceRegionMechanism* d = k ? k->deviceRegionMechanism.get() : nullptr)
     return d->GetDeviceLocalization();
   return KitPlatform::DeviceRegion();
 }
 
 void Kordex::ShowConsent() {
-  if (wasDestroyed) return;
+  if (shared.wasDestroyed) return;
   if (ConsentManager* cm = ConsentManager::Instance()) cm->ShowConsent(false);
+}
+
+bool Kordex::HasConsent(ConsentType type) {
+  if (shared.wasDestroyed) return false;
+  const ConsentManager* cm = ConsentManager::Instance();
+  return cm && cm->HasConsent(type);
 }
 
 void Kordex::RegisterNotification() { FirebaseBinding::ManualRegisterNotification(); }
 
 void Kordex::TrackNoRewardedVideo(const std::string& placement) {
-  Kordex* k = wasDestroyed ? nullptr : instance.get();
+  Kordex* k = shared.wasDestroyed ? nullptr : instance.get();
   if (k && k->analyticsTracker) k->analyticsTracker->TrackAdFail(AdType::rewarded, placement);
 }
 

@@ -41,11 +41,15 @@ class Kordex : public engine::Component {
   // --- start-up and lifetime ---
   static void StartKordex();
   static Kordex* Instance();
-  static bool InitializationComplete() { return initializationComplete; }
+  static bool InitializationComplete() { return shared.initializationComplete; }
 
   static inline engine::Ref<Kordex> instance;
-  static inline bool wasDestroyed = false;
-  static inline bool initializationComplete = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool wasDestroyed = false;
+    bool initializationComplete = false;
+  };
+  static Shared shared;
 
   // --- ads and banner ---
   static bool IsRewardedReady(const std::string& placement);
@@ -61,6 +65,8 @@ class Kordex : public engine::Component {
   static bool HasApp(const std::string& appId);
   static std::string GetDeviceRegion();
   static void ShowConsent();
+  // The player's settled answer for a kind; false while unsettled or without a kit.
+  static bool HasConsent(ConsentType type);
   static void RegisterNotification();
   static void TrackNoRewardedVideo(const std::string& placement);
 
@@ -139,5 +145,6 @@ class Kordex : public engine::Component {
   int backToken_ = 0;
   bool consentReadyRan_ = false;
 };
+inline Kordex::Shared Kordex::shared;
 
 }  // namespace game

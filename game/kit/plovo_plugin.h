@@ -16,6 +16,7 @@ class PlovoPlugin {
   bool queueDownloaded() const { return queueDownloaded_; }
   const std::string& appId() const { return appId_; }
   const std::string& advertisingId() const { return advertisingId_; }
+  const std::string& deviceId() const { return deviceId_; }
   bool bannerVisible() const { return bannerVisible_; }
   int bannerShowCount() const { return bannerShowCount_; }
 

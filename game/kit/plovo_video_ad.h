@@ -1,6 +1,6 @@
 #pragma once
 // The cross-promotion video tile on the game panel. Its video is ready once the house-ad queue
-// has been fetched; the window draws the tile while it is shown.
+// has been fetched; while shown, the tile is drawn inside the container the game gives it.
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -28,7 +28,11 @@ class PlovoVideoAd : public engine::Component {
   void Awake() override;
 
  private:
+  // The drawn tile inside `in`, made on first showing there.
+  engine::GameObject* Tile(engine::GameObject& in);
+
   static inline engine::Ref<PlovoVideoAd> instance_;
+  engine::Ref<engine::GameObject> tile_;
   double createdAt_ = 0;
   bool shown_ = false;
   float y_ = 0;

@@ -1,5 +1,8 @@
 #include "game/notifications/local_notification_manager.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
@@ -8,6 +11,7 @@
 namespace game {
 
 namespace {
+constexpr std::chrono::hours kMaxReminderAhead{24 * 366};
 const auto kReg = engine::ComponentType<LocalNotificationManager>("LocalNotificationManager");
 }  // namespace
 
@@ -35,8 +39,11 @@ void LocalNotificationManager::SendNotification() {
   }
   if (!garage->IsTimeLockedCar()) return;
   CreateNotificationChannel(kChannelNewCar);
-  const auto untilUnlock =
-      std::chrono::duration_cast<engine::WallClock::TimePoint::duration>(garage->TimeToUnlockFirstCar());
+  // A stored moment centuries away would overflow the clock's nanoseconds; no reminder is
+  // worth more than a year ahead.
+  const auto span = std::clamp(garage->TimeToUnlockFirstCar(), TrucksManager::TimeSpan::zero(),
+                               std::chrono::duration_cast<TrucksManager::TimeSpan>(kMaxReminderAhead));
+  const auto untilUnlock = std::chrono::duration_cast<engine::WallClock::TimePoint::duration>(span);
   notifications.Schedule(kChannelNewCar, kTitle, kTextNewCar, kSmallIcon, now + untilUnlock);
 }
 

@@ -3,6 +3,7 @@
 #include "game/ads/pm.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <numeric>
 
@@ -43,7 +44,11 @@ bool ChallengeModeManager::OpenChallengeUnlocked() {
   return level >= LevelsToUnlock() || Store().GetInt(kPrefsWorldChallengeUnlocked, 0) != 0;
 }
 
-int ChallengeModeManager::ToBeat() { return std::max(0, RecordsToUnlockTruck() - AmountBeatenRecords()); }
+int ChallengeModeManager::ToBeat() {
+  // Both come from outside (remote value, store): subtract without overflowing.
+  const long long left = static_cast<long long>(RecordsToUnlockTruck()) - AmountBeatenRecords();
+  return static_cast<int>(std::clamp(left, 0LL, static_cast<long long>(INT_MAX)));
+}
 
 int ChallengeModeManager::AmountBeatenRecords() { return Store().GetInt(kPrefsAmountBeatenRecords, 0); }
 void ChallengeModeManager::SetAmountBeatenRecords(int value) {
@@ -111,7 +116,7 @@ void ChallengeModeManager::TimeIsBeaten(const LevesParameters& lvl, float newBes
   const std::string beatenKey = LevelKey(kPrefsLevelIsTimeBeaten, lvl.id);
   // Each level counts as a record once, the first time its time falls.
   if (!p.HasKey(beatenKey)) {
-    SetAmountBeatenRecords(AmountBeatenRecords() + 1);
+    SetAmountBeatenRecords(engine::math::Mathf::AddSaturated(AmountBeatenRecords(), 1));
     Kordex::SendEvent(kEventTimeBeaten, {{kParamId, std::int32_t{lvl.id}},
                                          {kParamNewBestTime, newBestTime},
                                          {kParamAmountBeatenRecords, std::int32_t{AmountBeatenRecords()}}});

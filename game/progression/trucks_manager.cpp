@@ -8,6 +8,7 @@
 #include "engine/core/static_state.h"
 #include "game/kit/kordex.h"
 #include "game/run/game_manager.h"
+#include "game/ui/new_car_ui.h"
 
 namespace game {
 
@@ -16,10 +17,7 @@ using std::chrono::hours;
 
 namespace {
 
-const bool kStatics = engine::StaticState::Register([] {
-  TrucksManager::availableCars = 4;
-  TrucksManager::currentVehicleID = 0;
-});
+const bool kStatics = engine::StaticState::Register([] { TrucksManager::shared = {}; });
 
 const auto kReg = engine::ComponentType<TrucksManager>("TrucksManager")
                       .Custom("trucksParam1",
@@ -46,7 +44,7 @@ int TrucksManager::CurrentVehicleID() const {
 
 void TrucksManager::SetCurrentVehicleID(int id) {
   engine::World::Current().prefs().SetInt(kPrefsCurrentVehicle, id);
-  currentVehicleID = id;
+  shared.currentVehicleID = id;
 }
 
 int TrucksManager::UnlockedCarsAmount() const {
@@ -67,15 +65,31 @@ void TrucksManager::UnlockTruck(int id) {
 }
 
 const TruckParam* TrucksManager::CurrTruckParam() {
-  if (param && param->id == currentVehicleID) return &*param;
+  if (param && param->id == shared.currentVehicleID) return &*param;
+  const TruckParam* p = SelectedRecord(shared.currentVehicleID);
+  if (!p) return nullptr;
+  param = *p;
+  return &*param;
+}
+
+const TruckParam* TrucksManager::SelectedRecord(int id) const {
+  const TruckParam* first = nullptr;
   for (const TruckParam& p : trucksParam1) {
-    if (p.id == currentVehicleID) {
-      param = p;
-      return &*param;
+    if (p.id == id) return &p;
+    if (p.id == 0) first = &p;
+  }
+  // A stored choice that names no truck (an old save, a hand-edited store) drives truck 0; the
+  // stored value stays until the player picks a truck.
+  if (!first && !trucksParam1.empty()) first = &trucksParam1.front();
+  if (!selectionFallbackLogged_) {
+    selectionFallbackLogged_ = true;
+    if (first) {
+      Log::Error("TrucksManager: no truck record with the selected id {}; driving truck {}", id, first->id);
+    } else {
+      Log::Error("TrucksManager: no truck record with the selected id {} and no truck to fall back on", id);
     }
   }
-  Log::Error("TrucksManager: no truck record with the selected id {}", currentVehicleID);
-  return nullptr;
+  return first;
 }
 
 const TruckParam* TrucksManager::GetTruckParams(int id) const {
@@ -91,7 +105,7 @@ std::string TrucksManager::VehicleIcon(int id) const {
 }
 
 engine::TemplateRef TrucksManager::GetCurrVehiclePref() const {
-  const TruckParam* p = GetTruckParams(CurrentVehicleID());
+  const TruckParam* p = SelectedRecord(CurrentVehicleID());
   return p ? p->vehicle : engine::TemplateRef{};
 }
 
@@ -143,20 +157,20 @@ std::string TrucksManager::GetTimeToUnlock(int id) const {
 }
 
 bool TrucksManager::IsTimeLockedCar() const {
-  for (int id = 0; id < availableCars; ++id)
+  for (int id = 0; id < shared.availableCars; ++id)
     if (!IsUnlocked(id)) return true;
   return false;
 }
 
 TrucksManager::TimeSpan TrucksManager::TimeToUnlockFirstCar() const {
-  for (int id = 0; id < availableCars; ++id)
+  for (int id = 0; id < shared.availableCars; ++id)
     if (!IsUnlocked(id)) return Prefs2DateTime(TimeKey(id)) - TrucksManagerClock::now();
   return std::chrono::duration_cast<TimeSpan>(std::chrono::seconds{100000});
 }
 
 void TrucksManager::SetTimesToUnlock() {
   const DateTime now = TrucksManagerClock::now();
-  for (int id = 0; id < availableCars; ++id) {
+  for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     // Only a missing timer is set, so the first launch fixes every unlock moment.
     if (TrucksManagerClock::Year(Prefs2DateTime(TimeKey(id))) > 2500)
@@ -190,7 +204,7 @@ void TrucksManager::DateTime2Prefs(DateTime time, const std::string& prefsName) 
 
 void TrucksManager::Awake() {
   if (!trucksParam1.empty()) param = trucksParam1.front();
-  currentVehicleID = CurrentVehicleID();
+  shared.currentVehicleID = CurrentVehicleID();
   ins_ = this;
   UnlockTruck(0);  // truck 0 is always there
   if (UnlockedCarsAmount() > 1) UnlockTruck(1);
@@ -199,7 +213,7 @@ void TrucksManager::Awake() {
 
 void TrucksManager::Update() {
   // Unlocks wait until the run is over; the check after it makes them up.
-  if (GameManager::GameStared) return;
+  if (GameManager::shared.GameStared) return;
   interval += engine::Time::deltaTime();
   if (interval < kCheckInterval) return;
   interval = 0;
@@ -207,16 +221,16 @@ void TrucksManager::Update() {
 }
 
 void TrucksManager::CheckTimers() {
-  if (UnlockedCarsAmount() >= availableCars) return;
+  if (UnlockedCarsAmount() >= shared.availableCars) return;
   const DateTime now = TrucksManagerClock::now();
-  for (int id = 0; id < availableCars; ++id) {
+  for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     timeSpan = Prefs2DateTime(TimeKey(id)) - now;
     if (timeSpan >= TimeSpan::zero()) continue;
     unlockedTruckID = id;
     UnlockTruck(id);
     SetUnlockedCarsAmount(UnlockedCarsAmount() + 1);
-    // TODO(NewCarUI): NewCarUI::showChangeCar = true; raises the new-truck notice.
+    NewCarUI::shared.showChangeCar = true;
   }
 }
 

@@ -42,8 +42,12 @@ class TrucksManager : public engine::Component {
 
   static TrucksManager* Ins() { return engine::InstanceOf(ins_); }
 
-  static inline int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
-  static inline int currentVehicleID = 0;  // copy of the stored selection
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
+    int currentVehicleID = 0;  // copy of the stored selection
+  };
+  static Shared shared;
 
   std::vector<TruckParam> trucksParam1;  // every truck, in display order
   TimeSpan timeSpan{};                   // span of the last timer check
@@ -60,7 +64,7 @@ class TrucksManager : public engine::Component {
   // other than 0.
   static void UnlockTruck(int id);
 
-  // The selected truck's record; null (and logged) when the list has none for the selection.
+  // The selected truck's record; truck 0's (logged once) when the list has none for the selection.
   const TruckParam* CurrTruckParam();
   const TruckParam* GetTruckParams(int id) const;  // null (and logged) when no record has the id
   std::string VehicleIcon(int id) const;
@@ -88,10 +92,13 @@ class TrucksManager : public engine::Component {
   static std::string UnlockedKey(int id);
   static std::string TimeKey(int id);
   void CheckTimers();
+  const TruckParam* SelectedRecord(int id) const;
 
   static inline engine::Ref<TrucksManager> ins_;
   std::optional<TruckParam> param;  // cached record of the selection
   float interval = 0;               // s since the last timer check
+  mutable bool selectionFallbackLogged_ = false;
 };
+inline TrucksManager::Shared TrucksManager::shared;
 
 }  // namespace game

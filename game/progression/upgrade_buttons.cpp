@@ -3,6 +3,7 @@
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/mathf.h"
 #include "engine/store/prefs.h"
 #include "game/ads/crosspromo_controller.h"
 #include "game/progression/upgrades.h"
@@ -17,8 +18,7 @@ const auto kReg = engine::ComponentType<UpgradeButtons>("UpgradeButtons")
                       .Field("addCoinTextPrefab", &UpgradeButtons::addCoinTextPrefab)
                       .Field("challangeModeContainer", &UpgradeButtons::challangeModeContainer);
 
-const bool kReset =
-    engine::StaticState::Register([] { UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE; });
+const bool kReset = engine::StaticState::Register([] { UpgradeButtons::shared = {}; });
 
 engine::Prefs& Store() { return engine::World::Current().prefs(); }
 
@@ -32,8 +32,10 @@ int UpgradeButtons::GoldenFrameReward() { return PM::GetRemoteParameterInt(kRemo
 void UpgradeButtons::Awake() {
   currentKey.clear();
   videoToken_ = PM::VideoWatched.Add([this](VIDEO type) { OnVideoWatched(type); });
-  CurrentGoldenFrame = UpgradesEnum::NONE;
-  CrosspromoController::goldenFrameIsMoreCoins = [] { return CurrentGoldenFrame == UpgradesEnum::MORECOINS; };
+  shared.CurrentGoldenFrame = UpgradesEnum::NONE;
+  CrosspromoController::shared.goldenFrameIsMoreCoins = [] {
+    return shared.CurrentGoldenFrame == UpgradesEnum::MORECOINS;
+  };
 }
 
 void UpgradeButtons::OnDestroy() { PM::VideoWatched.Remove(videoToken_); }
@@ -60,27 +62,27 @@ void UpgradeButtons::GoldenFrame() {
 
   if (PM::GetRemoteParameterBool(kRemoteEnabled, true)) {
     const int start = store.GetInt(kPrefsStartCounter, wins);
-    if (wins == start + PM::GetRemoteParameterInt(kRemoteFirst, kFirstDefault) &&
+    if (wins == engine::math::Mathf::AddSaturated(start, PM::GetRemoteParameterInt(kRemoteFirst, kFirstDefault)) &&
         store.GetInt(kPrefsShowed1, 0) == 0) {
       store.SetInt(kPrefsShowed1, kShowedMark);
       const int kind = engine::Random::value() < 0.5f ? 0 : 1;
       store.SetInt(kPrefsType1, kind);
-      CurrentGoldenFrame = static_cast<UpgradesEnum>(kind);
-    } else if (wins == start + PM::GetRemoteParameterInt(kRemoteSecond, kSecondDefault) &&
+      shared.CurrentGoldenFrame = static_cast<UpgradesEnum>(kind);
+    } else if (wins == engine::math::Mathf::AddSaturated(start, PM::GetRemoteParameterInt(kRemoteSecond, kSecondDefault)) &&
                store.GetInt(kPrefsShowed2, 0) == 0) {
       store.SetInt(kPrefsShowed2, kShowedMark);
       const int kind = store.GetInt(kPrefsType1, 0) == 0 ? 1 : 0;
       store.SetInt(kPrefsType2, kind);
-      CurrentGoldenFrame = static_cast<UpgradesEnum>(kind);
-    } else if (wins == start + PM::GetRemoteParameterInt(kRemoteThird, kThirdDefault) &&
+      shared.CurrentGoldenFrame = static_cast<UpgradesEnum>(kind);
+    } else if (wins == engine::math::Mathf::AddSaturated(start, PM::GetRemoteParameterInt(kRemoteThird, kThirdDefault)) &&
                store.GetInt(kPrefsShowed3, 0) == 0) {
       store.SetInt(kPrefsShowed3, kShowedMark);
-      CurrentGoldenFrame = UpgradesEnum::MORECOINS;
+      shared.CurrentGoldenFrame = UpgradesEnum::MORECOINS;
     }
   }
 
   if (challangeModeContainer) {
-    const float s = CurrentGoldenFrame == UpgradesEnum::ENGINE ? kChallengeScaleEngineFrame : 1.0f;
+    const float s = shared.CurrentGoldenFrame == UpgradesEnum::ENGINE ? kChallengeScaleEngineFrame : 1.0f;
     challangeModeContainer->transform().SetLocalScale({s, s, s});
   }
 }
@@ -91,7 +93,7 @@ void UpgradeButtons::SetButtons() {
   GoldenFrame();
 
   Upgrades* up = Upgrades::Ins();
-  if (CurrentGoldenFrame == UpgradesEnum::NONE && up) {
+  if (shared.CurrentGoldenFrame == UpgradesEnum::NONE && up) {
     const float coins = Upgrades::Coins();
     const int a = engine::Random::Range(0, 1000);
     for (int i = a; i <= a + 5; ++i) {
@@ -123,7 +125,7 @@ void UpgradeButtons::OnVideoWatched(VIDEO type) {
   if (type == VIDEO::GOLDEN_FRAME) {
     for (auto& b : buttons) {
       if (!b || b->key != currentKey) continue;
-      CurrentGoldenFrame = UpgradesEnum::NONE;
+      shared.CurrentGoldenFrame = UpgradesEnum::NONE;
       b->UpgradePowerUp(true, GoldenFrameReward(), true);
       break;
     }

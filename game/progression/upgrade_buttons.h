@@ -47,7 +47,11 @@ class UpgradeButtons : public engine::Component {
   static constexpr float kChallengeScaleEngineFrame = 0.8f;
 
   // Kind of the golden frame on offer; NONE when there is none.
-  static inline UpgradesEnum CurrentGoldenFrame = UpgradesEnum::NONE;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    UpgradesEnum CurrentGoldenFrame = UpgradesEnum::NONE;
+  };
+  static Shared shared;
 
   std::vector<engine::Ref<UpgradeButton>> buttons;  // positions 0, 1, 2 bind the video-offer tests
   UpgradesEnum lastUpgraded = UpgradesEnum::NONE;
@@ -77,5 +81,6 @@ class UpgradeButtons : public engine::Component {
   engine::Coroutine shines_{};
   engine::Event<VIDEO>::Token videoToken_ = 0;
 };
+inline UpgradeButtons::Shared UpgradeButtons::shared;
 
 }  // namespace game

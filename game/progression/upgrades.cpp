@@ -34,7 +34,7 @@ float LevelSceneMoreFuel() {
   return level ? level->moreFuel : 0;
 }
 
-bool OpenWorld() { return GameManager::openWorldChallengeLocal; }
+bool OpenWorld() { return GameManager::shared.openWorldChallengeLocal; }
 
 // Fuel capacity while the tutorial runs, or a negative value when it does not decide it.
 float TutorialFuelMax(float moreFuel) {
@@ -69,14 +69,7 @@ float CostFactor() {
   return PM::CostFactor();
 }
 
-const bool kStatics = engine::StaticState::Register([] {
-  Upgrades::DistanceCoinMultiplier = 1;
-  Upgrades::LevelLocal = 0;
-  Upgrades::LevelCoins = 0;
-  Upgrades::isTrailer2Added = false;
-  Upgrades::calculateTorque = 0;
-  Upgrades::calculateMoreCoins = 0;
-});
+const bool kStatics = engine::StaticState::Register([] { Upgrades::shared = {}; });
 
 const auto kReg = engine::ComponentType<Upgrades>("Upgrades")
                       .Field("prices", &Upgrades::prices)
@@ -94,7 +87,7 @@ void Upgrades::SetCoins(float v) { Store().SetFloat(kPrefsCoins, v); }
 int Upgrades::Level() { return Store().GetInt(kPrefsLevel, 0); }
 void Upgrades::SetLevel(int v) {
   Store().SetInt(kPrefsLevel, v);
-  LevelLocal = v;
+  shared.LevelLocal = v;
   SetMaxLevel(std::max(MaxLevel(), v));
 }
 
@@ -113,7 +106,7 @@ const std::string& CurrentFuelKey() {
 }  // namespace
 
 float Upgrades::CurrentFuel() { return Store().GetFloat(CurrentFuelKey(), 10); }
-void Upgrades::SetCurrentFuel(float v) { Store().SetFloat(CurrentFuelKey(), v); }
+void Upgrades::SetCurrentFuel(float v, engine::Durability d) { Store().SetFloat(CurrentFuelKey(), v, d); }
 
 int Upgrades::FuelLevel() { return Store().GetInt(kPrefsFuelLevel, 0); }
 void Upgrades::SetFuelLevel(int v) { Store().SetInt(kPrefsFuelLevel, v); }
@@ -133,8 +126,8 @@ int Upgrades::OrderLevel() {
 
 bool Upgrades::IsNextGameStage() {
   int n = CatalogueSize();
-  isTrailer2Added = n > 0 && Level() >= n;
-  return isTrailer2Added;
+  shared.isTrailer2Added = n > 0 && Level() >= n;
+  return shared.isTrailer2Added;
 }
 
 int Upgrades::MaxUpgradeLevel(const std::string&) {
@@ -211,12 +204,14 @@ float Upgrades::FuelMax() const {
   return more + 10.0f + (Level() < 4 ? 3.0f : 0.0f) + LevelSceneMoreFuel();
 }
 
-float Upgrades::MinTorque() { return (isTrailer2Added ? 550.0f : 500.0f) + (Level() < 3 ? 100.0f : 0.0f); }
+float Upgrades::MinTorque() {
+  return (shared.isTrailer2Added ? 550.0f : 500.0f) + (Level() < 3 ? 100.0f : 0.0f);
+}
 
 float Upgrades::Torque() const {
   float le = static_cast<float>(EngineLevel());
   float k;
-  if (isTrailer2Added) {
+  if (shared.isTrailer2Added) {
     k = Mathf::Lerp(0, 2.4f, torque2Curve.Evaluate(Mathf::Clamp01(le / 350.0f)));
   } else {
     k = Mathf::Lerp(0, 1.2f, torqueCurve.Evaluate(Mathf::Clamp01(le / 150.0f)));
@@ -231,7 +226,7 @@ float Upgrades::MoreCoins() {
   float lc = static_cast<float>(CoinsMultiplierLevel());
   float truckCoins = CurrentTruck().moreCoins;
   float c;
-  if (isTrailer2Added) {
+  if (shared.isTrailer2Added) {
     // The first levels of each pass pay more.
     c = (Mathf::Lerp(0, 175, lc / 350.0f) * truckCoins + 2.0f) *
         Mathf::Lerp(2, 1, static_cast<float>(OrderLevel()) / 5.0f);
@@ -240,7 +235,7 @@ float Upgrades::MoreCoins() {
   } else {
     c = Mathf::Lerp(0, 100, lc / 200.0f) * truckCoins + 2.0f;
   }
-  return c * DistanceCoinMultiplier;
+  return c * shared.DistanceCoinMultiplier;
 }
 
 float Upgrades::MoreCoinsNormalized() {

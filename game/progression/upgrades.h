@@ -45,12 +45,16 @@ class Upgrades : public engine::Component {
   engine::math::AnimationCurve fuel2Curve;
 
   // Run values; they survive scene reloads.
-  static inline float DistanceCoinMultiplier = 1;
-  static inline int LevelLocal = 0;
-  static inline float LevelCoins = 0;
-  static inline bool isTrailer2Added = false;
-  static inline float calculateTorque = 0;
-  static inline float calculateMoreCoins = 0;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    float DistanceCoinMultiplier = 1;
+    int LevelLocal = 0;
+    float LevelCoins = 0;
+    bool isTrailer2Added = false;
+    float calculateTorque = 0;
+    float calculateMoreCoins = 0;
+  };
+  static Shared shared;
 
   void Awake() override;
 
@@ -65,7 +69,8 @@ class Upgrades : public engine::Component {
   static int NormalModeLevel();
   static void SetNormalModeLevel(int v);
   static float CurrentFuel();
-  static void SetCurrentFuel(float v);
+  // Periodic while driving: the tank changes every frame the throttle is held.
+  static void SetCurrentFuel(float v, engine::Durability d = engine::Durability::Durable);
   static int FuelLevel();
   static void SetFuelLevel(int v);
   static int EngineLevel();
@@ -102,5 +107,6 @@ class Upgrades : public engine::Component {
 
   static inline engine::Ref<Upgrades> ins_;
 };
+inline Upgrades::Shared Upgrades::shared;
 
 }  // namespace game

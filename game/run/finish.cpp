@@ -41,12 +41,12 @@ engine::math::Vector3 Finish::FinishPosition() const {
 
 void Finish::OnTriggerEnter(engine::Collider& other) {
   // A run that has ended stays ended: a lost truck rolling on into the finish wins nothing.
-  if (!IsTruck(other) || GameManager::GameWin || GameManager::GameLose) return;
+  if (!IsTruck(other) || GameManager::shared.GameWin || GameManager::shared.GameLose) return;
   if (GameManager* gm = GameManager::Ins()) gm->GameOver(true);
 }
 
 void Finish::Update() {
-  if (!GameManager::GameWin) return;
+  if (!GameManager::shared.GameWin) return;
   delay += engine::Time::deltaTime();
   if (delay <= kCelebrationDelay && !blockAnim) return;
   if (!blockAnim) {

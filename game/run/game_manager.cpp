@@ -33,17 +33,7 @@ namespace {
 const auto kReg = engine::ComponentType<GameManager>("GameManager").Field("interval", &GameManager::interval);
 
 const bool kReset = engine::StaticState::Register([] {
-  GameManager::GameStared = false;
-  GameManager::GameWin = false;
-  GameManager::GameLose = false;
-  GameManager::GameRefill = false;
-  GameManager::GameRefillShowed = false;
-  GameManager::LastGameWon = false;
-  GameManager::timeFromStart = 0;
-  GameManager::openOpenChallengePanel = false;
-  GameManager::openWorldChallengeLocal = false;
-  GameManager::engineLevelFactor = 0;
-  GameManager::shadowDistanceTarget = 200;
+  GameManager::shared = {};
   GameManager::EventGameStarted.Clear();
 });
 
@@ -56,12 +46,12 @@ constexpr float kRefillFuelSmall = 10;    // ... and at or below this amount
 
 void GameManager::SetFlag(bool& flag, bool value) {
   static const std::array<std::pair<const bool*, const char*>, 6> kFlags{
-      {{&GameStared, "GameStared"},
-       {&GameWin, "GameWin"},
-       {&GameLose, "GameLose"},
-       {&GameRefill, "GameRefill"},
-       {&GameRefillShowed, "GameRefillShowed"},
-       {&LastGameWon, "LastGameWon"}}};
+      {{&shared.GameStared, "GameStared"},
+       {&shared.GameWin, "GameWin"},
+       {&shared.GameLose, "GameLose"},
+       {&shared.GameRefill, "GameRefill"},
+       {&shared.GameRefillShowed, "GameRefillShowed"},
+       {&shared.LastGameWon, "LastGameWon"}}};
   const bool changed = flag != value;
   flag = value;
   if (!changed) return;
@@ -80,7 +70,7 @@ bool GameManager::OpenWorldChallenge() {
 
 void GameManager::SetOpenWorldChallenge(bool value) {
   engine::World::Current().prefs().SetInt(kPrefsOpenWorldChallenge, value ? 5 : 0);
-  openWorldChallengeLocal = value;
+  shared.openWorldChallengeLocal = value;
 }
 
 int GameManager::WinningsCounter() {
@@ -108,16 +98,16 @@ void GameManager::SendLevelEvent(const char* name, int level) {
 }
 
 void GameManager::RefreshUpgradeCache() {
-  Upgrades::calculateMoreCoins = Upgrades::MoreCoins();
+  Upgrades::shared.calculateMoreCoins = Upgrades::MoreCoins();
   if (Upgrades* u = Upgrades::Ins()) {
-    Upgrades::calculateTorque = u->Torque();
+    Upgrades::shared.calculateTorque = u->Torque();
   } else {
     engine::Log::Error("GameManager: no Upgrades in the scene; the run keeps its cached torque");
   }
 }
 
 void GameManager::Awake() {
-  openWorldChallengeLocal = OpenWorldChallenge();
+  shared.openWorldChallengeLocal = OpenWorldChallenge();
   ins_ = this;
   SettingsPanel::SetQualityParameters();
 }
@@ -125,28 +115,28 @@ void GameManager::Awake() {
 void GameManager::Start() {
   engine::Application::SetTargetFrameRate(60);
   engine::Input::SetMultiTouchEnabled(false);
-  SetFlag(GameStared, false);
-  SetFlag(GameRefill, false);
-  SetFlag(GameWin, false);
-  SetFlag(GameLose, false);
-  timeFromStart = 0;
+  SetFlag(shared.GameStared, false);
+  SetFlag(shared.GameRefill, false);
+  SetFlag(shared.GameWin, false);
+  SetFlag(shared.GameLose, false);
+  shared.timeFromStart = 0;
   // The level scene is already loaded beside this one, so the capacity includes its extra fuel.
   if (Upgrades* u = Upgrades::Ins()) {
     Upgrades::SetCurrentFuel(u->FuelMax());
   } else {
     engine::Log::Error("GameManager: no Upgrades in the scene; the tank is not filled");
   }
-  PM::isVideoWatched = false;
+  PM::shared.isVideoWatched = false;
   if (PM* pm = PM::Ins()) pm->TryShowBanner();
 }
 
 void GameManager::BeginGameplay() {
-  SetFlag(GameRefill, false);
-  SetFlag(LastGameWon, false);
+  SetFlag(shared.GameRefill, false);
+  SetFlag(shared.LastGameWon, false);
   RunEndReason::Set(LoseReason::None);
   EventGameStarted.Invoke();
-  SetFlag(GameStared, true);
-  SetFlag(GameRefillShowed, false);
+  SetFlag(shared.GameStared, true);
+  SetFlag(shared.GameRefillShowed, false);
   if (AudioCar* car = AudioCar::Ins(); car && car->startEngine) car->startEngine->Play();
 
   const int level = Upgrades::Level();
@@ -156,10 +146,11 @@ void GameManager::BeginGameplay() {
   if (const std::string perLevel = LevelStartEventName(level); !perLevel.empty()) Kordex::SendEvent(perLevel);
 
   const float engineLevel = static_cast<float>(Upgrades::EngineLevel());
-  engineLevelFactor = Upgrades::IsNextGameStage() ? engine::math::Mathf::Clamp01((engineLevel - 100) / 200)
-                                                  : engine::math::Mathf::Clamp01(engineLevel / 150);
+  shared.engineLevelFactor = Upgrades::IsNextGameStage()
+                                 ? engine::math::Mathf::Clamp01((engineLevel - 100) / 200)
+                                 : engine::math::Mathf::Clamp01(engineLevel / 150);
   RefreshUpgradeCache();
-  UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
+  UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
 }
 
 void GameManager::GameOver(bool win, LoseReason reason) {
@@ -169,31 +160,31 @@ void GameManager::GameOver(bool win, LoseReason reason) {
   const bool tutorial = Tutorial::IsTutorial();
   const int level = Upgrades::Level();  // the level just played, before any advance
   if (win) {
-    SetFlag(LastGameWon, true);
+    SetFlag(shared.LastGameWon, true);
     if (!tutorial) {
       LevelsManager::LevelCompleted(level);
       LevelsManager::SetCurrentBestProgress(0);
     }
     LogBestTime();
-    SetFlag(GameWin, true);
+    SetFlag(shared.GameWin, true);
     if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
     SendLevelEvent(kEventLevelCompleted, level);
     if (const std::string perLevel = LevelCompletedEventName(level); !perLevel.empty())
       Kordex::SendEvent(perLevel);
-    if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(level + 1);
+    if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(engine::math::Mathf::AddSaturated(level, 1));
     PanelManager::Show(kPanelGameOver, 5);  // the camera orbits the truck first
     Vibration::PlaySlightLongVibe();
-    SetWinningsCounter(WinningsCounter() + 1);
+    SetWinningsCounter(engine::math::Mathf::AddSaturated(WinningsCounter(), 1));
     return;
   }
-  SetFlag(LastGameWon, false);
+  SetFlag(shared.LastGameWon, false);
   engine::Log::Info("game over");
   if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
   PanelManager::Show(kPanelGameOver, 1);
-  SetFlag(GameLose, true);
+  SetFlag(shared.GameLose, true);
   if (!tutorial) {
-    RecordBestProgress(RearWheelDrive::progress);
+    RecordBestProgress(RearWheelDrive::shared.progress);
   }
 }
 
@@ -203,7 +194,7 @@ void GameManager::LogBestTime() const {
   if (!challenge || !levels) return;
   engine::Log::Info("Best time: {}, your time: {}",
                      TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
-                     TimeFormat::Format(timeFromStart));
+                     TimeFormat::Format(shared.timeFromStart));
 }
 
 void GameManager::RecordBestProgress(float progress) {
@@ -216,9 +207,9 @@ void GameManager::RecordBestProgress(float progress) {
 
 void GameManager::ContinueGame() {
   RunEndReason::Set(LoseReason::None);
-  SetFlag(GameLose, false);
-  SetFlag(GameWin, false);
-  SetFlag(GameStared, true);
+  SetFlag(shared.GameLose, false);
+  SetFlag(shared.GameWin, false);
+  SetFlag(shared.GameStared, true);
   if (GamePanel* panel = GamePanel::Instance()) panel->ReOpen();
 }
 
@@ -229,26 +220,26 @@ bool GameManager::RefillConditionsHold(const RefillState& s) {
 }
 
 void GameManager::TryShowRefill() {
-  if (GameRefillShowed) return;
+  if (shared.GameRefillShowed) return;
   RefillState s;
-  s.progress = RearWheelDrive::progress;
+  s.progress = RearWheelDrive::shared.progress;
   s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
-  s.restartButtonUsed = GamePanel::restartButtonUsed;
-  s.levelLocal = Upgrades::LevelLocal;
+  s.restartButtonUsed = GamePanel::shared.restartButtonUsed;
+  s.levelLocal = Upgrades::shared.LevelLocal;
   s.fuel = Upgrades::CurrentFuel();
   if (Upgrades* u = Upgrades::Ins()) s.fuelMax = u->FuelMax();
   if (!RefillConditionsHold(s)) return;
-  SetFlag(GameRefillShowed, true);
+  SetFlag(shared.GameRefillShowed, true);
   if (RefillPanel* offer = RefillPanel::OfUI()) offer->Show();
 }
 
 void GameManager::Update() {
   if (SmoothFollow* cam = SmoothFollow::Ins())
-    world().quality().shadowDistance = engine::math::Mathf::Lerp(shadowDistanceTarget * 0.5f, shadowDistanceTarget,
-                                                                 cam->CameraDistanceNormalized2());
+    world().quality().shadowDistance = engine::math::Mathf::Lerp(
+        shared.shadowDistanceTarget * 0.5f, shared.shadowDistanceTarget, cam->CameraDistanceNormalized2());
   const float dt = engine::Time::deltaTime();
-  if (RunLive()) timeFromStart += dt;
-  if (GameStared) {
+  if (RunLive()) shared.timeFromStart += dt;
+  if (shared.GameStared) {
     interval += dt;
     if (interval > kRefreshSeconds) {
       interval = 0;
@@ -270,16 +261,17 @@ engine::Task GameManager::RestartGameCoro(float delay) {
 
 engine::Task GameManager::RestartGameAndOpenChallangeCoro(float delay) {
   co_await engine::WaitForSeconds{delay};
-  openOpenChallengePanel = true;
+  shared.openOpenChallengePanel = true;
   BankCoinsAndReload();
 }
 
 void GameManager::BankCoinsAndReload() {
-  Upgrades::SetCoins(Upgrades::Coins() + Upgrades::LevelCoins);
-  Upgrades::LevelCoins = 0;
+  Upgrades::SetCoins(Upgrades::Coins() + Upgrades::shared.LevelCoins);
+  Upgrades::shared.LevelCoins = 0;
   // A developer start from a level scene keeps reloading that level (it loads "Game" itself).
-  engine::SceneManager::LoadScene(LevelsManager::loadFromGame ? kMainScene : LevelsManager::sceneToLoadName,
-                                  engine::LoadSceneMode::Single);
+  engine::SceneManager::LoadScene(
+      LevelsManager::shared.loadFromGame ? kMainScene : LevelsManager::shared.sceneToLoadName,
+      engine::LoadSceneMode::Single);
 }
 
 }  // namespace game

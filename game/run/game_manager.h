@@ -35,17 +35,21 @@ class GameManager : public engine::Component {
   static constexpr const char* kMainScene = "Game";
 
   // Run flags. Read them directly; write them through SetFlag so the run trace sees each change.
-  static inline bool GameStared = false;
-  static inline bool GameWin = false;
-  static inline bool GameLose = false;
-  static inline bool GameRefill = false;  // paused while the refill video or a popup is up
-  static inline bool GameRefillShowed = false;
-  static inline bool LastGameWon = false;
-  static inline float timeFromStart = 0;  // s, counted only while the run is live
-  static inline bool openOpenChallengePanel = false;
-  static inline bool openWorldChallengeLocal = false;
-  static inline float engineLevelFactor = 0;       // engine upgrade level mapped to [0, 1]
-  static inline float shadowDistanceTarget = 200;  // m, set by the level scene
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool GameStared = false;
+    bool GameWin = false;
+    bool GameLose = false;
+    bool GameRefill = false;  // paused while the refill video or a popup is up
+    bool GameRefillShowed = false;
+    bool LastGameWon = false;
+    float timeFromStart = 0;  // s, counted only while the run is live
+    bool openOpenChallengePanel = false;
+    bool openWorldChallengeLocal = false;
+    float engineLevelFactor = 0;       // engine upgrade level mapped to [0, 1]
+    float shadowDistanceTarget = 200;  // m, set by the level scene
+  };
+  static Shared shared;
   static inline engine::Event<> EventGameStarted;
 
   float interval = 0;  // s, accumulator of the cached upgrade refresh
@@ -56,7 +60,9 @@ class GameManager : public engine::Component {
   // GameRefillShowed, LastGameWon) and reports a change to the run trace.
   static void SetFlag(bool& flag, bool value);
   // Started and not won, lost or paused for a refill.
-  static bool RunLive() { return GameStared && !GameWin && !GameLose && !GameRefill; }
+  static bool RunLive() {
+    return shared.GameStared && !shared.GameWin && !shared.GameLose && !shared.GameRefill;
+  }
 
   void BeginGameplay();
   // Callers check the run flags first; this does not, so a run ends once only by their care.
@@ -107,5 +113,6 @@ class GameManager : public engine::Component {
 
   static inline engine::Ref<GameManager> ins_;
 };
+inline GameManager::Shared GameManager::shared;
 
 }  // namespace game

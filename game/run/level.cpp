@@ -53,22 +53,22 @@ Level* Level::Ins() {
 }
 
 void Level::Awake() {
-  if (!LevelsManager::loadFromGame) {
+  if (!LevelsManager::shared.loadFromGame) {
     // Opened on its own (developer start): play as the catalogue record of this scene.
-    LevelsManager::loadFromLevel = true;
+    LevelsManager::shared.loadFromLevel = true;
     StoreTutorialStepOnce();
   }
   engine::Scene* active = engine::SceneManager::GetActiveScene();
-  if (active && active->name() != kMainScene && LevelsManager::loadFromLevel) {
-    LevelsManager::sceneToLoadName = active->name();
+  if (active && active->name() != kMainScene && LevelsManager::shared.loadFromLevel) {
+    LevelsManager::shared.sceneToLoadName = active->name();
     engine::SceneManager::LoadScene(kMainScene, engine::LoadSceneMode::Additive);
   }
-  GameManager::shadowDistanceTarget = shadowDistance;
+  GameManager::shared.shadowDistanceTarget = shadowDistance;
 }
 
 void Level::Start() {
   engine::Scene* active = engine::SceneManager::GetActiveScene();
-  if (LevelsManager::loadFromLevel) {
+  if (LevelsManager::shared.loadFromLevel) {
     Upgrades::SetLevel(0);
     if (LevelsManager* lm = LevelsManager::Ins()) {
       for (std::size_t i = 0; i < lm->levels.size(); ++i) {
@@ -80,7 +80,7 @@ void Level::Start() {
       }
     }
   }
-  if (engine::Scene* s = engine::SceneManager::GetSceneByName(LevelsManager::sceneToLoadName))
+  if (engine::Scene* s = engine::SceneManager::GetSceneByName(LevelsManager::shared.sceneToLoadName))
     engine::SceneManager::SetActiveScene(s);
   if (AudioManager* am = AudioManager::Ins()) am->LoadAmbienceLevelLoop(audio);
 }
@@ -132,7 +132,7 @@ void Level::CreateSpline() {
     engine::Log::Error("level '{}' has no Finish; the finish progress stays 0", gameObject().Path());
   }
   const float L = spline.length;
-  Upgrades::DistanceCoinMultiplier = L > 2000 ? (0.2f * L + 2000) / L : 1.0f;
+  Upgrades::shared.DistanceCoinMultiplier = L > 2000 ? (0.2f * L + 2000) / L : 1.0f;
 }
 
 void Level::GetWaypoints() {

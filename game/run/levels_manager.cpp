@@ -13,18 +13,13 @@
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "game/progression/upgrades.h"
+#include "game/run/level_load_error.h"
 #include "game/run/tutorial.h"
 
 namespace game {
 
 struct LevelsManagerStatics {
-  static void Reset() {
-    LevelsManager::sceneToLoadName.clear();
-    LevelsManager::loadFromGame = false;
-    LevelsManager::loadFromLevel = false;
-    LevelsManager::LevelsAmount = 0;
-    LevelsManager::lvlToLoadApplied = false;
-  }
+  static void Reset() { LevelsManager::shared = {}; }
 };
 
 namespace {
@@ -75,7 +70,8 @@ const auto kReg = engine::ComponentType<LevelsManager>("LevelsManager")
                       .Field("bestResultPrefs", &LevelsManager::bestResultPrefs)
                       .Field("lvlToLoad", &LevelsManager::lvlToLoad)
                       .Field("testLevel", &LevelsManager::testLevel)
-                      .Field("levelToLoad", &LevelsManager::levelToLoad);
+                      .Field("levelToLoad", &LevelsManager::levelToLoad)
+                      .Field("tutorialOnFirstLaunch", &LevelsManager::tutorialOnFirstLaunch);
 
 std::string Key(const char* prefix, int lvl) { return prefix + std::to_string(lvl); }
 
@@ -131,55 +127,67 @@ std::string LevelsManager::ChooseScene() const {
   if (Tutorial::IsTutorial()) {
     return Tutorial::CurrStep() == TutorialSteps::TwoMountains ? tutorialScene2 : tutorialScene1;
   }
-  if (levels.empty()) {
-    engine::Log::Error("LevelsManager on '{}': the level catalogue has no records; no level scene is loaded",
-                       gameObject().Path());
-    return {};
-  }
+  if (levels.empty()) return {};
   return GetCurrLevel().name;
 }
 
 void LevelsManager::Awake() {
   ins_ = this;
-  if (!loadFromLevel) loadFromGame = true;
-  if (loadFromGame) {
+  if (!shared.loadFromLevel) shared.loadFromGame = true;
+  if (shared.loadFromGame) {
     // The override applies once per process, so later restarts continue from the level it set.
-    if (lvlToLoad >= 0 && !lvlToLoadApplied) {
+    if (lvlToLoad >= 0 && !shared.lvlToLoadApplied) {
       Upgrades::SetLevel(lvlToLoad);
-      lvlToLoadApplied = true;
+      shared.lvlToLoadApplied = true;
     }
     lvlToLoad = -1;
+    if (tutorialOnFirstLaunch) Tutorial::StartOnFirstLaunch();
     std::stable_sort(levels.begin(), levels.end(),
                      [](const LevesParameters& a, const LevesParameters& b) { return a.order < b.order; });
-    sceneToLoadName = ChooseScene();
+    shared.sceneToLoadName = ChooseScene();
     if (testLevel) {
       Upgrades::SetCoinsMultiplierLevel(95);
       Upgrades::SetFuelLevel(95);
       Upgrades::SetEngineLevel(95);
-      sceneToLoadName = levelToLoad;
+      shared.sceneToLoadName = levelToLoad;
     }
-    if (sceneToLoadName.empty()) {
-      engine::Log::Error("LevelsManager: no level scene chosen; the run has no level");
-    } else if (!engine::SceneManager::SceneExists(sceneToLoadName)) {
-      engine::Log::Error(
-          "LevelsManager: level scene '{}' does not exist (content/scenes/{}.json); carrying on "
-          "without a level",
-          sceneToLoadName, sceneToLoadName);
+    if (shared.sceneToLoadName.empty()) {
+      levelMissing_ = true;
+      LevelLoadError::Show(SceneSource() + " names no level scene");
+    } else if (!engine::SceneManager::SceneExists(shared.sceneToLoadName)) {
+      levelMissing_ = true;
+      LevelLoadError::Show(SceneSource() + " names the level scene '" + shared.sceneToLoadName +
+                           "', which does not exist (content/scenes/" + shared.sceneToLoadName + ".json)");
     } else {
-      engine::SceneManager::LoadScene(sceneToLoadName, engine::LoadSceneMode::Additive);
+      engine::SceneManager::LoadScene(shared.sceneToLoadName, engine::LoadSceneMode::Additive);
     }
   }
-  Upgrades::LevelCoins = 0;
-  LevelsAmount = static_cast<int>(levels.size());
+  Upgrades::shared.LevelCoins = 0;
+  shared.LevelsAmount = static_cast<int>(levels.size());
+}
+
+std::string LevelsManager::SceneSource() const {
+  if (testLevel) return "LevelsManager.levelToLoad (testLevel is set)";
+  if (Tutorial::IsTutorial()) {
+    const bool second = Tutorial::CurrStep() == TutorialSteps::TwoMountains;
+    return std::string("LevelsManager.") + (second ? "tutorialScene2" : "tutorialScene1") + " (tutorial step " +
+           std::to_string(static_cast<int>(Tutorial::CurrStep())) + ")";
+  }
+  if (levels.empty()) return "the level catalogue has no records, so it";
+  const int count = static_cast<int>(levels.size());
+  return "the level catalogue (record " + std::to_string(((Upgrades::Level() % count) + count) % count) +
+         " for level index " + std::to_string(Upgrades::Level()) + ")";
 }
 
 void LevelsManager::Start() {
+  // Without a level there is no road: a truck would only fall through empty space.
+  if (levelMissing_) return;
   LoadVehicle();
-  if (engine::Scene* level = engine::SceneManager::GetSceneByName(sceneToLoadName)) {
+  if (engine::Scene* level = engine::SceneManager::GetSceneByName(shared.sceneToLoadName)) {
     engine::SceneManager::SetActiveScene(level);
   } else {
     engine::Log::Error(
-        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", sceneToLoadName,
+        "LevelsManager: level scene '{}' is not loaded; the active scene stays '{}'", shared.sceneToLoadName,
         engine::SceneManager::GetActiveScene() ? engine::SceneManager::GetActiveScene()->name() : "");
   }
   SetBestResultMarker(false);

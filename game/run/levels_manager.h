@@ -32,11 +32,17 @@ class LevelsManager : public engine::Component {
   int lvlToLoad = -1;                   // developer override of the stored level index
   bool testLevel = true;                // developer switch; the shipped main scene sets it false
   std::string levelToLoad;              // scene loaded when testLevel is set
+  bool tutorialOnFirstLaunch = false;   // a first launch starts the tutorial (the shipped main scene)
 
-  static inline std::string sceneToLoadName;
-  static inline bool loadFromGame = false;
-  static inline bool loadFromLevel = false;
-  static inline int LevelsAmount = 0;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    std::string sceneToLoadName;
+    bool loadFromGame = false;
+    bool loadFromLevel = false;
+    int LevelsAmount = 0;
+    bool lvlToLoadApplied = false;  // the developer override is used once per process
+  };
+  static Shared shared;
 
   static LevelsManager* Ins() { return engine::InstanceOf(ins_); }
 
@@ -72,12 +78,16 @@ class LevelsManager : public engine::Component {
 
  private:
   std::string ChooseScene() const;
+  // Who named the scene of this run, for the load error.
+  std::string SceneSource() const;
+
+  bool levelMissing_ = false;  // the run has no level scene: no truck is placed
 
   engine::Ref<engine::GameObject> currentVehicleIns;  // the truck root (its Vehicle is Vehicle::Ins())
 
   static inline engine::Ref<LevelsManager> ins_;
-  static inline bool lvlToLoadApplied = false;  // the override is used once per process
   friend struct LevelsManagerStatics;
 };
+inline LevelsManager::Shared LevelsManager::shared;
 
 }  // namespace game

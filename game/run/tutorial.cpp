@@ -3,11 +3,12 @@
 #include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "game/progression/upgrades.h"
 
 namespace game {
 
 struct TutorialStatics {
-  static void Reset() { Tutorial::end = false; }
+  static void Reset() { Tutorial::shared = {}; }
 };
 
 namespace {
@@ -29,10 +30,21 @@ void Tutorial::SetCurrStep(TutorialSteps step) {
   engine::World::Current().prefs().SetInt(kPrefsTutorialSteps, static_cast<int>(step));
 }
 
+bool Tutorial::StartOnFirstLaunch() {
+  engine::Prefs& prefs = engine::World::Current().prefs();
+  // A save from before the tutorial existed has progress but no step: it keeps playing levels.
+  if (prefs.HasKey(kPrefsTutorialSteps) || prefs.HasKey(Upgrades::kPrefsLevel) ||
+      prefs.HasKey(Upgrades::kPrefsCoins))
+    return false;
+  SetCurrStep(TutorialSteps::FirstDrive);
+  shared.end = false;
+  return true;
+}
+
 bool Tutorial::IsTutorial() {
-  if (end) return false;
+  if (shared.end) return false;
   const bool running = CurrStep() != TutorialSteps::End;
-  if (!running) end = true;
+  if (!running) shared.end = true;
   return running;
 }
 

@@ -13,10 +13,19 @@ class Tutorial {
   static TutorialSteps CurrStep();
   static void SetCurrStep(TutorialSteps step);
   static bool IsTutorial();
+  // A first launch (no stored step and no stored progress) stores FirstDrive, so the tutorial runs;
+  // the end latch is cleared, since managers created earlier may already have asked. Returns
+  // whether it started the tutorial.
+  static bool StartOnFirstLaunch();
 
  private:
-  static inline bool end = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool end = false;
+  };
+  static Shared shared;
   friend struct TutorialStatics;
 };
+inline Tutorial::Shared Tutorial::shared;
 
 }  // namespace game

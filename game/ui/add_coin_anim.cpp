@@ -39,7 +39,7 @@ void AddCoinAnim::Show(float coins, engine::GameObject* par, const engine::math:
   } else {
     engine::TweenScale(&transform(), 0.4f, 0.2f).SetEase(engine::Ease::OutBack);
   }
-  Upgrades::LevelCoins += coins;
+  Upgrades::shared.LevelCoins += coins;
 }
 
 void AddCoinAnim::Update() {

@@ -14,11 +14,11 @@ const bool kActions =
     engine::UIActions::Method("AdditionalSettings.UIButton", &AdditionalSettings::UIButton) &&
     engine::UIActions::Method("AdditionalSettings.ClearAllButton", &AdditionalSettings::ClearAllButton);
 
-const bool kReset = engine::StaticState::Register([] { AdditionalSettings::SetGamePlayUIEnable(true); });
+const bool kReset = engine::StaticState::Register([] { AdditionalSettings::shared = {}; });
 
 }  // namespace
 
-void AdditionalSettings::UIButton() { gamePlayUIEnable_ = !gamePlayUIEnable_; }
+void AdditionalSettings::UIButton() { shared.gamePlayUIEnable = !shared.gamePlayUIEnable; }
 
 void AdditionalSettings::ClearAllButton() {
   // Progress, settings and the kit's own flags all live in the one store.

@@ -11,14 +11,18 @@ class AdditionalSettings : public engine::Component {
   TORBAKK_COMPONENT(AdditionalSettings)
 
   // Lasts until the process ends; never stored.
-  static bool GamePlayUIEnable() { return gamePlayUIEnable_; }
-  static void SetGamePlayUIEnable(bool value) { gamePlayUIEnable_ = value; }
+  static bool GamePlayUIEnable() { return shared.gamePlayUIEnable; }
+  static void SetGamePlayUIEnable(bool value) { shared.gamePlayUIEnable = value; }
 
   void UIButton();
   void ClearAllButton();
 
- private:
-  static inline bool gamePlayUIEnable_ = true;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool gamePlayUIEnable = true;
+  };
+  static Shared shared;
 };
+inline AdditionalSettings::Shared AdditionalSettings::shared;
 
 }  // namespace game

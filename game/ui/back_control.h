@@ -1,6 +1,7 @@
 #pragma once
 // The back control (Escape, gamepad Back): on the start screen it opens the settings, on the
-// screens with a close button it takes the same back step. Lives on the UI root, which stays
+// screens with a close button it takes the same back step, and every other screen leads back to
+// the start screen. Lives on the UI root, which stays
 // active while panels come and go.
 #include "engine/content/component_registry.h"
 #include "engine/core/component.h"

@@ -35,7 +35,7 @@ void CoinsLabel::Refresh() {
     coinsText->SetText(std::to_string(shown));
   }
   if (engine::Text* extra = additionalCoinsText.get()) {
-    const float run = Upgrades::LevelCoins;
+    const float run = Upgrades::shared.LevelCoins;
     const auto runShown = static_cast<long long>(run);
     if (runShown != shownRunCoins_) {
       shownRunCoins_ = runShown;

@@ -70,7 +70,7 @@ const bool kActions =
     engine::UIActions::Method("GameOverPanel.CollectCoins", &GameOverPanel::CollectCoins) &&
     engine::UIActions::Method("GameOverPanel.RefillButton", &GameOverPanel::RefillButton);
 
-const bool kReset = engine::StaticState::Register([] { GameOverPanel::isShowedGameOver = false; });
+const bool kReset = engine::StaticState::Register([] { GameOverPanel::shared = {}; });
 
 std::string Whole(float v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -124,7 +124,7 @@ constexpr float kCoinShrink = 0.2f;
 // ---------------------------------------------------------------- lifecycle
 
 void GameOverPanel::Awake() {
-  isShowedGameOver = false;
+  shared.isShowedGameOver = false;
   engine::Ref<GameOverPanel> self(this);
   willShowToken_ = PM::VideoWillShow.Add([self](VIDEO v) {
     if (GameOverPanel* p = self.get()) p->PM_VideoWillShow(v);
@@ -160,7 +160,7 @@ void GameOverPanel::Show() {
   recordIsBeaten = false;
   Panel::Show();
   // After the base: its activation runs Awake at the first showing, which clears the flag.
-  isShowedGameOver = true;
+  shared.isShowedGameOver = true;
   if (panel) panel->SetSizeDelta(fullDelta);
 
   animated = false;
@@ -169,27 +169,27 @@ void GameOverPanel::Show() {
   delayTimer = 0;
   youWonHiding_ = false;
 
-  Upgrades::LevelCoins = std::floor(Upgrades::LevelCoins);
+  Upgrades::shared.LevelCoins = std::floor(Upgrades::shared.LevelCoins);
   blockButtons1 = false;
 
   muliplier = static_cast<float>(GetMultiplier());
   if (CoinsMultiplierLabel* reel = mulipLabel.get()) reel->Set(static_cast<int>(muliplier));
 
-  const float runCoins = Upgrades::LevelCoins;
+  const float runCoins = Upgrades::shared.LevelCoins;
   SetText(collected.get(), "0");
   coinsTarget = runCoins;
   countReported_ = false;
   SetText(collected2.get(), Whole(runCoins));
   SetText(multiplyCollected.get(), Whole(muliplier * runCoins));
-  SetText(distanceText.get(), Whole(Vehicle::totalDistance) + "m");
+  SetText(distanceText.get(), Whole(Vehicle::shared.totalDistance) + "m");
 
   SetShown(noFuelText.get(), false);
   SetShown(challangeModePanel.get(), false);
-  SetShown(levelCompleted.get(), GameManager::GameWin);
-  SetShown(levelUncompleted.get(), GameManager::GameLose);
+  SetShown(levelCompleted.get(), GameManager::shared.GameWin);
+  SetShown(levelUncompleted.get(), GameManager::shared.GameLose);
 
   // The panel lives as long as the scene: the loss after a refill finds allowRefill set.
-  allowRefill = GameManager::GameLose && !allowRefill;
+  allowRefill = GameManager::shared.GameLose && !allowRefill;
   RefillState(true, 0);
 
   if (Tutorial::IsTutorial()) {
@@ -201,7 +201,7 @@ void GameOverPanel::Show() {
       SetShown(noFuelText.get(), true);
       RefillState(false, 0);
       Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
-    } else if (GameManager::GameWin) {
+    } else if (GameManager::shared.GameWin) {
       if (step == TutorialSteps::SecondDrive) {
         Tutorial::SetCurrStep(TutorialSteps::TwoMountains);
       } else if (step == TutorialSteps::TwoMountains) {
@@ -217,7 +217,7 @@ void GameOverPanel::Show() {
     SetShown(challangeModePanel.get(), true);
     SetShown(levelCompleted.get(), false);
     SetShown(levelUncompleted.get(), false);
-    const float time = GameManager::timeFromStart;
+    const float time = GameManager::shared.timeFromStart;
     const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
     const LevelsManager* levels = LevelsManager::Ins();
     float best = ChallengeModeManager::kNoTime;
@@ -229,7 +229,7 @@ void GameOverPanel::Show() {
     }
     SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
     SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
-    if (time <= best && GameManager::GameWin && challenge) {
+    if (time <= best && GameManager::shared.GameWin && challenge) {
       if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
       SetShown(newRecord.get(), true);
       SetShown(tryagain.get(), false);
@@ -265,13 +265,13 @@ engine::Task GameOverPanel::ShowCoro() {
 }
 
 void GameOverPanel::Hide() {
-  isShowedGameOver = false;
+  shared.isShowedGameOver = false;
   panelShowed = false;
   Panel::Hide();
 }
 
 void GameOverPanel::HideInstant() {
-  isShowedGameOver = false;
+  shared.isShowedGameOver = false;
   panelShowed = false;
   Panel::HideInstant();
 }
@@ -289,7 +289,7 @@ void GameOverPanel::RefillState(bool state, float dur) {
   in.fuel = Upgrades::CurrentFuel();
   in.refillVideo = PM::IsRefillVideo();
   in.allowRefill = allowRefill;
-  in.progress = RearWheelDrive::progress;
+  in.progress = RearWheelDrive::shared.progress;
   in.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
   in.level = Upgrades::Level();
   if (RefillOffered(in)) {
@@ -304,8 +304,8 @@ void GameOverPanel::RefillState(bool state, float dur) {
 void GameOverPanel::Collectx3Coins() {
   if (blockButtons1 || animated) return;
   if (PM* pm = PM::Ins()) {
-    pm->TryShowVideo(GameManager::GameWin ? VIDEO::GAME_OVER_WIN_COINSx3
-                                          : VIDEO::GAME_GAME_OVER_LOSE_COINSx3);
+    pm->TryShowVideo(GameManager::shared.GameWin ? VIDEO::GAME_OVER_WIN_COINSx3
+                                                 : VIDEO::GAME_GAME_OVER_LOSE_COINSx3);
   } else {
     engine::Log::Error("GameOverPanel: no PM in the scene; no video");
   }
@@ -314,10 +314,10 @@ void GameOverPanel::Collectx3Coins() {
 
 void GameOverPanel::CollectCoins() {
   if (blockButtons1 || animated) return;
-  StartCoroutine(AnimCoinsCoro(Upgrades::LevelCoins, 0, false));
-  if (!PM::isVideoWatched) {
+  StartCoroutine(AnimCoinsCoro(Upgrades::shared.LevelCoins, 0, false));
+  if (!PM::shared.isVideoWatched) {
     if (PM* pm = PM::Ins()) pm->TryShowInterstitial();
-    PM::isVideoWatched = true;
+    PM::shared.isVideoWatched = true;
   }
   if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::click);
   SendGameOverEvent(kEventGetCoinsNoVideo, kGetCoinsWithoutVideo, "1");
@@ -353,7 +353,7 @@ void GameOverPanel::Refill() {
 void GameOverPanel::SendGameOverEvent(const char* name, const char* videoState,
                                       const std::string& multiplier) const {
   const int level = Upgrades::Level();
-  Kordex::SendEvent(name, {{kParamGameState, GameManager::GameWin ? "win" : "lose"},
+  Kordex::SendEvent(name, {{kParamGameState, GameManager::shared.GameWin ? "win" : "lose"},
                            {kParamVideoState, videoState},
                            {kParamCoinMultiplier, multiplier},
                            {kParamLevelId, std::to_string(level)},
@@ -384,9 +384,9 @@ void GameOverPanel::PM_VideoFail(VIDEO type) {
 void GameOverPanel::PM_VideoWatched(VIDEO type) {
   if (!panelShowed) return;
   if (IsCoinsVideo(type)) {
-    coinsTarget = Upgrades::LevelCoins * muliplier;
+    coinsTarget = Upgrades::shared.LevelCoins * muliplier;
     countReported_ = false;
-    StartCoroutine(AnimCoinsCoro(Upgrades::LevelCoins * muliplier, 1, true));
+    StartCoroutine(AnimCoinsCoro(Upgrades::shared.LevelCoins * muliplier, 1, true));
     Vibration::PlaySlightLongVibe();
     blockButtons1 = true;
     SendGameOverEvent(kEventVideoWatched, kVideoWatched, Whole(muliplier));
@@ -399,9 +399,9 @@ void GameOverPanel::PM_VideoWatched(VIDEO type) {
 // ---------------------------------------------------------------- closing
 
 void GameOverPanel::Credit(bool video) {
-  const float amount = video ? Upgrades::LevelCoins * muliplier : Upgrades::LevelCoins;
+  const float amount = video ? Upgrades::shared.LevelCoins * muliplier : Upgrades::shared.LevelCoins;
   Upgrades::SetCoins(Upgrades::Coins() + amount);
-  Upgrades::LevelCoins = 0;
+  Upgrades::shared.LevelCoins = 0;
 }
 
 void GameOverPanel::FlyCoin() {

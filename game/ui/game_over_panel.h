@@ -97,7 +97,11 @@ class GameOverPanel : public Panel {
   float delayTimer = 0;
 
   // True while the panel is shown; the mid-run refill offer reads it.
-  static inline bool isShowedGameOver = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool isShowedGameOver = false;
+  };
+  static Shared shared;
 
   void Show() override;
   void Hide() override;
@@ -150,5 +154,6 @@ class GameOverPanel : public Panel {
   int failToken_ = 0;
   int watchedToken_ = 0;
 };
+inline GameOverPanel::Shared GameOverPanel::shared;
 
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "game/ui/additional_settings.h"
 #include "game/ui/anim_exten.h"
 #include "game/ui/anim_scale.h"
+#include "game/ui/choose_world_panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/progress_level.h"
@@ -54,7 +55,7 @@ const bool kActions =
     engine::UIActions::Method("GamePanel.StartGameButton", &GamePanel::StartGameButton) &&
     engine::UIActions::Method("GamePanel.ShowSettingsPanel", &GamePanel::ShowSettingsPanel) &&
     engine::UIActions::Method("GamePanel.RestartButton", &GamePanel::RestartButton);
-const bool kReset = engine::StaticState::Register([] { GamePanel::restartButtonUsed = false; });
+const bool kReset = engine::StaticState::Register([] { GamePanel::shared = {}; });
 
 constexpr float kSettingsScaleUp = 0.2f;  // s
 constexpr float kSlideOut = 0.4f;         // s
@@ -85,13 +86,13 @@ engine::GameObject* TimeBox(engine::Text* timeToBeatText) {
 }  // namespace
 
 void GamePanel::Awake() {
-  restartButtonUsed = false;
+  shared.restartButtonUsed = false;
   if (!instance_) instance_ = this;
 }
 
 void GamePanel::Start() {
   for (ProgressLevel* p : gameObject().GetComponentsInChildren<ProgressLevel>(true)) p->Initialize();
-  Upgrades::LevelLocal = Upgrades::Level();
+  Upgrades::shared.LevelLocal = Upgrades::Level();
 }
 
 void GamePanel::Show() {
@@ -104,11 +105,10 @@ void GamePanel::Show() {
   SetShown(levelTxt.get(), false);
   if (challenge) {
     SetShown(challengeTxt.get(), true);
-    // TODO(ChooseWorldPanel): challengeTxt->SetText("Challenge " +
-    // std::to_string(ChooseWorldPanel::challangeID));
+    if (challengeTxt) challengeTxt->SetText("Challenge " + std::to_string(ChooseWorldPanel::shared.challangeID));
   } else if (levelTxt) {
     SetShown(levelTxt.get(), true);
-    levelTxt->SetText("LEVEL " + std::to_string(Upgrades::Level() + 1));
+    levelTxt->SetText("LEVEL " + std::to_string(static_cast<long long>(Upgrades::Level()) + 1));
   }
 
   gameObject().SetActive(true);
@@ -228,7 +228,7 @@ void GamePanel::StartGameButtonDelay() {
     engine::TweenScale(&box->transform(), 1, kHudScaleIn);
   }
 
-  PM::GamaplayBanner = PM::GetRemoteParameterBool(kRemoteGameplayBanner, true);
+  PM::shared.GamaplayBanner = PM::GetRemoteParameterBool(kRemoteGameplayBanner, true);
   GamePlayBannerState();
 
   for (const auto& g : toDisable) SetShown(g.get(), false);
@@ -253,10 +253,10 @@ void GamePanel::ShowSettingsPanel() {
 }
 
 void GamePanel::RestartButton() {
-  restartButtonUsed = true;
-  if (Upgrades::LevelCoins > kRestartCollectCoins) {
+  shared.restartButtonUsed = true;
+  if (Upgrades::shared.LevelCoins > kRestartCollectCoins) {
     PanelManager::HidePanels();
-    GameManager::SetFlag(GameManager::GameLose, true);
+    GameManager::SetFlag(GameManager::shared.GameLose, true);
     PanelManager::Show(kPanelGameOver, 1);
     return;
   }
@@ -272,7 +272,7 @@ void GamePanel::ReOpen() {
 }
 
 void GamePanel::GamePlayBannerState() {
-  if (PM::GamaplayBanner) {
+  if (PM::shared.GamaplayBanner) {
     if (PM* pm = PM::Ins()) pm->TryShowBanner();
   } else {
     Kordex::HideBanner();
@@ -305,13 +305,13 @@ GamePanel::Hint GamePanel::HoldToDriveHint(const HintState& s) {
 
 void GamePanel::Update() {
   HintState s;
-  s.runStarted = GameManager::GameStared;
+  s.runStarted = GameManager::shared.GameStared;
   s.tutorial = Tutorial::IsTutorial();
   s.tutorialStep = static_cast<int>(Tutorial::CurrStep());
-  s.levelLocal = Upgrades::LevelLocal;
+  s.levelLocal = Upgrades::shared.LevelLocal;
   s.held = engine::Input::anyKey();
   s.fuel = Upgrades::CurrentFuel();
-  s.tutorialPanelOpen = TutorialPanel::isTutorialShowed;
+  s.tutorialPanelOpen = TutorialPanel::shared.isTutorialShowed;
   const Hint h = HoldToDriveHint(s);
   if (h.applies && holdToDriveText) {
     engine::Transform& t = holdToDriveText->transform();
@@ -320,8 +320,8 @@ void GamePanel::Update() {
     t.SetLocalPosition(p);
     holdToDriveText->SetActive(h.show);
   }
-  if (GameManager::openWorldChallengeLocal && yourTimeText)
-    yourTimeText->SetText("your time: " + TimeFormat::Format(GameManager::timeFromStart));
+  if (GameManager::shared.openWorldChallengeLocal && yourTimeText)
+    yourTimeText->SetText("your time: " + TimeFormat::Format(GameManager::shared.timeFromStart));
 }
 
 }  // namespace game

@@ -57,7 +57,11 @@ class GamePanel : public Panel {
   std::string timeToBeat;
 
   static GamePanel* Instance() { return engine::InstanceOf(instance_); }
-  static inline bool restartButtonUsed = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool restartButtonUsed = false;
+  };
+  static Shared shared;
 
   void Show() override;
   void Hide() override;
@@ -96,5 +100,6 @@ class GamePanel : public Panel {
   void HideCrossPromo();
   static inline engine::Ref<GamePanel> instance_;
 };
+inline GamePanel::Shared GamePanel::shared;
 
 }  // namespace game

@@ -12,7 +12,7 @@ namespace {
 const auto kReg = engine::ComponentType<Popup>("Popup")
                       .Field("container", &Popup::container)
                       .Field("background", &Popup::background);
-const bool kReset = engine::StaticState::Register([] { Popup::isShowed = false; });
+const bool kReset = engine::StaticState::Register([] { Popup::shared = {}; });
 const bool kActions = engine::UIActions::Method("Popup.Close", &Popup::Close);
 
 void SetAlpha(engine::Image& img, float a) {
@@ -22,7 +22,10 @@ void SetAlpha(engine::Image& img, float a) {
 }
 }  // namespace
 
-void Popup::Awake() { isShowed = false; }
+void Popup::Awake() {
+  shared.isShowed = false;
+  if (engine::Image* bg = background.get()) backgroundAlpha_ = bg->color().a;
+}
 
 void Popup::Show() {
   gameObject().SetActive(true);
@@ -35,9 +38,9 @@ void Popup::Show() {
   if (engine::Image* bg = background.get()) {
     engine::Tween::Kill(bg);
     SetAlpha(*bg, 0);
-    engine::TweenFade(bg, 1, kDuration).SetUpdate(true);
+    engine::TweenFade(bg, backgroundAlpha_, kDuration).SetUpdate(true);
   }
-  isShowed = true;
+  shared.isShowed = true;
 }
 
 void Popup::Close() {
@@ -55,7 +58,7 @@ void Popup::Close() {
     engine::Tween::Kill(bg);
     engine::TweenFade(bg, 0, kDuration).SetUpdate(true);
   }
-  isShowed = false;
+  shared.isShowed = false;
 }
 
 }  // namespace game

@@ -21,12 +21,22 @@ class Popup : public engine::Component {
   engine::Ref<engine::Image> background;
 
   // One flag for every popup: true while any is open. The refill offer waits on it.
-  static inline bool isShowed = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool isShowed = false;
+  };
+  static Shared shared;
 
   void Show();
   void Close();
 
   void Awake() override;
+
+ private:
+  // The background fades in to the opacity it was drawn with, the dim of the other modal
+  // screens, never to an opaque black.
+  float backgroundAlpha_ = 1;
 };
+inline Popup::Shared Popup::shared;
 
 }  // namespace game

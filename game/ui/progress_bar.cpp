@@ -46,12 +46,12 @@ void ProgressBar::SetSize() {
 }
 
 void ProgressBar::Update() {
-  if (GameManager::GameWin) {
+  if (GameManager::shared.GameWin) {
     SetFill(1);
     return;
   }
   Level* level = Level::Ins();
-  if (level && level->endP > 0) SetFill(RearWheelDrive::progress / level->endP);
+  if (level && level->endP > 0) SetFill(RearWheelDrive::shared.progress / level->endP);
 }
 
 }  // namespace game

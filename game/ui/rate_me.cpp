@@ -49,7 +49,7 @@ void Click() {
 bool RateMe::ShouldShow() {
   engine::Prefs& p = Store();
   if (p.GetInt(kPrefsClose, 0) != 0) return false;
-  const bool won = GameManager::LastGameWon;
+  const bool won = GameManager::shared.LastGameWon;
   const int level = Upgrades::Level();
   const bool first = p.GetInt(kPrefsShowed, 0) == 0 && won &&
                      level >= PM::GetRemoteParameterInt(kRemoteShowAfterWinnings, kDefaultShowAfterWinnings);

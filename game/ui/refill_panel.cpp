@@ -107,7 +107,7 @@ void RefillPanel::Hide() {
   showed = false;
   if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(false);
   blockTimer = false;
-  GameManager::SetFlag(GameManager::GameRefill, false);
+  GameManager::SetFlag(GameManager::shared.GameRefill, false);
   video = false;
 }
 
@@ -120,12 +120,12 @@ void RefillPanel::RefillButton() {
 
 void RefillPanel::Refill() {
   video = false;
-  GameManager::SetFlag(GameManager::GameRefill, false);
+  GameManager::SetFlag(GameManager::shared.GameRefill, false);
   if (Upgrades* u = Upgrades::Ins())
     Upgrades::SetCurrentFuel(RefillPanel::RefilledFuel(Upgrades::CurrentFuel(), u->FuelMax()));
   Vibration::PlaySlightVibe();
   if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
-  placement = GameOverPanel::isShowedGameOver ? kEventRefillGameOver : kEventRefillGame;
+  placement = GameOverPanel::shared.isShowedGameOver ? kEventRefillGameOver : kEventRefillGame;
   Hide();
   const int level = Upgrades::Level();
   Kordex::SendEvent(placement,
@@ -144,7 +144,7 @@ void RefillPanel::PM_VideoWatched(VIDEO type) {
 
 void RefillPanel::Update() {
   if (!showed) return;
-  if (!blockTimer && !Popup::isShowed) {
+  if (!blockTimer && !Popup::shared.isShowed) {
     if (time >= 0) {
       time -= engine::Time::deltaTime();
       ShowTime();
@@ -153,9 +153,9 @@ void RefillPanel::Update() {
     }
   }
   if (!showed) return;
-  GameManager::SetFlag(GameManager::GameRefill, blockTimer || Popup::isShowed);
+  GameManager::SetFlag(GameManager::shared.GameRefill, blockTimer || Popup::shared.isShowed);
   // The truck keeps the velocity it had, to restore when the pause ends.
-  if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(GameManager::GameRefill);
+  if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(GameManager::shared.GameRefill);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/ui/settings_panel.h"
 
 #include "engine/core/world.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
 #include "game/audio/audio_manager.h"
@@ -77,6 +78,16 @@ void SettingsPanel::Refresh() {
   SetActive(vibOff.get(), !vib);
   SetActive(additionalParameters.get(), PM::GetRemoteParameterBool(kRemoteAdditionalParameters, false));
   SetQualityImage();
+  LateUpdate();
+}
+
+void SettingsPanel::LateUpdate() {
+  // The consent button reads as a switch: the dialog it opens changes the answer either way.
+  engine::GameObject* b = consentsButton.get();
+  engine::Text* label = b ? b->GetComponentInChildren<engine::Text>(true) : nullptr;
+  if (!label) return;
+  const std::string text = Kordex::HasConsent(ConsentType::analytics) ? "CONSENT: ON" : "CONSENT: OFF";
+  if (label->text() != text) label->SetText(text);
 }
 
 void SettingsPanel::SetQualityImage() {

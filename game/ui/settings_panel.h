@@ -23,7 +23,7 @@ class SettingsPanel : public Panel {
   engine::Ref<engine::GameObject> audioOff;
   engine::Ref<engine::GameObject> vibOn;
   engine::Ref<engine::GameObject> vibOff;
-  engine::Ref<engine::GameObject> consentsButton;
+  engine::Ref<engine::GameObject> consentsButton;  // its label shows the current answer
   engine::Ref<engine::GameObject> additionalParameters;
   std::vector<engine::Ref<engine::GameObject>> qualityImage;  // one per level 0..4
 
@@ -36,6 +36,7 @@ class SettingsPanel : public Panel {
   void Hide() override;
   void HideInstant() override;
   void Refresh();
+  void LateUpdate() override;
   void SetQualityImage();
 
   void QualityButton();

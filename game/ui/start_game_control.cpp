@@ -18,7 +18,7 @@ void StartGameControl::Update() {
   // Screen presses arrive as pointer events; a key or gamepad press that went down with none is
   // the same "press anywhere" (an open popup keeps it for itself).
   const engine::InputState& in = world().input();
-  if (in.anyKeyDown() && in.pointerEvents().empty() && !Popup::isShowed) Press();
+  if (in.anyKeyDown() && in.pointerEvents().empty() && !Popup::shared.isShowed) Press();
 }
 
 void StartGameControl::Press() {

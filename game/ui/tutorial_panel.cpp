@@ -19,7 +19,7 @@ const auto kReg = engine::ComponentType<TutorialPanel>("TutorialPanel")
 
 const bool kActions = engine::UIActions::Method("TutorialPanel.NextButton", &TutorialPanel::NextButton);
 
-const bool kReset = engine::StaticState::Register([] { TutorialPanel::isTutorialShowed = false; });
+const bool kReset = engine::StaticState::Register([] { TutorialPanel::shared = {}; });
 
 void ScaleIn(engine::GameObject& page, float duration) {
   engine::Transform* t = &page.transform();
@@ -39,7 +39,7 @@ void TutorialPanel::Show() {
   if (panel2) panel2->SetActive(false);
   delay = engine::Time::realtimeSinceStartup() + kShowGuard;
   if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(true);
-  isTutorialShowed = true;
+  shared.isTutorialShowed = true;
   Panel::Show();
 }
 
@@ -81,13 +81,13 @@ void TutorialPanel::Hide() {
   if (isShowed)
     if (Vehicle* v = Vehicle::Ins()) v->PauseVehicle(false);
   gameObject().SetActive(false);
-  isTutorialShowed = false;
+  shared.isTutorialShowed = false;
   Panel::Hide();
 }
 
 void TutorialPanel::HideInstant() {
   gameObject().SetActive(false);
-  isTutorialShowed = false;
+  shared.isTutorialShowed = false;
   Panel::HideInstant();
 }
 

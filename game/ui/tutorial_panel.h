@@ -23,7 +23,11 @@ class TutorialPanel : public Panel {
   float delay = 0;  // real time since start before which presses are ignored
 
   // The panel is open; the follow camera and the game panel read it.
-  static inline bool isTutorialShowed = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    bool isTutorialShowed = false;
+  };
+  static Shared shared;
 
   void Show() override;
   void Hide() override;
@@ -33,5 +37,6 @@ class TutorialPanel : public Panel {
  private:
   engine::Task ClosePage2();
 };
+inline TutorialPanel::Shared TutorialPanel::shared;
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/ui/add_coin_anim.h"
+#include "game/ui/choose_world_panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
 
@@ -31,24 +32,24 @@ constexpr float kShrinkSeconds = 0.2f;
 
 void UI::Awake() {
   ins_ = this;
-  PM::showNoVideoPopup = [] {
+  PM::shared.showNoVideoPopup = [] {
     if (UI* ui = UI::Ins()) ui->ShowNoVideoAddPopup();
   };
 }
 
 void UI::OnDestroy() {
-  if (ins_ == this) PM::showNoVideoPopup = nullptr;
+  if (ins_ == this) PM::shared.showNoVideoPopup = nullptr;
 }
 
 void UI::Start() {
   PanelManager::HidePanels();
-  if (GameManager::openOpenChallengePanel) {
-    // TODO(ChooseWorldPanel): ChooseWorldPanel::openLastWorld = true;
+  if (GameManager::shared.openOpenChallengePanel) {
+    ChooseWorldPanel::shared.openLastWorld = true;
     PanelManager::Show(kPanelChooseWorld, kFirstPanelDelay);
   } else {
     PanelManager::Show(kPanelGame, kFirstPanelDelay);
   }
-  GameManager::openOpenChallengePanel = false;
+  GameManager::shared.openOpenChallengePanel = false;
 }
 
 AddCoinAnim* UI::GetAddCoinAnim() const {

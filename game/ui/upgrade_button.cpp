@@ -138,7 +138,7 @@ void UpgradeButton::RefreshButton() {
   SetShown(normalButton.get(), !video);
   if (video) inactive = false;
 
-  if (!max && upgradeType == UpgradeButtons::CurrentGoldenFrame && !Tutorial::IsTutorial()) {
+  if (!max && upgradeType == UpgradeButtons::shared.CurrentGoldenFrame && !Tutorial::IsTutorial()) {
     inactive = false;
     SetShown(videoButton.get(), false);
     SetShown(normalButton.get(), false);
@@ -206,11 +206,11 @@ void UpgradeButton::UpgradePowerUp(bool forVideo, int value, bool fromGoldenFram
   if (fromGoldenFrame) {
     if (AudioManager* audio = AudioManager::Ins()) audio->Sound(AudioManager::Sounds::bestRecord, 1);
     Kordex::SendEvent(UpgradeButtons::kEventFromGoldenFrame, params);
-    UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
+    UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
     if (system) system->lastUpgraded = UpgradesEnum::NONE;
   } else if (forVideo) {
     Kordex::SendEvent(UpgradeButtons::kEventFromVideo, params);
-    UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
+    UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
     if (system) system->lastUpgraded = UpgradesEnum::NONE;
   } else {
     Kordex::SendEvent(UpgradeButtons::kEventForCoins, params);

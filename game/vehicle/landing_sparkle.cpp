@@ -25,7 +25,7 @@ void LandingSparkle::Update() {
   if (now <= interval || !wheel) return;
   interval = now + kTick;
   const bool grounded = wheel->isGrounded();
-  if (!grounded && GameManager::GameStared) {
+  if (!grounded && GameManager::shared.GameStared) {
     timer += kTick;
     if (sparks) sparks->gameObject().SetActive(false);
   }

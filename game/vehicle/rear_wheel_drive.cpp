@@ -24,12 +24,7 @@ using engine::math::Vector3;
 
 namespace {
 
-const bool kReset = engine::StaticState::Register([] {
-  RearWheelDrive::progress = 0;
-  RearWheelDrive::distanceToRoad = 0;
-  RearWheelDrive::nextGameLoopTorqueMul = 1;
-  RearWheelDrive::eachDimensionClosestPoint = false;
-});
+const bool kReset = engine::StaticState::Register([] { RearWheelDrive::shared = {}; });
 
 const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
                       .Field("wheels", &RearWheelDrive::wheels)
@@ -55,16 +50,16 @@ Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
 }  // namespace
 
 void RearWheelDrive::Awake() {
-  eachDimensionClosestPoint = false;
+  shared.eachDimensionClosestPoint = false;
   // Set both ways: a second-pass player replaying a first-pass level gets first-pass torque.
-  nextGameLoopTorqueMul = Upgrades::IsNextGameStage() ? 2.0f : 1.0f;
-  distanceToRoad = 0;
+  shared.nextGameLoopTorqueMul = Upgrades::IsNextGameStage() ? 2.0f : 1.0f;
+  shared.distanceToRoad = 0;
 }
 
 void RearWheelDrive::Start() {
   if (!rigid) rigid = GetComponent<engine::Rigidbody>();
-  Vehicle::ApplyForce = false;
-  if (Level* level = Level::Ins()) progress = level->startP;
+  Vehicle::shared.ApplyForce = false;
+  if (Level* level = Level::Ins()) shared.progress = level->startP;
   ParticleState(false);
 }
 
@@ -81,12 +76,13 @@ float RearWheelDrive::CalculateSteering() {
   if (!s) return 0;
   const float d = s->delta;
   const Vector3 pos = transform().position();
-  progress = std::max(progress, s->FindProgress(pos, progress, kSearchWindow, eachDimensionClosestPoint, 1));
-  closestPoint = s->GetPoint(progress);
-  Vehicle::ForwardPoint = s->GetPoint(progress + kForwardPoint * d);
-  Vehicle::ForwardPointDirecton = s->GetForward(progress + kForwardPoint * d, d);
-  distanceToRoad = Vector3::Distance({closestPoint.x, 0, closestPoint.z}, {pos.x, 0, pos.z});
-  return SteerAngle(s->GetPoint(progress + kSteerPoint * d));
+  shared.progress = std::max(shared.progress, s->FindProgress(pos, shared.progress, kSearchWindow,
+                                                              shared.eachDimensionClosestPoint, 1));
+  closestPoint = s->GetPoint(shared.progress);
+  Vehicle::shared.ForwardPoint = s->GetPoint(shared.progress + kForwardPoint * d);
+  Vehicle::shared.ForwardPointDirecton = s->GetForward(shared.progress + kForwardPoint * d, d);
+  shared.distanceToRoad = Vector3::Distance({closestPoint.x, 0, closestPoint.z}, {pos.x, 0, pos.z});
+  return SteerAngle(s->GetPoint(shared.progress + kSteerPoint * d));
 }
 
 float RearWheelDrive::SteerAngle(const Vector3& pos) const {
@@ -111,7 +107,7 @@ void RearWheelDrive::ApplySteer(float steerAngle) {
 }
 
 void RearWheelDrive::ParticleState(bool state) {
-  emission = state && GameManager::timeFromStart >= kEffectsAfter;
+  emission = state && GameManager::shared.timeFromStart >= kEffectsAfter;
   for (auto& p : particles)
     if (p) p->enableEmission = emission;
 }
@@ -128,12 +124,12 @@ void RearWheelDrive::BrakeHorizontal(engine::Rigidbody* body, float rate, float 
 }
 
 void RearWheelDrive::FixedUpdate() {
-  if (!GameManager::GameStared) return;
+  if (!GameManager::shared.GameStared) return;
   const float dt = engine::Time::deltaTime();
   ApplySteer(CalculateSteering());
-  if (GameManager::GameWin) {
+  if (GameManager::shared.GameWin) {
     RollOut(dt);
-  } else if (GameManager::GameLose) {
+  } else if (GameManager::shared.GameLose) {
     if (rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
     torque = 0;
     ApplyTorque(0);
@@ -151,7 +147,7 @@ void RearWheelDrive::RollOut(float dt) {
              : transform().position();
   if (!stopFinishing) {
     ApplySteer(SteerAngle(target));
-    torque = nextGameLoopTorqueMul * kFinishTorque;
+    torque = shared.nextGameLoopTorqueMul * kFinishTorque;
   } else {
     torque = 0;
     BrakeHorizontal(rigid.get(), kRollOutBrakeRate, dt);
@@ -172,8 +168,8 @@ void RearWheelDrive::RollOut(float dt) {
 }
 
 void RearWheelDrive::Drive(float dt) {
-  const bool force = Vehicle::ApplyForce;
-  const float base = Upgrades::calculateTorque;
+  const bool force = Vehicle::shared.ApplyForce;
+  const float base = Upgrades::shared.calculateTorque;
   torque = force ? base : 0;
   float holding = 0;
   ParticleState(force);
@@ -208,13 +204,14 @@ void RearWheelDrive::Drive(float dt) {
   const bool nearStart =
       v && Vector3::Distance(transform().position(), v->startPosition) < kStartPushDistance;
   if (force && nearStart && Speed() < kStartPushSpeed) {
-    torque = nextGameLoopTorqueMul * kStartPushTorque;
-  } else if (Vehicle::angleX < 0) {
-    xAngle = Mathf::Clamp01(std::fabs(Vehicle::angleX) / kSlopeFullAngle);
-    torqueAngleMultiplier = Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::engineLevelFactor), xAngle);
+    torque = shared.nextGameLoopTorqueMul * kStartPushTorque;
+  } else if (Vehicle::shared.angleX < 0) {
+    xAngle = Mathf::Clamp01(std::fabs(Vehicle::shared.angleX) / kSlopeFullAngle);
+    torqueAngleMultiplier =
+        Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::shared.engineLevelFactor), xAngle);
     if (force) {
       torque *= torqueAngleMultiplier;
-    } else if (Vehicle::speed < kHoldingSpeed && Upgrades::CurrentFuel() > 0) {
+    } else if (Vehicle::shared.speed < kHoldingSpeed && Upgrades::CurrentFuel() > 0) {
       // The hold is a brake, engaged once the truck stops climbing: it keeps a released truck
       // from rolling back but can never push it up the hill, and a dry engine holds nothing.
       if (UphillSpeed() <= kHoldingEngageSpeed) holding = Upgrades::MinTorque() * xAngle * kHoldingFactor;

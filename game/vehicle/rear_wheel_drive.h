@@ -40,10 +40,14 @@ class RearWheelDrive : public engine::Component {
   engine::Ref<Vehicle> vehicle;
   std::vector<engine::Ref<engine::ParticleSystem>> particles;
 
-  static inline float progress = 0;        // along the road spline, never decreasing within a run
-  static inline float distanceToRoad = 0;  // m, ground plane
-  static inline float nextGameLoopTorqueMul = 1;
-  static inline bool eachDimensionClosestPoint = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    float progress = 0;        // along the road spline, never decreasing within a run
+    float distanceToRoad = 0;  // m, ground plane
+    float nextGameLoopTorqueMul = 1;
+    bool eachDimensionClosestPoint = false;
+  };
+  static Shared shared;
 
   // km/h
   float Speed() const;
@@ -86,5 +90,6 @@ class RearWheelDrive : public engine::Component {
   float finishingTime = 0;
   bool emission = false;
 };
+inline RearWheelDrive::Shared RearWheelDrive::shared;
 
 }  // namespace game

@@ -36,20 +36,7 @@ using engine::math::Vector3;
 
 struct VehicleStatics {
   static void Reset() {
-    Vehicle::speed = 0;
-    Vehicle::speedNormalized = 0;
-    Vehicle::speedNormalized150 = 0;
-    Vehicle::angleY = 0;
-    Vehicle::angleYNormalized = 0;
-    Vehicle::angleX = 0;
-    Vehicle::groundedNormalized = 0;
-    Vehicle::totalDistance = 0;
-    Vehicle::distance5sec = 100;
-    Vehicle::ApplyForce = false;
-    Vehicle::ForwardPoint = Vector3::zero();
-    Vehicle::ForwardPointDirecton = Vector3::zero();
-    Vehicle::SpiritLevel = true;
-    Vehicle::BlockStateVelocityBack = false;
+    Vehicle::shared = {};
     Vehicle::OnVehicleLoaded.Clear();
     Vehicle::ins_.reset();
   }
@@ -130,7 +117,7 @@ float Vehicle::FlyingPayment(int k, float moreCoinsNormalized, float paid, float
 }
 
 void Vehicle::Awake() {
-  BlockStateVelocityBack = false;
+  shared.BlockStateVelocityBack = false;
   refillToken_ = RefillPanel::EventRefill.Add([this] { Refill(); });
 }
 
@@ -142,7 +129,7 @@ void Vehicle::Start() {
   if (!rigid) rigid = GetComponent<engine::Rigidbody>();
   if (!rigid) engine::Log::Error("Vehicle '{}' has no body; it cannot drive", gameObject().Path());
   if (!trailer2Prefab.valid() && !trailerV1 && !trailerV2 && rigid) rigid->mass = truckMass;
-  SpiritLevel = true;
+  shared.SpiritLevel = true;
 
   engine::Transform& t = transform();
   Level* level = Level::Ins();
@@ -153,9 +140,9 @@ void Vehicle::Start() {
   }
   startPosition = t.position();
 
-  groundedNormalized = 0;
-  distance5sec = 100;
-  totalDistance = 0;
+  shared.groundedNormalized = 0;
+  shared.distance5sec = 100;
+  shared.totalDistance = 0;
   if (rigid) rigid->SetIsKinematic(true);
   if (trail) trail->SetIsKinematic(true);
 
@@ -207,7 +194,7 @@ void Vehicle::PauseVehicle(bool pause) {
 }
 
 void Vehicle::Refill() {
-  distance5sec = 100;
+  shared.distance5sec = 100;
   distance5secTimer = 0;
   tmpDistance5sec = 0;
   slowSpeed = 0;
@@ -215,7 +202,7 @@ void Vehicle::Refill() {
   speedConditionTime = 0;
   distance5SecConditionTime = 0;
   rayInterval = 1;
-  BlockStateVelocityBack = false;
+  shared.BlockStateVelocityBack = false;
 }
 
 void Vehicle::Update() {
@@ -225,22 +212,23 @@ void Vehicle::Update() {
 }
 
 void Vehicle::Measure() {
-  const bool frozen = !GameManager::GameStared;
+  const bool frozen = !GameManager::shared.GameStared;
   if (rigid) rigid->SetIsKinematic(frozen);
   if (trail) trail->SetIsKinematic(frozen);
 
   const engine::Transform& t = transform();
-  angleY = Vector3::SignedAngle(t.forward(), Vector3::forward(), Vector3::right());
-  angleYNormalized = Mathf::Clamp(angleY / 90, -1.0f, 1.0f);
-  angleX = Vector3::SignedAngle(Vector3::up(), t.up(), Vector3::right());
-  speed = rigid ? rigid->velocity().magnitude() * kKmh : 0;
-  speedNormalized = Mathf::Clamp01(speed / 60);
-  speedNormalized150 = Mathf::Clamp01(speed / 150);
+  shared.angleY = Vector3::SignedAngle(t.forward(), Vector3::forward(), Vector3::right());
+  shared.angleYNormalized = Mathf::Clamp(shared.angleY / 90, -1.0f, 1.0f);
+  shared.angleX = Vector3::SignedAngle(Vector3::up(), t.up(), Vector3::right());
+  shared.speed = rigid ? rigid->velocity().magnitude() * kKmh : 0;
+  shared.speedNormalized = Mathf::Clamp01(shared.speed / 60);
+  shared.speedNormalized150 = Mathf::Clamp01(shared.speed / 150);
 
   int grounded = 0;
   for (auto& w : wheels)
     if (w && w->isGrounded()) ++grounded;
-  groundedNormalized = wheels.empty() ? 0 : static_cast<float>(grounded) / static_cast<float>(wheels.size());
+  shared.groundedNormalized =
+      wheels.empty() ? 0 : static_cast<float>(grounded) / static_cast<float>(wheels.size());
 }
 
 void Vehicle::Lose(LoseReason reason) {
@@ -283,17 +271,17 @@ void Vehicle::RunChecks() {
   if (!Tutorial::IsTutorial()) {
     if (RoadCheck(dt)) return;
     if (pressing) noRoadCounter = 0;
-    if (totalDistance > kChecksAfterDistance) {
+    if (shared.totalDistance > kChecksAfterDistance) {
       if (GroundCheck()) return;
 
-      if (speed < kStallSpeed && angleX > kFlatAngle && fuel <= 0) {
+      if (shared.speed < kStallSpeed && shared.angleX > kFlatAngle && fuel <= 0) {
         slowSpeed += dt;
         if (slowSpeed > kStallSeconds) return Lose(LoseReason::OutOfFuel);
       } else {
         slowSpeed = 0;
       }
 
-      if (speed < kSlowSpeed) {
+      if (shared.speed < kSlowSpeed) {
         speedConditionTime += dt;
         if (speedConditionTime >= kSlowSeconds) return Lose(StoppedReason(fuel));
       } else {
@@ -301,19 +289,20 @@ void Vehicle::RunChecks() {
       }
       if (pressing) speedConditionTime = 0;
 
-      noKeyTime = speed < kStallSpeed ? noKeyTime + dt : 0;
+      noKeyTime = shared.speed < kStallSpeed ? noKeyTime + dt : 0;
       if (pressing) noKeyTime = 0;
       if (GamePanel* panel = GamePanel::Instance())
         if (Scaler* scaler = panel->restartButtonScaler.get()) scaler->animated = RestartHint();
 
-      if (distance5sec < kProgressMin) {
+      if (shared.distance5sec < kProgressMin) {
         distance5SecConditionTime += dt;
         if (distance5SecConditionTime >= kProgressSeconds) return Lose(StoppedReason(fuel));
       } else {
         distance5SecConditionTime = 0;
       }
     }
-    if (fuel <= 0 && speed < kEmptyBrakeSpeed && angleX > kFlatAngle) BrakeHorizontal(kEmptyBrakeRate, dt);
+    if (fuel <= 0 && shared.speed < kEmptyBrakeSpeed && shared.angleX > kFlatAngle)
+      BrakeHorizontal(kEmptyBrakeRate, dt);
   } else if (fuel <= 0) {
     tutorialTimer += dt;
     BrakeHorizontal(DistanceToFinish() < kTutorialNearFinish ? 2.0f : 0.5f, dt);
@@ -322,8 +311,8 @@ void Vehicle::RunChecks() {
 }
 
 bool Vehicle::FlyingCoinsStep(float dt) {
-  if (GameManager::timeFromStart < kFlyingStartDelay) return false;
-  if (groundedNormalized >= kAirborne) {
+  if (GameManager::shared.timeFromStart < kFlyingStartDelay) return false;
+  if (shared.groundedNormalized >= kAirborne) {
     flyginTime = 0;
     flyingCombo = 0;
     return false;
@@ -351,27 +340,27 @@ bool Vehicle::FlyingCoinsStep(float dt) {
 }
 
 bool Vehicle::OverTheRoad() const {
-  if (RearWheelDrive::distanceToRoad >= kOnRoadDistance) return false;
+  if (RearWheelDrive::shared.distanceToRoad >= kOnRoadDistance) return false;
   Level* level = Level::Ins();
   if (!level || level->spline.ControlPointCount() < 2) return true;
-  return transform().position().y >= level->spline.GetPoint(RearWheelDrive::progress).y - kBelowRoadNoAirCoins;
+  return transform().position().y >= level->spline.GetPoint(RearWheelDrive::shared.progress).y - kBelowRoadNoAirCoins;
 }
 
 float Vehicle::AirCoinsCap() const {
   Level* level = Level::Ins();
   if (!level || level->spline.ControlPointCount() < 2) return 0;
-  return level->spline.length * Upgrades::calculateMoreCoins * kAirCoinsShareOfRoad;
+  return level->spline.length * Upgrades::shared.calculateMoreCoins * kAirCoinsShareOfRoad;
 }
 
 bool Vehicle::DistanceStep(float dt) {
   const Vector3 pos = transform().position();
   const float d = Vector3::Distance(Flat(prevPos), Flat(pos));
   deltaDist = d;
-  if (RearWheelDrive::distanceToRoad < kOnRoadDistance) {
-    totalDistance += d;
-    coins = d * Upgrades::calculateMoreCoins;
-    Upgrades::LevelCoins += coins;
-  } else if (RearWheelDrive::distanceToRoad > kOffRoadLoseDistance) {
+  if (RearWheelDrive::shared.distanceToRoad < kOnRoadDistance) {
+    shared.totalDistance += d;
+    coins = d * Upgrades::shared.calculateMoreCoins;
+    Upgrades::shared.LevelCoins += coins;
+  } else if (RearWheelDrive::shared.distanceToRoad > kOffRoadLoseDistance) {
     Lose(LoseReason::OffRoad);
     return true;
   } else if (Level* level = Level::Ins(); level && pos.y < level->spline.minY - kBelowRoadLose) {
@@ -381,7 +370,7 @@ bool Vehicle::DistanceStep(float dt) {
   distance5secTimer += dt;
   tmpDistance5sec += d;
   if (distance5secTimer >= kWindow) {
-    distance5sec = tmpDistance5sec;
+    shared.distance5sec = tmpDistance5sec;
     distance5secTimer = 0;
     tmpDistance5sec = 0;
   }
@@ -389,16 +378,16 @@ bool Vehicle::DistanceStep(float dt) {
 }
 
 bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
-  if (!GameManager::GameWin && !GameManager::GameLose && fuel <= 0 && rigid) {
-    const Vector3 ahead = Flat(ForwardPointDirecton).normalized();
-    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !BlockStateVelocityBack) {
+  if (!GameManager::shared.GameWin && !GameManager::shared.GameLose && fuel <= 0 && rigid) {
+    const Vector3 ahead = Flat(shared.ForwardPointDirecton).normalized();
+    if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !shared.BlockStateVelocityBack) {
       if (AudioCar* car = AudioCar::Ins(); car && car->noFuelEngine) car->noFuelEngine->Play();
       Lose(LoseReason::OutOfFuel);
       return true;
     }
   }
   if (pressing) {
-    ApplyForce = fuel > 0;  // the tank as the frame began
+    shared.ApplyForce = fuel > 0;  // the tank as the frame began
     if (FirstDriveTutorial()) {
       const float toFinish = DistanceToFinish();
       fuel -= (toFinish < kTutorialNearFinish ? 2.0f : 1.0f) * dt;
@@ -408,9 +397,9 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
     }
     // The stored tank is never negative: empty is 0, however long the player holds on.
     fuel = std::max(fuel, 0.0f);
-    Upgrades::SetCurrentFuel(fuel);
+    Upgrades::SetCurrentFuel(fuel, engine::Durability::Periodic);
   } else {
-    ApplyForce = false;
+    shared.ApplyForce = false;
   }
   return false;
 }
@@ -468,16 +457,18 @@ void Vehicle::FixedUpdate() {
     if (trail2) trail2->Sleep();
     return;
   }
-  if (!GameManager::GameStared || GameManager::GameWin || GameManager::GameLose || !rigid) return;
+  if (!GameManager::shared.GameStared || GameManager::shared.GameWin || GameManager::shared.GameLose ||
+      !rigid)
+    return;
   const float dt = engine::Time::deltaTime();
-  if (groundedNormalized > kAirborne && Upgrades::CurrentFuel() <= 0) {
+  if (shared.groundedNormalized > kAirborne && Upgrades::CurrentFuel() <= 0) {
     for (engine::Rigidbody* body : {rigid.get(), trail.get(), trail2.get()}) DryResistance(body, dt);
   }
   const Quaternion rot = rigid->rotation();
   const Vector3 e = rot.eulerAngles();
-  if (SpiritLevel && groundedNormalized > kAirborne) {
+  if (shared.SpiritLevel && shared.groundedNormalized > kAirborne) {
     rigid->MoveRotation(Quaternion::Lerp(rot, Quaternion::Euler(e.x, e.y, 0), kSpiritLevelRate * dt));
-  } else if (flatt && groundedNormalized < kAirborne) {
+  } else if (flatt && shared.groundedNormalized < kAirborne) {
     rigid->MoveRotation(Quaternion::Lerp(rot, Quaternion::Euler(0, e.y, 0), kFlattRate * dt));
   }
 }

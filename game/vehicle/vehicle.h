@@ -30,23 +30,27 @@ class Vehicle : public engine::Component {
   static constexpr float kChecksAfterDistance = 70;  // m of road before the slow checks start
 
   // Published measurements.
-  static inline float speed = 0;               // km/h
-  static inline float speedNormalized = 0;     // speed / 60, clamped
-  static inline float speedNormalized150 = 0;  // speed / 150, clamped
-  // deg, pitch of the nose: positive while it points up the road.
-  static inline float angleY = 0;
-  static inline float angleYNormalized = 0;  // angleY / 90 in [-1, 1]
-  // deg, tilt of the truck's up: negative while climbing on our roads (they run along +z), which
-  // is what the slope torque and the stall rules test.
-  static inline float angleX = 0;
-  static inline float groundedNormalized = 0;  // share of `wheels` on the ground
-  static inline float totalDistance = 0;       // m driven on the road this run, ground plane
-  static inline float distance5sec = 100;      // m driven in the last full 5 s window
-  static inline bool ApplyForce = false;       // throttle held and fuel left
-  static inline engine::math::Vector3 ForwardPoint;
-  static inline engine::math::Vector3 ForwardPointDirecton;
-  static inline bool SpiritLevel = true;
-  static inline bool BlockStateVelocityBack = false;
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    float speed = 0;               // km/h
+    float speedNormalized = 0;     // speed / 60, clamped
+    float speedNormalized150 = 0;  // speed / 150, clamped
+    // deg, pitch of the nose: positive while it points up the road.
+    float angleY = 0;
+    float angleYNormalized = 0;  // angleY / 90 in [-1, 1]
+    // deg, tilt of the truck's up: negative while climbing on our roads (they run along +z), which
+    // is what the slope torque and the stall rules test.
+    float angleX = 0;
+    float groundedNormalized = 0;  // share of `wheels` on the ground
+    float totalDistance = 0;       // m driven on the road this run, ground plane
+    float distance5sec = 100;      // m driven in the last full 5 s window
+    bool ApplyForce = false;       // throttle held and fuel left
+    engine::math::Vector3 ForwardPoint;
+    engine::math::Vector3 ForwardPointDirecton;
+    bool SpiritLevel = true;
+    bool BlockStateVelocityBack = false;
+  };
+  static Shared shared;
   static inline engine::Event<> OnVehicleLoaded;
 
   // Template fields.
@@ -134,5 +138,6 @@ class Vehicle : public engine::Component {
   friend struct VehicleStatics;
   friend struct VehicleInspector;  // tests read the per-run timers
 };
+inline Vehicle::Shared Vehicle::shared;
 
 }  // namespace game

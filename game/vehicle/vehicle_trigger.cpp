@@ -36,9 +36,9 @@ void VehicleTrigger::OnTriggerEnter(engine::Collider& other) {
   if (flatt) {
     if (Vehicle* v = Vehicle::Ins()) v->flatt = true;
   }
-  RearWheelDrive::eachDimensionClosestPoint = eachDimensionClosestPoint;
-  Vehicle::BlockStateVelocityBack = BlockStateVelocityBack;
-  Vehicle::SpiritLevel = spiritLevel;
+  RearWheelDrive::shared.eachDimensionClosestPoint = eachDimensionClosestPoint;
+  Vehicle::shared.BlockStateVelocityBack = BlockStateVelocityBack;
+  Vehicle::shared.SpiritLevel = spiritLevel;
 }
 
 }  // namespace game

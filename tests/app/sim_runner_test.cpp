@@ -10,6 +10,7 @@
 #include "app/sim/sim_options.h"
 #include "app/sim/sim_runner.h"
 #include "app/sim/sim_script.h"
+#include "engine/store/data_folder_lock.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -69,6 +70,12 @@ TEST(SimRunner, ScriptedRunTracesReadsAndEndsWithSummary) {
   fs::remove(script);
 }
 
+std::string ManySteps(std::size_t n) {
+  json steps = json::array();
+  for (std::size_t i = 0; i < n; ++i) steps.push_back({{"at", 1}, {"read", "Box"}});
+  return steps.dump();
+}
+
 TEST(SimRunner, BadArgumentsAndScriptsExit2AndWriteNothing) {
   fs::path dir = TempDir("bad");
   struct Case {
@@ -88,6 +95,15 @@ TEST(SimRunner, BadArgumentsAndScriptsExit2AndWriteNothing) {
       {{}, "[{\"at\": 1, \"ad\": \"maybe\"}]", "step 0: \"ad\" expects"},
       {{}, "[{\"at\": -1, \"stop\": true}]", "step 0: \"at\" must be"},
       {{}, "[not json", "not valid JSON"},
+      {{"--seconds", "nan"}, "", "--seconds"},
+      {{}, "[{\"at\": 1e400, \"stop\": true}]", "not valid JSON"},
+      {{}, std::string("[]\0garbage", 10), "NUL byte"},
+      {{}, "[{\"at\": 1, \"pref\": {\"k\": " + std::string(200000, '[') + "}}]", "nested more than"},
+      {{}, "[{\"at\": 1, \"pref\": {\"Prefs_Level\": 99999999999}}]", "step 0: \"pref\" expects"},
+      {{}, "[{\"at\": 1, \"pref\": {\"Prefs_Level\": 18446744073709551615}}]", "step 0: \"pref\" expects"},
+      {{}, "[{\"at\": 1, \"pref\": {\"Prefs_Coins\": 1e39}}]", "step 0: \"pref\" expects"},
+      {{}, ManySteps(app::kMaxScriptSteps + 1), "at most 10000"},
+      {{}, "[" + std::string(app::kMaxScriptBytes, ' ') + "]", "bytes, at most"},
   };
   for (auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -99,7 +115,7 @@ TEST(SimRunner, BadArgumentsAndScriptsExit2AndWriteNothing) {
     args.push_back(dir.string());
     fs::path script = dir.string() + ".json";
     if (!c.script.empty()) {
-      std::ofstream(script) << c.script;
+      std::ofstream(script, std::ios::binary) << c.script;
       args.push_back("--script");
       args.push_back(script.string());
     }
@@ -111,6 +127,54 @@ TEST(SimRunner, BadArgumentsAndScriptsExit2AndWriteNothing) {
   }
 }
 
+TEST(SimRunner, StoreProblemsHaveTheirOwnExitStatus) {
+  fs::path dir = TempDir("store");
+  fs::create_directories(dir);
+  const std::vector<std::string> args{"--scene", "SimTest", "--seconds", "0.5", "--data-dir", dir.string()};
+  {
+    engine::DataFolderLock other(dir.string());  // another game owns the folder
+    Result r = Sim(args);
+    EXPECT_EQ(r.code, app::SimRunner::kExitDataFolderInUse);
+    EXPECT_NE(r.err.find("another instance"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.lines.empty());
+  }
+  {
+    // A healthy store whose folder takes no new files: read, never reported as saved.
+    Result first = Sim({"--scene", "SimTest", "--seconds", "0.1", "--data-dir", dir.string(), "--pref", "Prefs_Coins=150"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    fs::create_directory(dir / "prefs.sqlite3-wal");
+    std::vector<std::string> more = args;
+    more.insert(more.end(), {"--pref", "Prefs_Level=3"});
+    Result r = Sim(more);
+    EXPECT_EQ(r.code, app::SimRunner::kExitNotSaved) << r.err;
+    const json& summary = r.lines.back();
+    EXPECT_EQ(summary["saved"], false);
+    EXPECT_EQ(summary["wallet"], 150);
+    EXPECT_EQ(summary["level"], 3);
+    bool said = false;
+    for (auto& l : r.lines) said = said || (l["kind"] == "store" && l["saved"] == false);
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(fs::is_directory(dir / "prefs.sqlite3-wal"));
+  }
+  fs::remove_all(dir);
+}
+
+TEST(SimOptions, PrefsAreWrittenAsTheGameReadsThem) {
+  struct Case {
+    std::string key, text;
+    app::PrefSetting expect;
+  };
+  const Case cases[] = {
+      {"Prefs_Coins", "150", 150.0f},
+      {"Prefs_CurrentFuel", "7", 7.0f},
+      {"Level_BestTime_3", "40", 40.0f},
+      {"Prefs_Level", "3", 3},
+      {"Prefs_Coins", "s:150", std::string("150")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::AsTheGameReads(c.key, app::ParsePrefValue(c.text)), c.expect) << c.key << "=" << c.text;
+}
+
 TEST(SimOptions, PrefValuesAndClockOffsets) {
   EXPECT_EQ(app::ParsePrefValue("12"), app::PrefSetting(12));
   EXPECT_EQ(app::ParsePrefValue("1.5"), app::PrefSetting(1.5f));
@@ -120,6 +184,31 @@ TEST(SimOptions, PrefValuesAndClockOffsets) {
   EXPECT_EQ(app::ParseClockOffset("+20h"), 72000.0);
   EXPECT_EQ(app::ParseClockOffset("2d"), 172800.0);
   EXPECT_EQ(app::ParseClockOffset("+h"), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes that are not UTF-8, from every way text comes in from outside, end up replaced in the
+// trace; the run goes on and every line still parses.
+TEST(SimRunner, TextThatIsNotUtf8IsReplacedInTheTrace) {
+  fs::path dir = TempDir("utf8");
+  fs::path config = dir.string() + "-remote.json";
+  std::ofstream(config) << "\xff{\"a\": \"b\"}";
+  Result r = Sim({"--scene", "SimTest", "--seconds", "1", "--data-dir", dir.string(), "--trace", "all",
+                  "--remote-config", config.string(), "--pref", "X=\xff", "--remote", "K=\xfe"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back()["kind"], "summary");
+  bool prefSeen = false;
+  for (const json& line : r.lines)
+    if (line["kind"] == "pref" && line.value("key", "") == "X") {
+      prefSeen = true;
+      EXPECT_EQ(line["value"], "\xef\xbf\xbd");  // U+FFFD
+    }
+  EXPECT_TRUE(prefSeen);
+  fs::remove(config);
 }
 
 }  // namespace

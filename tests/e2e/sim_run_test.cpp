@@ -77,7 +77,8 @@ class SimEndToEnd : public ::testing::Test {
            ("torbakk-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string()});
+    // These runs play levels; a first launch would start the tutorial.
+    args.insert(args.begin(), {"sim", "--data-dir", (dir_ / "data").string(), "--pref", "TutorialSteps=4"});
     if (!script.empty()) {
       const fs::path file = dir_ / "script.json";
       std::ofstream(file) << script;
@@ -172,12 +173,12 @@ TEST_F(SimEndToEnd, HeldThrottleOnAFreshFolderEndsTheFirstLevelWithItsEventsAndT
   EXPECT_GT(s["distance"].get<double>(), 100);
 }
 
-// Level_005 climbs from 8 s on; the tank (10 units) is dry at 11 s and the throttle is off at 12 s.
+// Level_005 (level index 7) climbs from 8 s on; the tank (10 units) is dry at 11 s and the throttle is off at 12 s.
 TEST_F(SimEndToEnd, ReleasingOnASlopeWithADryTankStallsTheTruck) {
   const std::string script = "[{\"at\": 1, \"hold\": true}, {\"at\": 12, \"hold\": false}, " +
                              TruckReads(0.5, 40, 0.25) + ", {\"at\": 40, \"stop\": true}]";
   Trace t =
-      Run({"--pref", "Prefs_Level=4", "--pref", "TutorialSteps=4", "--trace", "state,panels,analytics,prefs"},
+      Run({"--pref", "Prefs_Level=7", "--pref", "TutorialSteps=4", "--trace", "state,panels,analytics,prefs"},
           script);
   ASSERT_EQ(t.code, 0) << t.err;
   EXPECT_FALSE(t.State("GameWin"));
@@ -235,15 +236,15 @@ TEST_F(SimEndToEnd, TheFuelGaugeFollowsTheTruckOnTheScreen) {
   EXPECT_NE(reads[0]["position"], reads[1]["position"]);
 }
 
-// On Level_008 the road jumps a chasm; let go early and the truck drops into it.
+// On Level_008 (level index 16) the road jumps a chasm; let go early and the truck drops into it.
 TEST_F(SimEndToEnd, TooSlowForTheChasmTheTruckFallsAndLoses) {
   const std::string script = "[{\"at\": 1, \"hold\": true}, {\"at\": 9, \"hold\": false}, " +
                              TruckReads(0.5, 30, 0.25) + ", {\"at\": 30, \"stop\": true}]";
-  Trace t = Run({"--pref", "Prefs_Level=7", "--pref", "TutorialSteps=4"}, script);
+  Trace t = Run({"--pref", "Prefs_Level=16", "--pref", "TutorialSteps=4"}, script);
   ASSERT_EQ(t.code, 0) << t.err;
   auto start = t.Analytics("level_start");
   ASSERT_TRUE(start);
-  EXPECT_EQ(start->at("parameters")["level_id"], "7");
+  EXPECT_EQ(start->at("parameters")["level_id"], "16");
   EXPECT_FALSE(t.State("GameWin"));
   auto lost = t.State("GameLose");
   ASSERT_TRUE(lost);
@@ -322,11 +323,11 @@ TEST_F(SimEndToEnd, AWonRunBanksItsCoinsAndTheReloadedStartScreenShowsTheNextLev
   EXPECT_EQ(t.Summary()["level"], 1);
 }
 
-// Level_007 lost with the tank just dry, past a refill threshold lowered to 40 % of the road: the
-// game over panel offers a refill.
+// Level_007 (level index 12) lost with the tank just dry, past a refill threshold lowered to 40 %
+// of the road: the game over panel offers a refill.
 class RefillOffer : public SimEndToEnd {
  protected:
-  static constexpr const char* kLevel = "Prefs_Level=6";
+  static constexpr const char* kLevel = "Prefs_Level=12";
   static constexpr const char* kThreshold = "refill_threshold=0.4";
 
   static std::string Script(const std::string& beforeClick) {
@@ -367,7 +368,7 @@ TEST_F(RefillOffer, AWatchedVideoRefillsEightyPercentAndTheRunGoesOn) {
   EXPECT_EQ(success->at("placement"), "REFILL");
   auto event = t.Analytics("a_refill_game_over", loss);
   ASSERT_TRUE(event);
-  EXPECT_EQ(event->at("parameters")["level_id"], "6");
+  EXPECT_EQ(event->at("parameters")["level_id"], "12");
 
   // 80 % of the 10-unit tank, counted from empty (the tank was at or just below zero).
   double before = 1e9, after = 1e9;

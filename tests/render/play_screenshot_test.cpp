@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "app/sim/sim_runner.h"
+#include "engine/store/prefs.h"
 #include <spawn.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,7 +151,31 @@ TEST_F(PlayUnderXvfb, MissingOpenGlBaselineExitsWithStatus3) {
 TEST_F(PlayUnderXvfb, BadArgumentsAndMissingScenesFailClearly) {
   EXPECT_EQ(Play({"--scene", "NoSuchScene"}), 1);
   EXPECT_EQ(Play({"--remote", "novalue"}), 2);
+  EXPECT_EQ(Play({"--analytics-url", "collector.example/in"}), 2);
   EXPECT_NE(Play({"--frames", "5"}), 0);  // --frames needs --screenshot
+}
+
+// A screenshot answers the consent notice for its own run only: the player's data folder keeps
+// no answer, and a later run that declines is not overruled by it.
+TEST_F(PlayUnderXvfb, ScreenshotRunsStoreNoConsentAnswer) {
+  ASSERT_EQ(Play({"--screenshot", (dir_ / "x.png").string(), "--frames", "20"}), 0);
+  const std::string data = (dir_ / "data").string();
+  {
+    auto prefs = engine::Prefs::OpenFile(engine::Prefs::DefaultFileIn(data));
+    EXPECT_EQ(prefs->GetInt("Kordex_CONSENT_SETTLED", 0), 0);
+    EXPECT_EQ(prefs->GetInt("Kordex_CONSENT_0", 0), 0);
+    EXPECT_EQ(prefs->GetString("Platform.AdvertisingIdentifier", ""), "") << "no id before consent";
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "analytics.jsonl"));
+
+  std::vector<std::string> args{"sim", "--data-dir", data, "--seconds", "2", "--consent", "decline", "--trace", "kit"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  ASSERT_EQ(app::RunSimCommand(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+  EXPECT_NE(out.str().find(R"("analytics_consent":false)"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find(R"("analytics_consent":true)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "analytics.jsonl"));
 }
 
 }  // namespace

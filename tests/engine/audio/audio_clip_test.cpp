@@ -1,6 +1,9 @@
 #include "engine/audio/audio_clip.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 using engine::AudioClip;
 
@@ -54,6 +57,17 @@ TEST(AudioClipWav, RejectsMalformedFilesWithAReason) {
     EXPECT_EQ(AudioClip::FromWav("x", b, &err), nullptr) << c.what;
     EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err;
   }
+}
+
+TEST(AudioClipWav, AFolderOrAMissingFileIsRefusedNotThrown) {
+  const auto dir = std::filesystem::temp_directory_path() / ("torbakk-clip-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "engine.wav");
+  for (const auto& path : {dir / "engine.wav", dir / "missing.wav"}) {
+    std::string err;
+    EXPECT_EQ(AudioClip::LoadFile("engine", path.string(), &err), nullptr) << path;
+    EXPECT_FALSE(err.empty()) << path;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct LoaderProbe : Component {
   Ref<LoaderProbe> peer;
   std::vector<Ref<GameObject>> list;
   float speed = 1;
+  int count = 0;
   void Awake() override {
     gLog->push_back("Awake " + name());
     if (!loadBeside.empty()) SceneManager::LoadScene(loadBeside, LoadSceneMode::Additive);
@@ -34,7 +35,8 @@ const auto kReg = ComponentType<LoaderProbe>("LoaderProbe")
                       .Field("target", &LoaderProbe::target)
                       .Field("peer", &LoaderProbe::peer)
                       .Field("list", &LoaderProbe::list)
-                      .Field("speed", &LoaderProbe::speed);
+                      .Field("speed", &LoaderProbe::speed)
+                      .Field("count", &LoaderProbe::count);
 
 json Obj(const std::string& name, json components = json::array(), json children = json::array()) {
   return {{"name", name}, {"components", components}, {"children", children}};
@@ -107,6 +109,12 @@ TEST_F(Scenes, LoadErrorsNameFileObjectAndField) {
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speed", "fast"}}})}}}, "object 'a': field 'LoaderProbe.speed'"},
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"target", "a/missing"}}})}}}, "no object at path 'a/missing'"},
       {{{"objects", {{{"name", "a"}, {"layer", "NoLayer"}}}}}, "unknown layer"},
+      {{{"objects", {{{"name", "a"}, {"tag", 5}}}}}, "object 'a': field 'tag'"},
+      {{{"objects", {{{"name", 5}}}}}, "field 'name'"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speed", 1e39}}})}}}, "expected a finite number"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 3000000000}}})}}}, "expected a whole number"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 2.5}}})}}}, "expected a whole number"},
+      {{{"objects", {{{"name", "a"}, {"template", 7}}}}}, "\"template\" must be"},
   };
   for (auto& c : cases) {
     SceneManager::RegisterScene("Bad", c.scene);

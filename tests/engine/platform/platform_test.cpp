@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +210,20 @@ TEST(WallClockTest, AdvancesPinsAndResetsWithANewWorld) {
   EXPECT_EQ(WallClock::NowUnixSeconds(), 1000 + 16 * 3600);
   World fresh;
   EXPECT_GT(WallClock::NowUnixSeconds(), 1'600'000'000);
+}
+
+TEST(WallClockTest, JumpsBeyondACenturyStopThereAndNonNumbersAreIgnored) {
+  World w;
+  WallClock::Pin(WallClock::FromUnixSeconds(1'700'000'000));
+  WallClock::Advance(INFINITY);
+  WallClock::Advance(NAN);
+  EXPECT_EQ(WallClock::NowUnixSeconds(), 1'700'000'000);
+  constexpr std::int64_t kCentury = 100LL * 366 * 86400;
+  WallClock::Advance(1e9 * 3600);  // a billion hours
+  WallClock::Advance(1e9 * 3600);
+  EXPECT_EQ(WallClock::NowUnixSeconds(), 1'700'000'000 + kCentury);
+  WallClock::Advance(-1e18);
+  EXPECT_EQ(WallClock::NowUnixSeconds(), 1'700'000'000 - kCentury);
 }
 
 TEST(DesktopVibrationTest, AmplitudeMapsOntoMotorRange) {

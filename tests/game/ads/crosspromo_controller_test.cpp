@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
 #include "engine/core/world.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/plovo_video_ad.h"
@@ -40,7 +43,7 @@ TEST(CrosspromoController, ShowsTheTileOnceReadyAndAllowed) {
   for (Case c : {Case{false, 76}, Case{true, 120}}) {
     engine::World w;
     Panel p;
-    CrosspromoController::goldenFrameIsMoreCoins = [&] { return c.moreCoins; };
+    CrosspromoController::shared.goldenFrameIsMoreCoins = [&] { return c.moreCoins; };
     FirebaseRemoteConfig::SetOverride("show_crosspromo", "true");
     p.cp->ShowCrossPromo();
     Frames(w, 20);  // 0.33 s of the 0.4 s first wait
@@ -65,9 +68,21 @@ TEST(CrosspromoController, PollsUntilAllowedAndHideStopsIt) {
   Frames(w, 31);  // the next 0.5 s poll
   EXPECT_TRUE(p.tile->shown());
 
+  // What the player sees: a drawn tile in the container, gone again when hidden.
+  engine::GameObject* drawn = p.container->transform().childCount() > 0
+                                  ? &p.container->transform().GetChild(0)->gameObject()
+                                  : nullptr;
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(drawn->activeInHierarchy());
+  auto* picture = drawn->GetComponent<engine::Image>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->sprite().empty());
+  EXPECT_FALSE(drawn->GetComponentsInChildren<engine::Text>().empty());
+
   p.cp->HidePlovoVideoAd();
   EXPECT_FALSE(p.tile->shown());
   EXPECT_FALSE(p.cp->cpIsShown);
+  EXPECT_FALSE(drawn->activeInHierarchy());
   Frames(w, 120);
   EXPECT_FALSE(p.tile->shown()) << "hiding stopped the task";
 

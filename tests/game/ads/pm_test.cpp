@@ -84,7 +84,47 @@ TEST(PMRemoteReaders, ParseExactlyAndFallBackToTheDefault) {
 
   FirebaseRemoteConfig::SetOverride("upgrades_cost_multiplier", "1.5");
   EXPECT_FLOAT_EQ(PM::CostFactor(), 1.5f);
-  EXPECT_FLOAT_EQ(PM::upgradesCostFactor, 1.5f);
+  EXPECT_FLOAT_EQ(PM::shared.upgradesCostFactor, 1.5f);
+}
+
+TEST(PMRemoteReaders, NumbersFollowOneGrammarAndTheRangeOfTheirUse) {
+  engine::World w;
+  RemoteStore();
+  // Not numbers for any key, whichever reader asks.
+  for (const char* text : {"nan", "NaN", "inf", "-inf", "infinity", "+-1", "-+1", "--1", "0x10", "1e400",
+                           "1e", ".", "+", "1 2", "1.5.2"}) {
+    FirebaseRemoteConfig::SetOverride("F", text);
+    EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("F", 9.f), 9.f) << text;
+    FirebaseRemoteConfig::SetOverride("I", text);
+    EXPECT_EQ(PM::GetRemoteParameterInt("I", 9), 9) << text;
+  }
+  // A number a float cannot hold is no float.
+  FirebaseRemoteConfig::SetOverride("F", "1e300");
+  EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("F", 9.f), 9.f);
+
+  // Numbers outside what their use allows keep the default.
+  struct RangeCase {
+    const char* key;
+    const char* text;
+    float expected;
+  };
+  for (RangeCase c : {RangeCase{"upgrades_cost_multiplier", "-1", 1}, RangeCase{"upgrades_cost_multiplier", "0", 1},
+                      RangeCase{"upgrades_cost_multiplier", "1e30", 1},
+                      RangeCase{"upgrades_cost_multiplier", "2.5", 2.5f}, RangeCase{"refill_threshold", "1.5", 0.7f},
+                      RangeCase{"refill_threshold", "-0.1", 0.7f}, RangeCase{"refill_threshold", "0.9", 0.9f},
+                      RangeCase{"interstitial_freq_seconds", "-5", 0}, RangeCase{"interstitial_freq_seconds", "60", 60}}) {
+    FirebaseRemoteConfig::SetOverride(c.key, c.text);
+    const float def = std::string(c.key) == "refill_threshold" ? 0.7f : std::string(c.key) == "upgrades_cost_multiplier" ? 1.f : 0.f;
+    EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat(c.key, def), c.expected) << c.key << " = " << c.text;
+  }
+  for (const char* text : {"2147483647", "-1", "100001"}) {
+    FirebaseRemoteConfig::SetOverride("golden_frame_1", text);
+    EXPECT_EQ(PM::GetRemoteParameterInt("golden_frame_1", 2), 2) << text;
+  }
+  FirebaseRemoteConfig::SetOverride("golden_frame_1", " +4 ");
+  EXPECT_EQ(PM::GetRemoteParameterInt("golden_frame_1", 2), 4);
+  FirebaseRemoteConfig::SetOverride("upgrades_cost_multiplier", "-1");
+  EXPECT_FLOAT_EQ(PM::CostFactor(), 1.f) << "a negative price factor would pay the player for buying";
 }
 
 TEST(PMRemoteReaders, WithoutAStoreObjectEveryReaderGivesItsDefault) {
@@ -117,18 +157,18 @@ TEST(PM, PlacementNames) {
 TEST(PM, RefusedRequestsSetTheVariantAndShowTheNoticeAtMostTwiceASecond) {
   int notices = 0;
   engine::World w;
-  PM::showNoVideoPopup = [&] { ++notices; };
+  PM::shared.showNoVideoPopup = [&] { ++notices; };
   LoadPmScene();
   Frames(w, 60);
   PM* pm = PM::Ins();
   ASSERT_NE(pm, nullptr);
 
   EXPECT_FALSE(pm->TryShowVideo(VIDEO::FUEL));
-  EXPECT_EQ(PM::CurrentVideoVariant, VIDEO::FUEL);
+  EXPECT_EQ(PM::shared.CurrentVideoVariant, VIDEO::FUEL);
   EXPECT_EQ(notices, 1);
   Frames(w, 15);  // 0.25 s
   EXPECT_FALSE(pm->TryShowVideo(static_cast<VIDEO>(42)));
-  EXPECT_EQ(static_cast<int>(PM::CurrentVideoVariant), 42);
+  EXPECT_EQ(static_cast<int>(PM::shared.CurrentVideoVariant), 42);
   EXPECT_EQ(notices, 1);
   Frames(w, 20);  // 0.58 s after the first
   pm->TryShowVideo(VIDEO::REFILL);
@@ -179,10 +219,10 @@ TEST(PM, InterstitialPacingFirstEverFromProcessStartLaterFromTheLastRequest) {
     if (c.first) FirebaseRemoteConfig::SetOverride("interstitial_firts_interval_seconds", c.first);
     if (c.freq) FirebaseRemoteConfig::SetOverride("interstitial_freq_seconds", c.freq);
     FirebaseRemoteConfig::SetOverride("ENABLE_INTERESTITIALS", c.enabled);
-    PM::InterstitialFirstInterval = c.sinceStart;
-    PM::InterstitialInterval = c.sinceLast;
+    PM::shared.InterstitialFirstInterval = c.sinceStart;
+    PM::shared.InterstitialInterval = c.sinceLast;
     pm->TryShowInterstitial();
-    const bool asked = PM::InterstitialInterval == 0 && w.prefs().GetInt(PM::kFirstInterKey, 0) == 5;
+    const bool asked = PM::shared.InterstitialInterval == 0 && w.prefs().GetInt(PM::kFirstInterKey, 0) == 5;
     EXPECT_EQ(asked, c.asks) << c.usedBefore << " " << c.sinceStart << " " << c.sinceLast;
   }
 }
@@ -202,12 +242,12 @@ TEST(PM, BannerSwitchAndPeriodicRefresh) {
   FirebaseRemoteConfig::SetOverride("upgrades_cost_multiplier", "2");
   Frames(w, 5 * 60);  // 6.17 s
   EXPECT_EQ(states, (std::vector<bool>{false, true}));
-  EXPECT_FLOAT_EQ(PM::upgradesCostFactor, 2.f);
+  EXPECT_FLOAT_EQ(PM::shared.upgradesCostFactor, 2.f);
   Frames(w, 5 * 60);
   EXPECT_EQ(states.size(), 3u);
   // Both pacing clocks follow game time.
-  EXPECT_NEAR(PM::InterstitialFirstInterval, 370 / 60.0 + 5, 0.05);
-  EXPECT_NEAR(PM::InterstitialInterval, PM::InterstitialFirstInterval, 1e-3);
+  EXPECT_NEAR(PM::shared.InterstitialFirstInterval, 370 / 60.0 + 5, 0.05);
+  EXPECT_NEAR(PM::shared.InterstitialInterval, PM::shared.InterstitialFirstInterval, 1e-3);
 }
 
 // With the kit running: rewarded videos, their outcomes and the audio pause.
@@ -241,7 +281,7 @@ TEST(PMWithKit, OutcomesCarryTheLatestRequestAndPauseAudioWhileOnScreen) {
     ASSERT_TRUE(PM::IsRefillVideo());
     KitPlatform::SetAudioPaused(true);  // the player had paused audio before the ad
     ASSERT_TRUE(pm->TryShowVideo(VIDEO::REFILL));
-    PM::InterstitialInterval = 30;
+    PM::shared.InterstitialInterval = 30;
     w.Step(kFrame);
     ASSERT_EQ(run.events.size(), 1u);
     EXPECT_EQ(run.events[0], std::make_pair(std::string("will_show"), VIDEO::REFILL));
@@ -255,8 +295,9 @@ TEST(PMWithKit, OutcomesCarryTheLatestRequestAndPauseAudioWhileOnScreen) {
     ASSERT_EQ(run.events.size(), 2u) << (c.answer ? c.answer : "default");
     EXPECT_EQ(run.events[1], std::make_pair(c.event, VIDEO::ENGINE));
     EXPECT_TRUE(KitPlatform::AudioPaused()) << "restored to the value stored at display";
-    EXPECT_EQ(PM::isVideoWatched, c.watched);
-    EXPECT_EQ(PM::InterstitialInterval < 30, c.watched) << "a full video restarts the interstitial clock";
+    EXPECT_EQ(PM::shared.isVideoWatched, c.watched);
+    EXPECT_EQ(PM::shared.InterstitialInterval < 30, c.watched)
+        << "a full video restarts the interstitial clock";
     EXPECT_EQ(trace.Count("ad", "event", "display"), 1);
     auto& sent = w.Get<engine::Analytics>().sent();
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](auto& e) { return e.name == "ad_video"; }));
@@ -267,7 +308,7 @@ TEST(PMWithKit, RewardsOffOrNoFillRefuses) {
   for (const char* rewards : {"false", "1"}) {
     int notices = 0;
     engine::World w;
-    PM::showNoVideoPopup = [&] { ++notices; };
+    PM::shared.showNoVideoPopup = [&] { ++notices; };
     KitRun run(w);
     FirebaseRemoteConfig::SetOverride("ENABLE_REWARDS", rewards);
     EXPECT_FALSE(PM::IsRefillVideo());

@@ -86,10 +86,10 @@ TEST(AudioCar, EngineIsAudibleOnlyInALiveRun) {
     SCOPED_TRACE(c.name);
     engine::World w;
     AudioCar& car = LoadCar(w);
-    GameManager::SetFlag(GameManager::GameStared, c.started);
-    GameManager::SetFlag(GameManager::GameWin, c.win);
-    GameManager::SetFlag(GameManager::GameLose, c.lose);
-    GameManager::SetFlag(GameManager::GameRefill, c.refill);
+    GameManager::SetFlag(GameManager::shared.GameStared, c.started);
+    GameManager::SetFlag(GameManager::shared.GameWin, c.win);
+    GameManager::SetFlag(GameManager::shared.GameLose, c.lose);
+    GameManager::SetFlag(GameManager::shared.GameRefill, c.refill);
     Frames(w, 20);
     EXPECT_EQ(car.engine->mute, !c.audible);
   }
@@ -116,10 +116,10 @@ TEST(AudioCar, PitchTargetFollowsSpeedClimbThrottleAndAirTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine::World w;
-    Vehicle::speedNormalized150 = c.speed150;
-    Vehicle::angleYNormalized = c.angleY;
-    Vehicle::groundedNormalized = c.grounded;
-    Vehicle::ApplyForce = c.force;
+    Vehicle::shared.speedNormalized150 = c.speed150;
+    Vehicle::shared.angleYNormalized = c.angleY;
+    Vehicle::shared.groundedNormalized = c.grounded;
+    Vehicle::shared.ApplyForce = c.force;
     AudioCar& car = LoadCar(w);
     EXPECT_NEAR(car.TargetPitch(), c.pitch, 1e-5f);
     if (!c.force) {
@@ -145,7 +145,7 @@ TEST(AudioCar, PointerChangesClickTheHydraulicsAndThrottleRaisesTheVolume) {
     engine::World w;
     AudioCar& car = LoadCar(w);
     game::Upgrades::SetCurrentFuel(c.fuel);
-    GameManager::SetFlag(GameManager::GameStared, c.started);
+    GameManager::SetFlag(GameManager::shared.GameStared, c.started);
     const std::vector<engine::AudioSource*> hyd{car.hyd1.get(), car.hyd2.get(), car.hyd3.get(),
                                                 car.hyd4.get()};
     auto clicking = [&] {
@@ -158,13 +158,13 @@ TEST(AudioCar, PointerChangesClickTheHydraulicsAndThrottleRaisesTheVolume) {
     EXPECT_EQ(clicking(), c.clicks ? 1 : 0) << "press";
     Frames(w, 120);
     ASSERT_EQ(clicking(), 0);
-    Vehicle::ApplyForce = true;
+    Vehicle::shared.ApplyForce = true;
     Frames(w, 600);
     EXPECT_NEAR(car.engine->volume, c.clicks ? 0.7f : 0.5f, 1e-3f) << "held with throttle";
     w.input().SetMouseButton(0, false, {100, 100});
     w.Step(kFrame);
     EXPECT_EQ(clicking(), c.clicks ? 1 : 0) << "release";
-    Vehicle::ApplyForce = false;
+    Vehicle::shared.ApplyForce = false;
   }
 }
 
@@ -180,10 +180,10 @@ TEST(EngineSound, PitchFollowsSpeedSlopeAndAirTime) {
                                 {1, 0, 0.05f, true, 3.5f},     {0, 0, 0, false, 1}};
   for (const Case& c : cases) {
     engine::World w;
-    Vehicle::speedNormalized = c.speed;
-    Vehicle::angleYNormalized = c.angleY;
-    Vehicle::groundedNormalized = c.grounded;
-    Vehicle::ApplyForce = c.force;
+    Vehicle::shared.speedNormalized = c.speed;
+    Vehicle::shared.angleYNormalized = c.angleY;
+    Vehicle::shared.groundedNormalized = c.grounded;
+    Vehicle::shared.ApplyForce = c.force;
     auto* g = engine::GameObject::Create("truck engine");
     auto* src = g->AddComponent<engine::AudioSource>();
     src->playOnAwake = false;

@@ -93,7 +93,7 @@ TEST(AudioManagerSetting, StoredSoundOffPausesTheListenerAtStartUp) {
   w.prefs().SetInt("SoundsOn", 0);
   LoadManager(w);
   EXPECT_TRUE(engine::AudioListener::pause());
-  EXPECT_FALSE(AudioManager::soundsOn);
+  EXPECT_FALSE(AudioManager::shared.soundsOn);
 }
 
 TEST_F(AudioManagerTest, AmbiencePlaysOnlyTheLevelsLoop) {

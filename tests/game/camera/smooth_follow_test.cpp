@@ -85,10 +85,10 @@ TEST(SmoothFollow, DistanceFollowsSpeedStageMethodAndTutorial) {
     if (c.tutorial) game::Tutorial::SetCurrStep(game::TutorialSteps::SecondDrive);
     Rig rig(c.nextStage);
     if (c.roadAligned) {
-      Vehicle::ForwardPointDirecton = {0, 0, 1};
+      Vehicle::shared.ForwardPointDirecton = {0, 0, 1};
       rig.follow->SetOffset(rig.follow->offset, 2, false, true);
     }
-    Vehicle::speedNormalized = c.speed;
+    Vehicle::shared.speedNormalized = c.speed;
     Frames(w, 60 * 15);
     EXPECT_NEAR(rig.follow->distance, c.distance, 1e-3f);
     if (!c.roadAligned) {
@@ -107,7 +107,7 @@ TEST(SmoothFollow, FirstTutorialRunEndsAtMaxDistanceWithoutParking) {
   engine::World w;
   game::Tutorial::SetCurrStep(game::TutorialSteps::FirstDrive);
   Rig rig;
-  GameManager::SetFlag(GameManager::GameLose, true);
+  GameManager::SetFlag(GameManager::shared.GameLose, true);
   Frames(w, 60 * 10);
   EXPECT_NEAR(rig.follow->distance, rig.follow->maxDistance, 1e-3f);
   EXPECT_FALSE(rig.follow->rotating());
@@ -120,9 +120,9 @@ TEST(SmoothFollow, ShadowDistanceFollowsTheZoom) {
   engine::SceneManager::LoadScene("Game");
   w.Step(1.0 / 60);
   Rig rig;
-  GameManager::shadowDistanceTarget = 300;
+  GameManager::shared.shadowDistanceTarget = 300;
   for (float speed : {0.0f, 0.5f, 1.0f}) {
-    Vehicle::speedNormalized = speed;
+    Vehicle::shared.speedNormalized = speed;
     Frames(w, 60 * 15);
     EXPECT_NEAR(w.quality().shadowDistance, 150 + 150 * speed, 0.1f) << speed;
   }
@@ -131,11 +131,11 @@ TEST(SmoothFollow, ShadowDistanceFollowsTheZoom) {
 TEST(SmoothFollow, EmptyTankHoldsTheDistance) {
   engine::World w;
   Rig rig;
-  Vehicle::speedNormalized = 0.5f;
+  Vehicle::shared.speedNormalized = 0.5f;
   Frames(w, 60 * 15);
   ASSERT_NEAR(rig.follow->distance, 12.5f, 1e-3f);
   game::Upgrades::SetCurrentFuel(0);
-  Vehicle::speedNormalized = 1;
+  Vehicle::shared.speedNormalized = 1;
   Frames(w, 120);
   EXPECT_NEAR(rig.follow->distance, 12.5f, 1e-3f);
 }
@@ -144,7 +144,7 @@ TEST(SmoothFollow, AfterALossThePullBackStopsAndTheCameraOnlyTurns) {
   engine::World w;
   Rig rig;
   Frames(w, 60 * 5);
-  GameManager::SetFlag(GameManager::GameLose, true);
+  GameManager::SetFlag(GameManager::shared.GameLose, true);
   ASSERT_TRUE(RunUntilRotating(w, rig));
   EXPECT_LT(std::fabs(rig.follow->distance - kEnd), SmoothFollow::kRotatingDistance);
   const Vector3 parked = rig.cam().position();
@@ -166,7 +166,7 @@ TEST(SmoothFollow, AfterAWinTheCameraOrbitsFasterAndFaster) {
   engine::World w;
   Rig rig;
   Frames(w, 60 * 5);
-  GameManager::SetFlag(GameManager::GameWin, true);
+  GameManager::SetFlag(GameManager::shared.GameWin, true);
   ASSERT_TRUE(RunUntilRotating(w, rig));
 
   auto flat = [&] {
@@ -192,9 +192,9 @@ TEST(SmoothFollow, RefillEndsTheParkedCameraAndItFollowsAgain) {
   engine::World w;
   Rig rig;
   Frames(w, 60 * 5);
-  GameManager::SetFlag(GameManager::GameLose, true);
+  GameManager::SetFlag(GameManager::shared.GameLose, true);
   ASSERT_TRUE(RunUntilRotating(w, rig));
-  GameManager::SetFlag(GameManager::GameLose, false);
+  GameManager::SetFlag(GameManager::shared.GameLose, false);
   rig.follow->Refill();
   EXPECT_FALSE(rig.follow->rotating());
   const Vector3 before = rig.cam().position();
@@ -207,10 +207,10 @@ TEST(SmoothFollow, RefillPauseFreezesTheCamera) {
   engine::World w;
   Rig rig;
   Frames(w, 60);
-  GameManager::SetFlag(GameManager::GameRefill, true);
+  GameManager::SetFlag(GameManager::shared.GameRefill, true);
   const Vector3 pos = rig.cam().position();
   const Quaternion rot = rig.cam().rotation();
-  Vehicle::speedNormalized = 1;
+  Vehicle::shared.speedNormalized = 1;
   rig.truck->transform().SetPosition({5, 0, 20});
   Frames(w, 60);
   EXPECT_EQ(rig.cam().position(), pos);
@@ -231,7 +231,7 @@ TEST(SmoothFollow, RoadAlignedPitchStaysBetweenTenAndElevenDegrees) {
     SCOPED_TRACE(c.name);
     engine::World w;
     Rig rig;
-    Vehicle::ForwardPointDirecton = c.road;
+    Vehicle::shared.ForwardPointDirecton = c.road;
     const Vector3 behind{0, 0, -1};
     rig.follow->SetOffset(behind, 4, false, true);
     Frames(w, 60 * 10);

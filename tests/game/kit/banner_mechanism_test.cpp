@@ -81,7 +81,10 @@ TEST(BannerMechanism, RefreshTimeDefaultsAndFallbacks) {
     const char* refresh;
     float expected;
   };
-  for (Case c : {Case{"0", 30}, Case{nullptr, 30}, Case{"12.5", 12.5f}, Case{"soon", 30}}) {
+  // The same number rules as every other remote value: white space and a plus sign read, while
+  // "nan", "inf" and negative times do not (a negative time would reload every frame).
+  for (Case c : {Case{"0", 30}, Case{nullptr, 30}, Case{"12.5", 12.5f}, Case{"soon", 30}, Case{" 20", 20},
+                 Case{"+15", 15}, Case{"-1", 30}, Case{"nan", 30}, Case{"inf", 30}, Case{"1e9", 30}}) {
     engine::World w;
     Slot slot("3", c.refresh);
     slot.banner->ShowBanner();
@@ -92,9 +95,22 @@ TEST(BannerMechanism, RefreshTimeDefaultsAndFallbacks) {
   engine::World w;
   Slot slot("3", "12");
   slot.banner->ShowBanner();
-  FirebaseRemoteConfig::SetOverride("BannerRefreshTime", "later");
-  slot.banner->ShowBanner();
-  EXPECT_FLOAT_EQ(slot.banner->refreshTimer, 12);
+  for (const char* bad : {"later", "-1", "nan"}) {
+    FirebaseRemoteConfig::SetOverride("BannerRefreshTime", bad);
+    slot.banner->ShowBanner();
+    EXPECT_FLOAT_EQ(slot.banner->refreshTimer, 12) << bad;
+  }
+  // Intervals read like the other readers' integers.
+  struct IntervalCase {
+    const char* text;
+    int expected;
+  };
+  for (IntervalCase c : {IntervalCase{" 3", 3}, IntervalCase{"+2", 2}, IntervalCase{"-2", -2},
+                         IntervalCase{"+-1", 0}, IntervalCase{"2.5", 0}}) {
+    FirebaseRemoteConfig::SetOverride("PlovoBannerInterval", c.text);
+    slot.banner->ShowBanner();
+    EXPECT_EQ(slot.banner->interval, c.expected) << c.text;
+  }
 }
 
 TEST(BannerMechanism, RefreshReplacesTheBannerUnlessTheIntervalIsZero) {

@@ -14,7 +14,9 @@
 
 #include "engine/core/world.h"
 #include "game/ads/pm.h"
+#include "game/kit/remote_number.h"
 #include "kit_test_support.h"
+#include "tests/support/hostile_server.h"
 
 using namespace game;
 
@@ -179,6 +181,109 @@ TEST(FirebaseRemoteConfig, PackagedDefaultsMatchTheInCodeDefaults) {
   EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("interstitial_freq_seconds", -1), 0.f);
   EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("BannerRefreshTime", -1), 30.f);
   EXPECT_EQ(PM::GetRemoteParameterInt("PlovoBannerInterval", -1), 0);
+}
+
+// Bodies no server should send; each fails the fetch and the values held stay.
+std::vector<std::pair<std::string, std::string>> JunkBodies() {
+  return {
+      {"number overflow", R"({"upgrades_cost_multiplier": 1e400})"},
+      {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
+      {"deep nesting in a value", "{\"a\": " + std::string(5000, '[') + std::string(5000, ']') + "}"},
+      {"not UTF-8", "\xff\xfe{\"a\": \"b\"}"},
+      {"bad UTF-8 in a text", "{\"a\": \"\xff\"}"},
+      {"larger than the cap", "{\"a\": \"" + std::string(300 * 1024, 'x') + "\"}"},
+      {"truncated", R"({"ENABLE_REWARDS": "tr)"},
+  };
+}
+
+TEST(FirebaseRemoteConfig, JunkFromAFileOrAServerFailsTheFetchAndKeepsTheValues) {
+  kittest::TempDir dir;
+  for (const auto& [name, body] : JunkBodies()) {
+    testsupport::HostileServer server(body);
+    for (const std::string& source : {dir.Write("junk.json", body), server.Url("/body")}) {
+      Fixture f;
+      engine::World w;
+      f.Create();
+      FirebaseRemoteConfig::SetSource(source);
+      f.rc->FetchFirebaseRemoteConfig();
+      ASSERT_TRUE(kittest::StepUntil(w, [&] { return f.Done(); })) << name;
+      EXPECT_EQ(f.fail, 1) << name << " from " << source;
+      EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("upgrades_cost_multiplier", 9), 1.f) << name;
+    }
+  }
+}
+
+TEST(FirebaseRemoteConfig, NestedValuesAreSkippedAndTheRestApplies) {
+  kittest::TempDir dir;
+  Fixture f;
+  engine::World w;
+  f.Create();
+  FirebaseRemoteConfig::SetSource(
+      dir.Write("mixed.json", R"({"a": [1, 2], "b": {"c": 1}, "d": null, "refill_threshold": 0.5})"));
+  f.rc->FetchFirebaseRemoteConfig();
+  ASSERT_TRUE(kittest::StepUntil(w, [&] { return f.Done(); }));
+  EXPECT_EQ(f.success, 1);
+  EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("a"), "");
+  EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("b"), "");
+  EXPECT_EQ(FirebaseRemoteConfig::GetValueForKey("refill_threshold"), "0.5");
+}
+
+TEST(FirebaseRemoteConfig, JunkDefaultsFileLeavesTheCallersDefaults) {
+  kittest::TempDir dir;
+  for (const auto& [name, body] : JunkBodies()) {
+    Fixture f;
+    engine::World w;
+    FirebaseRemoteConfig::SetDefaultsPath(dir.Write("defaults.json", body));
+    f.Create();
+    EXPECT_TRUE(f.rc->initialized()) << name;
+    EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("upgrades_cost_multiplier", 2), 2.f) << name;
+    EXPECT_EQ(PM::GetRemoteParameterInt("golden_frame_1", 7), 7) << name;
+  }
+}
+
+TEST(FirebaseRemoteConfig, HugeBombSlowAndHangingServersFailWithoutHoldingTheGame) {
+  testsupport::HostileServer server;
+  for (const char* route : {"/huge", "/endless", "/bomb"}) {
+    Fixture f;
+    engine::World w;
+    f.Create();
+    FirebaseRemoteConfig::SetSource(server.Url(route));
+    f.rc->FetchFirebaseRemoteConfig();
+    ASSERT_TRUE(kittest::StepUntil(w, [&] { return f.Done(); })) << route;
+    EXPECT_EQ(f.fail, 1) << route;
+    EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat("refill_threshold", 0), 0.7f) << route;
+  }
+  // A trickling or silent server is still sending when the game ends: ending does not wait for
+  // it, and nothing is applied afterwards.
+  for (const char* route : {"/slow", "/hang"}) {
+    Fixture f;
+    {
+      engine::World w;
+      f.Create();
+      FirebaseRemoteConfig::SetSource(server.Url(route));
+      f.rc->FetchFirebaseRemoteConfig();
+      const int before = server.requests;
+      ASSERT_TRUE(kittest::StepUntil(w, [&] { return server.requests > before; })) << route;
+      w.Step(1.0 / 60);
+      w.Quit();
+    }
+    EXPECT_FALSE(server.released()) << route;
+    EXPECT_FALSE(f.Done()) << route;
+  }
+}
+// The shipped file that stands in for the server switches on what a live game has on, with
+// every number inside the range its use allows.
+TEST(FirebaseRemoteConfig, ShippedRemoteConfigurationTurnsTheOffersOn) {
+  engine::World w;
+  FirebaseRemoteConfig::FetchResult r =
+      FirebaseRemoteConfig::ReadSource(w.contentDir() + "/config/remote_config.json");
+  ASSERT_TRUE(r.ok) << r.error;
+  for (const char* key : {"ENABLE_REWARDS", "ENABLE_INTERESTITIALS", "ENABLE_BANNERS", "show_crosspromo"})
+    EXPECT_EQ(PM::ParseBool(r.values[key]), std::optional<bool>(true)) << key;
+  for (const auto& [key, text] : r.values) {
+    if (PM::ParseBool(text)) continue;
+    EXPECT_TRUE(RemoteNumber::Number(key, text).has_value()) << key << " = " << text;
+  }
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST(KordexStartup, UnsettledConsentHoldsTheServicesUntilTheAnswer) {
   ASSERT_NE(inApp, nullptr);
   EXPECT_FALSE(inApp->automaticDataCollection);
 
-  // Answered in a frame: the ad network starts at the end of that same frame.
-  ConsentManager::SetHeadlessAnswer(false);
+  // The player declines in a frame: the ad network starts at the end of that same frame.
+  cm->Answer(false);
   w.Step(kFrame);
   auto steps = trace.KitSteps();
   EXPECT_LT(IndexOf(steps, "facebook"), IndexOf(steps, "consent_ready"));
@@ -217,7 +217,7 @@ TEST(KordexStartup, DestroyedFacadeAnswersNothingAndNeverRestarts) {
   w.Step(kFrame);
   engine::Destroy(&Kordex::Instance()->gameObject());
   w.Step(kFrame);
-  EXPECT_TRUE(Kordex::wasDestroyed);
+  EXPECT_TRUE(Kordex::shared.wasDestroyed);
   EXPECT_EQ(Kordex::Instance(), nullptr);
   Kordex::StartKordex();
   EXPECT_EQ(w.FindObjectOfType<Kordex>(), nullptr);

@@ -33,7 +33,7 @@ class ChallengeTest : public ::testing::Test {
   ChallengeModeManager* cm = nullptr;
 
   void SetUp() override {
-    game::LevelsManager::loadFromLevel = true;
+    game::LevelsManager::shared.loadFromLevel = true;
     auto* lm = engine::GameObject::Create("LevelsManager")->AddComponent<game::LevelsManager>();
     lm->levels = {Record(101, LevelType::city, {60, 70, 80}), Record(102, LevelType::winter, {}),
                   Record(103, LevelType::city, {0, 0}), Record(104, LevelType::city, {40})};

@@ -145,11 +145,11 @@ TEST_F(Garage, OfflineTimeUnlocksEveryDueTruckAtTheNextCheck) {
 TEST_F(Garage, TimerChecksActEveryHalfSecondAndWaitForTheRunToEnd) {
   TrucksManager& tm = Launch();
   Later(16h + 1s);
-  GameManager::SetFlag(GameManager::GameStared, true);
+  GameManager::SetFlag(GameManager::shared.GameStared, true);
   Play(2);
   EXPECT_FALSE(TrucksManager::IsUnlocked(1));
 
-  GameManager::SetFlag(GameManager::GameStared, false);
+  GameManager::SetFlag(GameManager::shared.GameStared, false);
   w.Step(0.25);
   EXPECT_FALSE(TrucksManager::IsUnlocked(1));
   w.Step(0.25);
@@ -289,21 +289,24 @@ TEST_F(Garage, SelectionPersistsAndPicksTheRecord) {
 
   tm.SetCurrentVehicleID(2);
   EXPECT_EQ(w.prefs().GetInt("PREFS_CURRENT_VEHICLE"), 2);
-  EXPECT_EQ(TrucksManager::currentVehicleID, 2);
+  EXPECT_EQ(TrucksManager::shared.currentVehicleID, 2);
   ASSERT_NE(tm.CurrTruckParam(), nullptr);
   EXPECT_FLOAT_EQ(tm.CurrTruckParam()->engine, 1.4f);
   EXPECT_EQ(tm.GetCurrVehiclePref().path, "Trucks/Truck2");
 
   TrucksManager& again = Launch();
-  EXPECT_EQ(TrucksManager::currentVehicleID, 2);
+  EXPECT_EQ(TrucksManager::shared.currentVehicleID, 2);
   EXPECT_EQ(again.CurrentVehicleID(), 2);
   EXPECT_EQ(again.CurrTruckParam()->id, 2);
   EXPECT_EQ(again.VehicleIcon(1000), "truck_challenge");
   EXPECT_EQ(again.GetTruckParams(1000)->vehicle.path, "Trucks/Truck1000");
 
+  // A selection that names no truck drives truck 0 and is kept as stored.
   again.SetCurrentVehicleID(77);
-  EXPECT_EQ(again.CurrTruckParam(), nullptr);
-  EXPECT_FALSE(again.GetCurrVehiclePref().valid());
+  ASSERT_NE(again.CurrTruckParam(), nullptr);
+  EXPECT_EQ(again.CurrTruckParam()->id, 0);
+  EXPECT_EQ(again.GetCurrVehiclePref().path, "Trucks/Truck0");
+  EXPECT_EQ(w.prefs().GetInt("PREFS_CURRENT_VEHICLE"), 77);
 }
 
 TEST(TruckParamRecord, ConstructorSetsFactorsAndSceneErrorsNameThePlace) {

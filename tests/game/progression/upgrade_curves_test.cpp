@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "game/progression/upgrades.h"
+#include "game/run/levels_manager.h"
 
 namespace {
 
@@ -65,11 +66,44 @@ TEST_F(ShippedCurves, TorqueRisesQuicklyThenFlattens) {
   }
 }
 
-TEST_F(ShippedCurves, NextStageCurvesStartNearTheFirstStageEnd) {
+TEST_F(ShippedCurves, NextStageTorqueStartsNearTheFirstStageEnd) {
   EXPECT_NEAR(up->torque2Curve.Evaluate(150.0f / 350), 0.5f, 0.01f);
-  EXPECT_NEAR(110 * up->fuel2Curve.Evaluate(0), 71.5f, 0.1f);
   EXPECT_FLOAT_EQ(up->fuel2Curve.Evaluate(1), 1);
   EXPECT_FLOAT_EQ(up->torque2Curve.Evaluate(1), 1);
+}
+
+// The next stage's fuel curve is read from the fuel level the stage began with, so its first point is
+// every arriving player's tank: it must leave the fuel upgrade something to do.
+TEST_F(ShippedCurves, NextStageStartsWithASmallTankThatFuelLevelsRefill) {
+  auto* catalogue = engine::GameObject::Create("Catalogue");
+  catalogue->SetActive(false);
+  catalogue->AddComponent<game::LevelsManager>()->levels.resize(12);
+  struct Case {
+    int fuelLevel;  // at the end of the first stage
+  };
+  for (const Case& c : std::vector<Case>{{0}, {40}, {150}}) {
+    SCOPED_TRACE(c.fuelLevel);
+    world.prefs().DeleteKey("FUEL_LEVEL_AT_START_OF_STAGE");
+    Upgrades::SetFuelLevel(c.fuelLevel);
+    Upgrades::SetLevel(11);
+    const float lastOfFirst = up->FuelMax();
+    Upgrades::SetLevel(12);
+    const float firstOfNext = up->FuelMax();
+    EXPECT_LE(firstOfNext, 10 + 25) << "no free tank of 80 at the stage start";
+    EXPECT_GE(firstOfNext, 10 + 15) << "the heavier rig still gets a tank to start with";
+    if (c.fuelLevel == 0) {
+      EXPECT_GT(firstOfNext, lastOfFirst);
+    }
+    // Fuel levels bought in the stage fill the tank up again, steadily.
+    float previous = firstOfNext;
+    for (int more = 25; c.fuelLevel + more <= 350; more += 25) {
+      Upgrades::SetFuelLevel(c.fuelLevel + more);
+      const float now = up->FuelMax();
+      EXPECT_GT(now - previous, 5) << "+" << more;
+      previous = now;
+    }
+    EXPECT_NEAR(previous, 10 + 110, 5) << "near the cap the tank is full size";
+  }
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(UpgradeShop, AnInactiveCardGreysItsTexts) {
   EXPECT_LT(c.r, 0.8f) << "white text on a grey card still reads as active";
   // Every card that is off has the same grey face, whatever its own colour.
   Upgrades::SetCoins(0);
-  UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
+  UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
   for (auto& b : shop->buttons) b->byVideo = false;
   for (auto& b : shop->buttons) b->RefreshButton();
   const engine::math::Color face = Button(0)->GetComponent<engine::Image>()->color();
@@ -220,10 +220,10 @@ TEST_F(UpgradeShop, GoldenFramesAtTheirWinCounts) {
   } cases[] = {{1, false}, {2, true}, {2, false}, {3, false}, {5, true}, {9, true}, {9, false}};
   UpgradesEnum first = UpgradesEnum::NONE;
   for (const Case& c : cases) {
-    UpgradeButtons::CurrentGoldenFrame = UpgradesEnum::NONE;
+    UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
     GameManager::SetWinningsCounter(c.wins);
     shop->SetButtons();
-    const UpgradesEnum kind = UpgradeButtons::CurrentGoldenFrame;
+    const UpgradesEnum kind = UpgradeButtons::shared.CurrentGoldenFrame;
     EXPECT_EQ(kind != UpgradesEnum::NONE, c.offered) << c.wins;
     if (!c.offered) continue;
     if (c.wins == 2) {
@@ -243,13 +243,13 @@ TEST_F(UpgradeShop, GoldenFrameVideoGrantsTheRewardOnce) {
   Load();
   GameManager::SetWinningsCounter(9);
   shop->SetButtons();
-  ASSERT_EQ(UpgradeButtons::CurrentGoldenFrame, UpgradesEnum::MORECOINS);
+  ASSERT_EQ(UpgradeButtons::shared.CurrentGoldenFrame, UpgradesEnum::MORECOINS);
   Button(kCoins)->Upgrade();  // asks for the golden-frame video
   EXPECT_EQ(shop->currentKey, Button(kCoins)->key);
   PM::VideoWatched.Invoke(VIDEO::GOLDEN_FRAME);
   EXPECT_EQ(Upgrades::CoinsMultiplierLevel(), UpgradeButtons::kRewardDefault);
   EXPECT_EQ(Count(UpgradeButtons::kEventFromGoldenFrame), 1);
-  EXPECT_EQ(UpgradeButtons::CurrentGoldenFrame, UpgradesEnum::NONE);
+  EXPECT_EQ(UpgradeButtons::shared.CurrentGoldenFrame, UpgradesEnum::NONE);
   EXPECT_FALSE(Button(kCoins)->isGoldenFrame());
 }
 
@@ -260,17 +260,17 @@ TEST_F(UpgradeShop, RemoteSwitchesAndReward) {
   for (int wins : {6, 9, 13}) {
     GameManager::SetWinningsCounter(wins);
     shop->SetButtons();
-    EXPECT_EQ(UpgradeButtons::CurrentGoldenFrame, UpgradesEnum::NONE) << wins;
+    EXPECT_EQ(UpgradeButtons::shared.CurrentGoldenFrame, UpgradesEnum::NONE) << wins;
   }
   FirebaseRemoteConfig::SetOverride(UpgradeButtons::kRemoteEnabled, "true");
   FirebaseRemoteConfig::SetOverride(UpgradeButtons::kRemoteFirst, "3");
   FirebaseRemoteConfig::SetOverride(UpgradeButtons::kRemoteReward, "7");
   GameManager::SetWinningsCounter(6);
   shop->SetButtons();
-  EXPECT_EQ(UpgradeButtons::CurrentGoldenFrame, UpgradesEnum::NONE);
+  EXPECT_EQ(UpgradeButtons::shared.CurrentGoldenFrame, UpgradesEnum::NONE);
   GameManager::SetWinningsCounter(7);
   shop->SetButtons();
-  ASSERT_NE(UpgradeButtons::CurrentGoldenFrame, UpgradesEnum::NONE);
+  ASSERT_NE(UpgradeButtons::shared.CurrentGoldenFrame, UpgradesEnum::NONE);
   EXPECT_EQ(Text(kFuel, "GoldenFrame/Reward"), "+7");
 }
 

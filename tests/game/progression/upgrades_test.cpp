@@ -36,7 +36,7 @@ class UpgradesTest : public ::testing::Test {
 
   // A catalogue of n records, without loading any level scene.
   void Catalogue(int n) {
-    game::LevelsManager::loadFromLevel = true;
+    game::LevelsManager::shared.loadFromLevel = true;
     auto* lm = engine::GameObject::Create("LevelsManager")->AddComponent<game::LevelsManager>();
     lm->levels.resize(static_cast<std::size_t>(n));
   }
@@ -55,7 +55,7 @@ TEST_F(UpgradesTest, FreshInstallDefaultsAndLevelBookkeeping) {
   Upgrades::SetLevel(4);
   EXPECT_EQ(Upgrades::Level(), 4);
   EXPECT_EQ(Upgrades::MaxLevel(), 7);
-  EXPECT_EQ(Upgrades::LevelLocal, 4);
+  EXPECT_EQ(Upgrades::shared.LevelLocal, 4);
   EXPECT_EQ(world.prefs().GetInt("Prefs_Level"), 4);
   EXPECT_EQ(world.prefs().GetInt("Prefs_MaxLevel"), 7);
 
@@ -87,7 +87,7 @@ TEST_F(UpgradesTest, PricesFollowLevelCapAndCurve) {
     Upgrades* u = engine::GameObject::Create("U")->AddComponent<Upgrades>();
     u->prices = up->prices;
     if (c.nextStage) {
-      game::LevelsManager::loadFromLevel = true;
+      game::LevelsManager::shared.loadFromLevel = true;
       engine::GameObject::Create("L")->AddComponent<game::LevelsManager>()->levels.resize(3);
       Upgrades::SetLevel(3);
     }
@@ -107,19 +107,19 @@ TEST_F(UpgradesTest, CapsAndNextStage) {
   Catalogue(5);
   Upgrades::SetLevel(4);
   EXPECT_FALSE(Upgrades::IsNextGameStage());
-  EXPECT_FALSE(Upgrades::isTrailer2Added);
+  EXPECT_FALSE(Upgrades::shared.isTrailer2Added);
   Upgrades::SetLevel(5);
   EXPECT_EQ(Upgrades::MaxUpgradeLevel("Engine"), 350);
-  EXPECT_TRUE(Upgrades::isTrailer2Added);
+  EXPECT_TRUE(Upgrades::shared.isTrailer2Added);
 
   Upgrades::SetLevel(2);
   EXPECT_EQ(Upgrades::MaxUpgradeLevel("Engine"), 150);
-  GameManager::openWorldChallengeLocal = true;
+  GameManager::shared.openWorldChallengeLocal = true;
   EXPECT_EQ(Upgrades::MaxUpgradeLevel("Engine"), 350);
   Upgrades::SetEngineLevel(200);
   EXPECT_FALSE(Upgrades::IsMax("Engine"));
   // Back in normal mode a level reached in the open world shows as maximal.
-  GameManager::openWorldChallengeLocal = false;
+  GameManager::shared.openWorldChallengeLocal = false;
   EXPECT_TRUE(Upgrades::IsMax("Engine"));
   EXPECT_FALSE(Upgrades::IsMax("Fuel"));
   Upgrades::SetFuelLevel(150);
@@ -173,7 +173,7 @@ TEST_F(UpgradesTest, FuelCapacityInEveryBranch) {
     Tutorial::SetCurrStep(c.step);
     Upgrades::SetLevel(c.level);
     Upgrades::SetFuelLevel(c.fuelLevel);
-    GameManager::openWorldChallengeLocal = c.openWorld;
+    GameManager::shared.openWorldChallengeLocal = c.openWorld;
     EXPECT_NEAR(u->FuelMax(), c.fuelMax, 1e-4) << c.name;
   }
 }
@@ -231,13 +231,13 @@ TEST_F(UpgradesTest, TorqueInEveryBranch) {
     u->torqueCurve = up->torqueCurve;
     u->torque2Curve = up->torque2Curve;
     if (c.catalogue > 0) {
-      game::LevelsManager::loadFromLevel = true;
+      game::LevelsManager::shared.loadFromLevel = true;
       engine::GameObject::Create("L")->AddComponent<game::LevelsManager>()->levels.resize(
           static_cast<std::size_t>(c.catalogue));
     }
     Upgrades::SetLevel(c.level);
     Upgrades::SetEngineLevel(c.engineLevel);
-    GameManager::openWorldChallengeLocal = c.openWorld;
+    GameManager::shared.openWorldChallengeLocal = c.openWorld;
     Upgrades::IsNextGameStage();  // as the run does when it sets itself up
     EXPECT_FLOAT_EQ(Upgrades::MinTorque(), c.minTorque) << c.name;
     EXPECT_NEAR(u->Torque(), c.torque, 1e-2) << c.name;
@@ -276,16 +276,16 @@ TEST_F(UpgradesTest, CoinRateInEveryBranch) {
     engine::World w;
     engine::GameObject::Create("U")->AddComponent<Upgrades>();
     if (c.catalogue > 0) {
-      game::LevelsManager::loadFromLevel = true;
+      game::LevelsManager::shared.loadFromLevel = true;
       engine::GameObject::Create("L")->AddComponent<game::LevelsManager>()->levels.resize(
           static_cast<std::size_t>(c.catalogue));
     }
     Upgrades::SetLevel(c.level);
     Upgrades::SetCoinsMultiplierLevel(c.coinLevel);
-    GameManager::openWorldChallengeLocal = c.openWorld;
+    GameManager::shared.openWorldChallengeLocal = c.openWorld;
     Upgrades::IsNextGameStage();
     EXPECT_NEAR(Upgrades::MoreCoins(), c.rate, 1e-3) << c.name;
-    Upgrades::DistanceCoinMultiplier = 1.5f;
+    Upgrades::shared.DistanceCoinMultiplier = 1.5f;
     EXPECT_NEAR(Upgrades::MoreCoins(), c.rate * 1.5f, 1e-3) << c.name;
   }
 }
@@ -303,15 +303,15 @@ TEST_F(UpgradesTest, NormalizedCoinLevelAndRounding) {
 }
 
 TEST_F(UpgradesTest, RunValuesAreResetByANewWorld) {
-  Upgrades::LevelCoins = 12;
-  Upgrades::DistanceCoinMultiplier = 3;
-  Upgrades::calculateTorque = 900;
-  Upgrades::isTrailer2Added = true;
+  Upgrades::shared.LevelCoins = 12;
+  Upgrades::shared.DistanceCoinMultiplier = 3;
+  Upgrades::shared.calculateTorque = 900;
+  Upgrades::shared.isTrailer2Added = true;
   engine::World fresh;
-  EXPECT_EQ(Upgrades::LevelCoins, 0);
-  EXPECT_EQ(Upgrades::DistanceCoinMultiplier, 1);
-  EXPECT_EQ(Upgrades::calculateTorque, 0);
-  EXPECT_FALSE(Upgrades::isTrailer2Added);
+  EXPECT_EQ(Upgrades::shared.LevelCoins, 0);
+  EXPECT_EQ(Upgrades::shared.DistanceCoinMultiplier, 1);
+  EXPECT_EQ(Upgrades::shared.calculateTorque, 0);
+  EXPECT_FALSE(Upgrades::shared.isTrailer2Added);
 }
 
 }  // namespace

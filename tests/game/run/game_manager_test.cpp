@@ -108,7 +108,7 @@ TEST(GameManagerResults, LevelAdvancesOnlyOnANormalModeWinOutsideTheTutorial) {
     EXPECT_EQ(Upgrades::Level(), c.levelAfter) << c.what;
     EXPECT_EQ(LevelsManager::IsLevelCompleted(4), c.completed) << c.what;
     EXPECT_EQ(GameManager::WinningsCounter(), c.winnings) << c.what;
-    EXPECT_EQ(GameManager::LastGameWon, c.win) << c.what;
+    EXPECT_EQ(GameManager::shared.LastGameWon, c.win) << c.what;
   }
 }
 
@@ -169,7 +169,7 @@ TEST(GameManagerResults, WinLogsTheChallengeTimeAgainstTheRunTime) {
   engine::World w;
   runtest::LogCapture log(engine::Log::Level::Info);
   BeginTimedLevel(w);
-  GameManager::timeFromStart = 67.25f;
+  GameManager::shared.timeFromStart = 67.25f;
   GameManager::Ins()->GameOver(true);
   EXPECT_TRUE(log.Has("Best time: 01:05:00, your time: 01:07:25")) << ::testing::PrintToString(log.lines);
 }
@@ -236,28 +236,28 @@ TEST(GameManagerClock, RunTimeStopsInARefillPauseAndAfterTheEnd) {
   engine::World w;
   GameManager& gm = StartGame(w);
   testsupport::Frames(w, 30, kFrame);
-  EXPECT_EQ(GameManager::timeFromStart, 0) << "not started yet";
+  EXPECT_EQ(GameManager::shared.timeFromStart, 0) << "not started yet";
 
   gm.BeginGameplay();
   testsupport::Frames(w, 30, kFrame);
-  EXPECT_NEAR(GameManager::timeFromStart, 0.5, 1e-4);
+  EXPECT_NEAR(GameManager::shared.timeFromStart, 0.5, 1e-4);
 
-  GameManager::SetFlag(GameManager::GameRefill, true);
+  GameManager::SetFlag(GameManager::shared.GameRefill, true);
   testsupport::Frames(w, 30, kFrame);
-  EXPECT_NEAR(GameManager::timeFromStart, 0.5, 1e-4);
-  GameManager::SetFlag(GameManager::GameRefill, false);
+  EXPECT_NEAR(GameManager::shared.timeFromStart, 0.5, 1e-4);
+  GameManager::SetFlag(GameManager::shared.GameRefill, false);
   testsupport::Frames(w, 15, kFrame);
-  EXPECT_NEAR(GameManager::timeFromStart, 0.75, 1e-4);
+  EXPECT_NEAR(GameManager::shared.timeFromStart, 0.75, 1e-4);
 
   gm.GameOver(false);
   testsupport::Frames(w, 30, kFrame);
-  EXPECT_NEAR(GameManager::timeFromStart, 0.75, 1e-4);
-  EXPECT_TRUE(GameManager::GameStared) << "stays set after the run ends";
+  EXPECT_NEAR(GameManager::shared.timeFromStart, 0.75, 1e-4);
+  EXPECT_TRUE(GameManager::shared.GameStared) << "stays set after the run ends";
 
   gm.ContinueGame();
   EXPECT_TRUE(GameManager::RunLive());
   testsupport::Frames(w, 15, kFrame);
-  EXPECT_NEAR(GameManager::timeFromStart, 1.0, 1e-4);
+  EXPECT_NEAR(GameManager::shared.timeFromStart, 1.0, 1e-4);
 }
 
 TEST(GameManagerFlags, EveryChangeReachesTheRunTraceOnce) {
@@ -277,15 +277,15 @@ TEST(GameManagerFlags, EveryChangeReachesTheRunTraceOnce) {
 
 TEST(GameManagerStart, SceneStartResetsTheRunAndFillsTheTank) {
   engine::World w;
-  GameManager::GameWin = true;
-  GameManager::GameRefill = true;
-  GameManager::timeFromStart = 12;
+  GameManager::shared.GameWin = true;
+  GameManager::shared.GameRefill = true;
+  GameManager::shared.timeFromStart = 12;
   w.prefs().SetInt(GameManager::kPrefsOpenWorldChallenge, 5);
   GameManager& gm = StartGame(w);
-  EXPECT_FALSE(GameManager::GameWin);
-  EXPECT_FALSE(GameManager::GameRefill);
-  EXPECT_EQ(GameManager::timeFromStart, 0);
-  EXPECT_TRUE(GameManager::openWorldChallengeLocal);
+  EXPECT_FALSE(GameManager::shared.GameWin);
+  EXPECT_FALSE(GameManager::shared.GameRefill);
+  EXPECT_EQ(GameManager::shared.timeFromStart, 0);
+  EXPECT_TRUE(GameManager::shared.openWorldChallengeLocal);
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
   EXPECT_FALSE(engine::Input::multiTouchEnabled());
   EXPECT_GT(Upgrades::Ins()->FuelMax(), 0);
@@ -294,7 +294,7 @@ TEST(GameManagerStart, SceneStartResetsTheRunAndFillsTheTank) {
   int raised = 0;
   GameManager::EventGameStarted.Add([&] {
     ++raised;
-    EXPECT_FALSE(GameManager::GameStared) << "subscribers run before the run counts as started";
+    EXPECT_FALSE(GameManager::shared.GameStared) << "subscribers run before the run counts as started";
   });
   gm.BeginGameplay();
   EXPECT_EQ(raised, 1);
@@ -304,7 +304,7 @@ TEST(GameManagerStart, OpenWorldChallengeIsStoredAsFiveAndMirrored) {
   engine::World w;
   GameManager::SetOpenWorldChallenge(true);
   EXPECT_EQ(w.prefs().GetInt("OpenWorldChallengeEnabled", 0), 5);
-  EXPECT_TRUE(GameManager::openWorldChallengeLocal);
+  EXPECT_TRUE(GameManager::shared.openWorldChallengeLocal);
   GameManager::SetOpenWorldChallenge(false);
   EXPECT_EQ(w.prefs().GetInt("OpenWorldChallengeEnabled", -1), 0);
   EXPECT_FALSE(GameManager::OpenWorldChallenge());
@@ -317,25 +317,25 @@ TEST(GameManagerRestart, BanksTheRunCoinsAndReloadsTheMainScene) {
   GameManager& gm = StartGame(w);
   engine::Ref<GameManager> first = &gm;
   Upgrades::SetCoins(30);
-  Upgrades::LevelCoins = 120;
+  Upgrades::shared.LevelCoins = 120;
   gm.RestartGameAndOpenChallange(0.5f);
   testsupport::Frames(w, 20, kFrame);
   EXPECT_TRUE(first) << "nothing happens before the delay";
-  EXPECT_FALSE(GameManager::openOpenChallengePanel);
+  EXPECT_FALSE(GameManager::shared.openOpenChallengePanel);
   testsupport::Frames(w, 20, kFrame);
   EXPECT_FALSE(first) << "the main scene was reloaded";
   ASSERT_NE(GameManager::Ins(), nullptr);
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 150);
-  EXPECT_EQ(Upgrades::LevelCoins, 0);
-  EXPECT_TRUE(GameManager::openOpenChallengePanel);
+  EXPECT_EQ(Upgrades::shared.LevelCoins, 0);
+  EXPECT_TRUE(GameManager::shared.openOpenChallengePanel);
   EXPECT_EQ(engine::SceneManager::sceneCount(), 2) << "Game and its level";
 }
 
 TEST(GameManagerRestart, DeveloperStartReloadsTheLevelScene) {
   engine::World w;
   StartGame(w);
-  LevelsManager::loadFromGame = false;
-  LevelsManager::sceneToLoadName = "B";
+  LevelsManager::shared.loadFromGame = false;
+  LevelsManager::shared.sceneToLoadName = "B";
   GameManager::Ins()->RestartGame(0);
   testsupport::Frames(w, 2, kFrame);
   EXPECT_EQ(runtest::ActiveScene(), "B");
@@ -351,7 +351,7 @@ TEST(GameManagerRestart, DeveloperStartOfATutorialSceneLetsTheTutorialAdvance) {
                            {"components", json::array({{{"type", "Level"}, {"tutorialSteps", 0}}})}}})}});
   engine::SceneManager::LoadScene("T");
   testsupport::Frames(w, 3, kFrame);
-  ASSERT_TRUE(LevelsManager::loadFromLevel);
+  ASSERT_TRUE(LevelsManager::shared.loadFromLevel);
   EXPECT_EQ(Tutorial::CurrStep(), TutorialSteps::FirstDrive);
   Tutorial::SetCurrStep(TutorialSteps::BuyFuel);  // the first drive was done
   for (int restart = 0; restart < 2; ++restart) {

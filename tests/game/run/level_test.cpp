@@ -43,7 +43,7 @@ json StraightLevel(float length, json extraObjects = json::array()) {
 class LevelTest : public ::testing::Test {
  protected:
   void Load(const json& scene) {
-    game::LevelsManager::loadFromGame = true;  // as when the main scene loaded the level
+    game::LevelsManager::shared.loadFromGame = true;  // as when the main scene loaded the level
     engine::SceneManager::RegisterScene("L", scene);
     engine::SceneManager::LoadScene("L");
     testsupport::Frames(w, 2);
@@ -75,7 +75,7 @@ TEST_F(LevelTest, LongRoadsPayDistanceCoinsAtAFifthBeyondTwoKilometres) {
   for (Case c : {Case{1500, 1.0f}, Case{4000, 0.7f}}) {
     Load(StraightLevel(c.length));
     ASSERT_NE(game::Level::Ins(), nullptr);
-    EXPECT_NEAR(game::Upgrades::DistanceCoinMultiplier, c.multiplier, 0.01f) << c.length;
+    EXPECT_NEAR(game::Upgrades::shared.DistanceCoinMultiplier, c.multiplier, 0.01f) << c.length;
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(LevelTest, FallingZonesLoseOnceAndNeverAfterAWin) {
                 {{"name", "zone B"}, {"transform", {{"position", {0, -20, 130}}}},
                  {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 10, 10}}}, {{"type", "DeadTrigger"}}}}}};
   Load(StraightLevel(500, zones));
-  game::GameManager::SetFlag(game::GameManager::GameStared, true);
+  game::GameManager::SetFlag(game::GameManager::shared.GameStared, true);
   auto* zoneA = w.FindByPath("zone A")->GetComponent<game::DeadTrigger>();
   auto* zoneB = w.FindByPath("zone B")->GetComponent<game::DeadTrigger>();
   auto* truck = engine::GameObject::Create("truck");
@@ -114,40 +114,40 @@ TEST_F(LevelTest, FallingZonesLoseOnceAndNeverAfterAWin) {
   zoneA->OnTriggerEnter(*box);
   zoneB->OnTriggerEnter(*box);
   testsupport::Frames(w, 30);
-  EXPECT_FALSE(game::GameManager::GameLose) << "a second passes first";
+  EXPECT_FALSE(game::GameManager::shared.GameLose) << "a second passes first";
   testsupport::Frames(w, 40);
-  EXPECT_TRUE(game::GameManager::GameLose);
+  EXPECT_TRUE(game::GameManager::shared.GameLose);
   EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::Fell) << "a falling zone";
   EXPECT_TRUE(zoneA->fired());
 
   // A won run is not lost by a zone entered afterwards.
   Load(StraightLevel(500, zones));
-  game::GameManager::SetFlag(game::GameManager::GameStared, true);
-  game::GameManager::SetFlag(game::GameManager::GameWin, true);
+  game::GameManager::SetFlag(game::GameManager::shared.GameStared, true);
+  game::GameManager::SetFlag(game::GameManager::shared.GameWin, true);
   zoneA = w.FindByPath("zone A")->GetComponent<game::DeadTrigger>();
   truck = engine::GameObject::Create("truck");  // the reload removed the first one
   truck->SetLayer(engine::layers::Vehicle);
   box = truck->AddComponent<engine::BoxCollider>();
   zoneA->OnTriggerEnter(*box);
   testsupport::Frames(w, 90);
-  EXPECT_FALSE(game::GameManager::GameLose);
+  EXPECT_FALSE(game::GameManager::shared.GameLose);
 }
 
 TEST_F(LevelTest, FinishWinsOnlyForTheTruckAndOnlyOnce) {
   Load(StraightLevel(500));
-  game::GameManager::SetFlag(game::GameManager::GameStared, true);
+  game::GameManager::SetFlag(game::GameManager::shared.GameStared, true);
   game::Finish* finish = game::Finish::Ins();
   ASSERT_NE(finish, nullptr);
   auto* car = engine::GameObject::Create("traffic");
   car->SetLayer(engine::layers::Traffic);
   auto* carBox = car->AddComponent<engine::BoxCollider>();
   finish->OnTriggerEnter(*carBox);
-  EXPECT_FALSE(game::GameManager::GameWin);
+  EXPECT_FALSE(game::GameManager::shared.GameWin);
   auto* truck = engine::GameObject::Create("truck");
   truck->SetLayer(engine::layers::Vehicle);
   auto* box = truck->AddComponent<engine::BoxCollider>();
   finish->OnTriggerEnter(*box);
-  EXPECT_TRUE(game::GameManager::GameWin);
+  EXPECT_TRUE(game::GameManager::shared.GameWin);
   int wins = game::GameManager::WinningsCounter();
   finish->OnTriggerEnter(*box);
   EXPECT_EQ(game::GameManager::WinningsCounter(), wins);
@@ -155,17 +155,17 @@ TEST_F(LevelTest, FinishWinsOnlyForTheTruckAndOnlyOnce) {
 
 TEST_F(LevelTest, ALostRunThatRollsIntoTheFinishStaysLost) {
   Load(StraightLevel(500));
-  game::GameManager::SetFlag(game::GameManager::GameStared, true);
+  game::GameManager::SetFlag(game::GameManager::shared.GameStared, true);
   game::GameManager::Ins()->GameOver(false);
-  ASSERT_TRUE(game::GameManager::GameLose);
+  ASSERT_TRUE(game::GameManager::shared.GameLose);
   auto* truck = engine::GameObject::Create("truck");
   truck->SetLayer(engine::layers::Vehicle);
   auto* box = truck->AddComponent<engine::BoxCollider>();
   const int wins = game::GameManager::WinningsCounter();
-  ASSERT_TRUE(game::GameManager::GameLose);
+  ASSERT_TRUE(game::GameManager::shared.GameLose);
   game::Finish::Ins()->OnTriggerEnter(*box);
-  EXPECT_FALSE(game::GameManager::GameWin);
-  EXPECT_TRUE(game::GameManager::GameLose);
+  EXPECT_FALSE(game::GameManager::shared.GameWin);
+  EXPECT_TRUE(game::GameManager::shared.GameLose);
   EXPECT_EQ(game::GameManager::WinningsCounter(), wins);
 }
 

@@ -1,4 +1,5 @@
 #include "game/run/levels_manager.h"
+#include "game/run/level_load_error.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,11 @@ TEST(LevelsManagerSceneChoice, IndexModuloCountAfterSortingByOrder) {
   runtest::RegisterGame({{"levels", runtest::Catalogue(records)}}, scenes);
   Upgrades::SetLevel(47);
   Boot(w);
-  EXPECT_EQ(LevelsManager::sceneToLoadName, "L17");
+  EXPECT_EQ(LevelsManager::shared.sceneToLoadName, "L17");
   EXPECT_EQ(runtest::ActiveScene(), "L17") << "the level scene becomes active before the first frame";
   EXPECT_EQ(engine::SceneManager::sceneCount(), 2);
-  EXPECT_EQ(LevelsManager::LevelsAmount, 30);
-  EXPECT_TRUE(LevelsManager::loadFromGame);
+  EXPECT_EQ(LevelsManager::shared.LevelsAmount, 30);
+  EXPECT_TRUE(LevelsManager::shared.loadFromGame);
   EXPECT_EQ(LevelsManager::Ins()->GetCurrLevel().name, "L17");
 }
 
@@ -81,6 +82,35 @@ TEST(LevelsManagerSceneChoice, TutorialStepsPickTheTutorialScenes) {
   }
 }
 
+TEST(LevelsManagerSceneChoice, AFirstLaunchStartsTheTutorialAndAnEndedOneStartsAtLevelZero) {
+  struct Case {
+    const char* what;
+    bool flag;  // tutorialOnFirstLaunch
+    void (*store)(engine::Prefs&);
+    std::string scene;
+    int step;  // stored afterwards
+  };
+  const std::vector<Case> cases{
+      {"first launch", true, [](engine::Prefs&) {}, "Tutorial_1", 0},
+      {"first launch, manager without the flag", false, [](engine::Prefs&) {}, "A", 4},
+      {"a save from before the tutorial", true, [](engine::Prefs& p) { p.SetInt(Upgrades::kPrefsLevel, 1); }, "B", 4},
+      {"tutorial over", true, [](engine::Prefs& p) { p.SetInt(Tutorial::kPrefsTutorialSteps, 4); }, "A", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    c.store(w.prefs());
+    json fields = {{"levels", runtest::Catalogue({{"A", 1}, {"B", 2}})}, {"tutorialOnFirstLaunch", c.flag}};
+    runtest::RegisterGame(fields, {"A", "B", "Tutorial_1", "Tutorial_2"});
+    // Something asking before the manager is created must not keep the tutorial off.
+    Tutorial::IsTutorial();
+    Boot(w);
+    EXPECT_EQ(runtest::ActiveScene(), c.scene);
+    EXPECT_EQ(Tutorial::CurrStep(), static_cast<TutorialSteps>(c.step));
+    EXPECT_EQ(Tutorial::IsTutorial(), c.step != 4);
+  }
+}
+
 TEST(LevelsManagerSceneChoice, LvlToLoadSetsTheIndexOnceAndRestartsContinue) {
   engine::World w;
   runtest::RegisterGame({{"lvlToLoad", 3}, {"levels", runtest::Catalogue({{"A", 1}, {"B", 2}, {"C", 3}})}},
@@ -113,26 +143,50 @@ TEST(LevelsManagerSceneChoice, TestLevelForcesUpgradesAndItsScene) {
 TEST(LevelsManagerSceneChoice, DeveloperStartNeitherSortsNorLoads) {
   engine::World w;
   runtest::RegisterGame({{"levels", runtest::Catalogue({{"B", 2}, {"A", 1}})}}, {"A", "B"});
-  LevelsManager::loadFromLevel = true;
-  LevelsManager::sceneToLoadName = "B";
-  Upgrades::LevelCoins = 40;
+  LevelsManager::shared.loadFromLevel = true;
+  LevelsManager::shared.sceneToLoadName = "B";
+  Upgrades::shared.LevelCoins = 40;
   Boot(w);
-  EXPECT_FALSE(LevelsManager::loadFromGame);
+  EXPECT_FALSE(LevelsManager::shared.loadFromGame);
   EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
   EXPECT_EQ(LevelsManager::Ins()->levels.front().name, "B");
-  EXPECT_EQ(Upgrades::LevelCoins, 0);
-  EXPECT_EQ(LevelsManager::LevelsAmount, 2);
+  EXPECT_EQ(Upgrades::shared.LevelCoins, 0);
+  EXPECT_EQ(LevelsManager::shared.LevelsAmount, 2);
 }
 
-TEST(LevelsManagerSceneChoice, MissingLevelSceneIsLoggedAndTheRunCarriesOn) {
-  engine::World w;
-  runtest::LogCapture log;
-  runtest::RegisterGame({{"levels", runtest::Catalogue({{"Level_999", 1}})}}, {});
-  Boot(w);
-  EXPECT_TRUE(log.Has("level scene 'Level_999' does not exist"));
-  EXPECT_EQ(runtest::ActiveScene(), "Game");
-  ASSERT_NE(GameManager::Ins(), nullptr);
-  EXPECT_TRUE(GameManager::Ins()->started());
+TEST(LevelsManagerSceneChoice, MissingLevelSceneIsALoadErrorOnScreenAndNoTruckIsPlaced) {
+  struct Case {
+    const char* what;
+    int tutorialStep;  // stored step; 4 is End
+    json fields;
+    const char* named;  // who the message blames
+  };
+  const std::vector<Case> cases{
+      {"catalogue record", 4, {{"levels", runtest::Catalogue({{"Level_999", 1}})}}, "the level catalogue (record 0"},
+      {"first tutorial scene", 0,
+       {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene1", "Tutorial_9"}},
+       "LevelsManager.tutorialScene1 (tutorial step 0)"},
+      {"second tutorial scene", 3,
+       {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene2", "Tutorial_9"}},
+       "LevelsManager.tutorialScene2 (tutorial step 3)"},
+      {"no tutorial scene named", 2, {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene1", ""}},
+       "LevelsManager.tutorialScene1 (tutorial step 2) names no level scene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    runtest::LogCapture log;
+    w.prefs().SetInt(Tutorial::kPrefsTutorialSteps, c.tutorialStep);
+    runtest::RegisterGame(c.fields, {"A"});
+    Boot(w);
+    LevelLoadError* notice = LevelLoadError::Current();
+    ASSERT_NE(notice, nullptr) << "the error is shown on screen";
+    EXPECT_NE(notice->message().find(c.named), std::string::npos) << notice->message();
+    EXPECT_TRUE(log.Has(c.named));
+    EXPECT_EQ(runtest::ActiveScene(), "Game") << "no level was loaded";
+    EXPECT_EQ(LevelsManager::Ins()->currentVehicle(), nullptr) << "no truck falls through an empty world";
+    EXPECT_TRUE(notice->gameObject().activeInHierarchy());
+  }
 }
 
 TEST(LevelsManagerCatalogue, EmptyCatalogueIsALoadErrorOfTheMainScene) {
@@ -154,7 +208,7 @@ TEST(LevelsManagerCatalogue, ManagerWithoutRecordsLogsInsteadOfDividing) {
   Boot(w);
   EXPECT_TRUE(log.Has("the level catalogue has no records"));
   EXPECT_EQ(LevelsManager::Ins()->GetCurrLevel().name, "");
-  EXPECT_EQ(LevelsManager::LevelsAmount, 0);
+  EXPECT_EQ(LevelsManager::shared.LevelsAmount, 0);
 }
 
 TEST(LevelsManagerCatalogue, BadRecordsNameTheRecordAndKey) {

@@ -30,13 +30,13 @@ class LevelsProgressCreate : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(out); }
 };
 
-TEST_F(LevelsProgressCreate, OneStripPerRunOfAWorldExceptTheLast) {
+TEST_F(LevelsProgressCreate, OneStripPerRunOfAWorldAndTheLastLeadsBackToTheFirst) {
   ASSERT_EQ(Run({"--scene", kFixtures + "progress_map_scene.json", "--catalogue",
                  kFixtures + "progress_map_catalogue.json", "--out", out}),
             0);
   const json map = ReadJson(out)["objects"][0]["children"][0]["children"][0];
   const json& children = map["children"];
-  ASSERT_EQ(children.size(), 5u) << children.dump(1);
+  ASSERT_EQ(children.size(), 6u) << children.dump(1);
   EXPECT_EQ(children[0]["name"], "Title");
   EXPECT_EQ(children[1]["name"], "kept hidden strip") << "inactive strips stay";
 
@@ -49,7 +49,8 @@ TEST_F(LevelsProgressCreate, OneStripPerRunOfAWorldExceptTheLast) {
       {"loc_countryside", "loc_city", 0, 1, json{"", "sign_uphill"}},
       {"loc_city", "loc_countryside", 2, 2, json{"sign_jam"}},
       {"loc_countryside", "loc_winter", 3, 3, json{"sign_bridge"}},
-  };  // the winter records at the end lead nowhere: no strip
+      {"loc_winter", "loc_countryside", 4, 5, json{"", "sign_work"}},
+  };  // the catalogue wraps: the winter records at the end lead back to the countryside
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const json& s = children[2 + i];
     EXPECT_EQ(s["template"], "UI/ProgressLevel");

@@ -29,6 +29,8 @@
 #include "game/ui/coins_multiplier_label.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
+#include "game/ui/ui.h"
+#include "engine/ui/image.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
 #include "tests/game/kit/kit_test_support.h"
@@ -198,13 +200,13 @@ bool ActiveAt(engine::World& w, const std::string& rel) {
 
 // Ends the run through the flow controller, which shows the panel after its delay.
 GameOverPanel* EndRun(engine::World& w, bool win, float runCoins, LoseReason reason = LoseReason::None) {
-  GameManager::SetFlag(GameManager::GameStared, true);
-  Upgrades::LevelCoins = runCoins;
+  GameManager::SetFlag(GameManager::shared.GameStared, true);
+  Upgrades::shared.LevelCoins = runCoins;
   GameManager::Ins()->GameOver(win, reason);
   Seconds(w, win ? 4.95 : 0.95);
-  EXPECT_FALSE(GameOverPanel::isShowedGameOver);
+  EXPECT_FALSE(GameOverPanel::shared.isShowedGameOver);
   Seconds(w, 0.1);  // shown 5 s after a win, 1 s after a loss
-  EXPECT_TRUE(GameOverPanel::isShowedGameOver);
+  EXPECT_TRUE(GameOverPanel::shared.isShowedGameOver);
   return Panel(w);
 }
 
@@ -311,13 +313,13 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
     });
     if (c.challenge) w.prefs().SetInt(GameManager::kPrefsOpenWorldChallenge, 5);
     LoadGame(w);
-    GameManager::timeFromStart = c.runTime;
+    GameManager::shared.timeFromStart = c.runTime;
     GameOverPanel* panel = EndRun(w, c.win, 40.7f);
     ASSERT_NE(panel, nullptr);
     const std::string name = std::to_string(c.win) + std::to_string(c.challenge) + std::to_string(c.runTime);
 
-    EXPECT_TRUE(GameOverPanel::isShowedGameOver);
-    EXPECT_EQ(Upgrades::LevelCoins, 40) << "the run's coins are whole";
+    EXPECT_TRUE(GameOverPanel::shared.isShowedGameOver);
+    EXPECT_EQ(Upgrades::shared.LevelCoins, 40) << "the run's coins are whole";
     EXPECT_EQ(TextAt(w, "youWon/container/collected2"), "40");
     EXPECT_EQ(TextAt(w, "youWon/container/multiplyCollected"),
               std::to_string(40 * static_cast<int>(panel->muliplier)));
@@ -413,7 +415,7 @@ TEST(GameOverPanelCollect, PlainCoinsBankAtOnceAndTheSceneReloadsAfterTheClose) 
   engine::Ref<GameOverPanel> first(panel);
   ASSERT_TRUE(w.Get<engine::EventSystem>().ClickPath(std::string(kPanelPath) + "/panel/getCoinsButton"));
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 125) << "30 coins or fewer are banked at once";
-  EXPECT_EQ(Upgrades::LevelCoins, 0);
+  EXPECT_EQ(Upgrades::shared.LevelCoins, 0);
   EXPECT_TRUE(panel->animated);
   const engine::AnalyticsEvent* e = LastEvent(w, GameOverPanel::kEventGetCoinsNoVideo);
   ASSERT_NE(e, nullptr);
@@ -431,7 +433,7 @@ TEST(GameOverPanelCollect, PlainCoinsBankAtOnceAndTheSceneReloadsAfterTheClose) 
   EXPECT_TRUE(panel->panelShowed);
   Seconds(w, 0.1);
   EXPECT_FALSE(panel->panelShowed) << "closed 0.3 s after the collect";
-  EXPECT_FALSE(GameOverPanel::isShowedGameOver);
+  EXPECT_FALSE(GameOverPanel::shared.isShowedGameOver);
   EXPECT_EQ(FlyingCoins(w), 0);
   Seconds(w, 0.4);
   EXPECT_NE(first.get(), nullptr) << "no reload before 0.5 s";
@@ -469,7 +471,7 @@ TEST(GameOverPanelCollect, WatchedVideoPaysTheMultipliedCoinsAfterAFlight) {
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 10) << "credited at the end of the flight";
   Seconds(w, 0.6);
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 170);
-  EXPECT_EQ(Upgrades::LevelCoins, 0);
+  EXPECT_EQ(Upgrades::shared.LevelCoins, 0);
   EXPECT_LE(FlyingCoins(w), GameOverPanel::kMaxFlyingCoins);
   EXPECT_TRUE(panel->panelShowed);
   Seconds(w, 1);
@@ -485,7 +487,7 @@ TEST(GameOverPanelCollect, BeatenChallengeTimeReopensTheChallengeListAfterTheRel
     engine::World w;
     w.prefs().SetInt(GameManager::kPrefsOpenWorldChallenge, 5);
     LoadGame(w);
-    GameManager::timeFromStart = beaten ? 29.5f : 31;
+    GameManager::shared.timeFromStart = beaten ? 29.5f : 31;
     GameOverPanel* panel = EndRun(w, true, 10);
     EXPECT_EQ(panel->recordIsBeaten, beaten);
     Seconds(w, 0.8);
@@ -494,7 +496,7 @@ TEST(GameOverPanelCollect, BeatenChallengeTimeReopensTheChallengeListAfterTheRel
     engine::GameObject* list = w.FindByPath("UI/choose world panel");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetComponent<game::Panel>()->isShowed, beaten) << beaten;
-    EXPECT_FALSE(GameManager::openOpenChallengePanel);
+    EXPECT_FALSE(GameManager::shared.openOpenChallengePanel);
   }
 }
 
@@ -566,7 +568,7 @@ TEST(GameOverPanelVideo, KitAnswersToTheMultipliedCoinsButton) {
     IronSourceProvider::SetScriptedOutcome(c.answer);
     ASSERT_TRUE(w.Get<engine::EventSystem>().ClickPath(std::string(kPanelPath) + "/panel/coinsx3Button"))
         << name;
-    EXPECT_EQ(PM::CurrentVideoVariant,
+    EXPECT_EQ(PM::shared.CurrentVideoVariant,
               c.win ? VIDEO::GAME_OVER_WIN_COINSx3 : VIDEO::GAME_GAME_OVER_LOSE_COINSx3)
         << name;
     Seconds(w, 0.4);
@@ -588,12 +590,12 @@ TEST(GameOverPanelCollect, InterstitialOnlyWhenNoVideoWasWatched) {
     LoadGame(w);
     engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
     FirebaseRemoteConfig::SetOverride("ENABLE_INTERESTITIALS", "true");
-    PM::isVideoWatched = watchedBefore;
+    PM::shared.isVideoWatched = watchedBefore;
     GameOverPanel* panel = EndRun(w, true, 10);
     Seconds(w, 0.8);
     panel->CollectCoins();
     EXPECT_EQ(w.prefs().GetInt(PM::kFirstInterKey, 0) == 5, !watchedBefore) << watchedBefore;
-    EXPECT_TRUE(PM::isVideoWatched) << "one request per scene at most";
+    EXPECT_TRUE(PM::shared.isVideoWatched) << "one request per scene at most";
   }
 }
 
@@ -616,11 +618,11 @@ TEST(GameOverPanelRefill, RefillContinuesTheRunAndIsWithheldAtTheNextLoss) {
   EXPECT_EQ(Param(*e, "level_id"), "3");
   EXPECT_EQ(Param(*e, "attempt"), "0");
   EXPECT_FALSE(panel->panelShowed);
-  EXPECT_FALSE(GameOverPanel::isShowedGameOver);
-  EXPECT_TRUE(GameManager::GameStared);
-  EXPECT_FALSE(GameManager::GameLose);
+  EXPECT_FALSE(GameOverPanel::shared.isShowedGameOver);
+  EXPECT_TRUE(GameManager::shared.GameStared);
+  EXPECT_FALSE(GameManager::shared.GameLose);
   EXPECT_TRUE(GameManager::RunLive());
-  EXPECT_FLOAT_EQ(Upgrades::LevelCoins, 20) << "the run's coins stay in the run";
+  EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 20) << "the run's coins stay in the run";
 
   // Later outcomes find the panel hidden.
   PM::VideoWatched.Invoke(VIDEO::REFILL);
@@ -803,8 +805,8 @@ TEST(GameOverPanelMainScene, LostRunCollectsThroughTheScenesButtonsAndReloads) {
   ASSERT_NE(RefillPanel::OfUI(), nullptr);
 
   Upgrades::SetCoins(0);
-  GameManager::SetFlag(GameManager::GameStared, true);
-  Upgrades::LevelCoins = 40;
+  GameManager::SetFlag(GameManager::shared.GameStared, true);
+  Upgrades::shared.LevelCoins = 40;
   GameManager::Ins()->GameOver(false);
   Seconds(w, 1.05);
   ASSERT_TRUE(panel->panelShowed);
@@ -831,15 +833,20 @@ TEST(GameOverPanelMainScene, RefillOfferButtonOpensTheNoVideoPopup) {
   kittest::StoreConsent(w, true);
   w.prefs().SetInt(Tutorial::kPrefsTutorialSteps, static_cast<int>(TutorialSteps::End));
   mainscene::LoadMainScene(w);
-  GameManager::SetFlag(GameManager::GameStared, true);
+  GameManager::SetFlag(GameManager::shared.GameStared, true);
   RefillPanel* offer = RefillPanel::OfUI();
   ASSERT_NE(offer, nullptr);
   offer->Show();
   Seconds(w, 0.5);
   ASSERT_TRUE(w.Get<engine::EventSystem>().ClickPath("UI/refill panel/container/RefillButton"));
-  EXPECT_TRUE(Popup::isShowed);
+  EXPECT_TRUE(Popup::shared.isShowed);
   Seconds(w, 0.1);
-  EXPECT_TRUE(GameManager::GameRefill);
+  EXPECT_TRUE(GameManager::shared.GameRefill);
+  // Drawn like the other modal screens: the game stays visible under a dim, not a black screen.
+  Seconds(w, 0.5);
+  Popup* popup = UI::Ins()->noVideoAddPopup.get();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NEAR(popup->background->color().a, 0.6f, 1e-3);
 }
 
 }  // namespace

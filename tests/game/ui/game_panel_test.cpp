@@ -48,6 +48,8 @@ struct GameScene {
   int token = 0;
 
   GameScene() {
+    // These tests play levels; a first launch would start the tutorial.
+    w.prefs().SetInt(game::Tutorial::kPrefsTutorialSteps, static_cast<int>(game::TutorialSteps::End));
     token = engine::Trace::sink.Add([this](const std::string& kind, const json& f) {
       if (kind == "panel") panels.push_back(f);
     });
@@ -82,10 +84,10 @@ TEST(GameScene, StartScreenShowsAndTheFirstPressAnywhereStartsTheRun) {
   EXPECT_FALSE(s.Active(std::string(kGP) + "/UpgradeButtonsParent")) << "first launch: no shop";
   EXPECT_FALSE(s.Active(std::string(kGP) + "/RestartButton"));
   EXPECT_FALSE(s.Active(std::string(kGP) + "/ProgressBar"));
-  EXPECT_FALSE(GameManager::GameStared);
+  EXPECT_FALSE(GameManager::shared.GameStared);
 
   ASSERT_TRUE(s.Click(std::string(kGP) + "/StartControl"));
-  EXPECT_TRUE(GameManager::GameStared);
+  EXPECT_TRUE(GameManager::shared.GameStared);
   EXPECT_EQ(s.w.prefs().GetInt(GamePanel::kPrefsNoFirst, 0), GamePanel::kStoredSet);
   EXPECT_FALSE(s.Active(std::string(kGP) + "/StartControl")) << "one start per scene";
   Frames(s.w, 15);
@@ -113,7 +115,7 @@ TEST(GameScene, SettingsOpenAtOnceWithoutStartingTheRun) {
   ASSERT_TRUE(s.Click(std::string(kGP) + "/SettingsButton"));
   EXPECT_TRUE(s.P("settings panel")->isShowed) << "settings open at once, in the same frame";
   EXPECT_FALSE(s.P("game panel")->isShowed);
-  EXPECT_FALSE(GameManager::GameStared);
+  EXPECT_FALSE(GameManager::shared.GameStared);
 }
 
 TEST(GameScene, AKeyOrGamepadPressStartsTheRun) {
@@ -122,13 +124,13 @@ TEST(GameScene, AKeyOrGamepadPressStartsTheRun) {
   UI::Ins()->ShowNoVideoAddPopup();
   s.w.input().SetSourceHeld(7, true);
   Frames(s.w, 1);
-  EXPECT_FALSE(GameManager::GameStared) << "the open popup takes the key";
+  EXPECT_FALSE(GameManager::shared.GameStared) << "the open popup takes the key";
   s.w.input().SetSourceHeld(7, false);
   Frames(s.w, 1);
   ASSERT_TRUE(s.Click("UI/no video popup/container/close"));
   s.w.input().SetSourceHeld(7, true);
   Frames(s.w, 1);
-  EXPECT_TRUE(GameManager::GameStared);
+  EXPECT_TRUE(GameManager::shared.GameStared);
 }
 
 TEST(GameScene, RestartButtonCollectsAboveAHundredRunCoins) {
@@ -138,16 +140,16 @@ TEST(GameScene, RestartButtonCollectsAboveAHundredRunCoins) {
     s.Click(std::string(kGP) + "/StartControl");
     Frames(s.w, 20);
     Upgrades::SetCoins(10);
-    Upgrades::LevelCoins = coins;
+    Upgrades::shared.LevelCoins = coins;
     ASSERT_TRUE(s.Click(std::string(kGP) + "/RestartButton")) << coins;
-    EXPECT_TRUE(GamePanel::restartButtonUsed);
+    EXPECT_TRUE(GamePanel::shared.restartButtonUsed);
     if (coins <= GamePanel::kRestartCollectCoins) {
-      EXPECT_FALSE(GameManager::GameLose);
+      EXPECT_FALSE(GameManager::shared.GameLose);
       Frames(s.w, 2);
       EXPECT_FLOAT_EQ(Upgrades::Coins(), 110) << "banked by the reload";
-      EXPECT_FALSE(GamePanel::restartButtonUsed) << "the reloaded panel starts afresh";
+      EXPECT_FALSE(GamePanel::shared.restartButtonUsed) << "the reloaded panel starts afresh";
     } else {
-      EXPECT_TRUE(GameManager::GameLose);
+      EXPECT_TRUE(GameManager::shared.GameLose);
       EXPECT_FALSE(s.P("game panel")->isShowed);
       Frames(s.w, 54);
       EXPECT_FALSE(s.P("game over panel")->isShowed);
@@ -186,10 +188,10 @@ TEST(GameScene, OnlyTheStripOfTheCurrentWorldSurvivesWithItsDotsColoured) {
     std::vector<const char*> marks;
   };
   const std::vector<Case> cases{
-      {0, "ProgressLevel 0-2", {"orange", "grey", "grey"}},
-      {4, "ProgressLevel 3-4", {"green", "orange"}},
-      {13, "ProgressLevel 0-2", {"green", "orange", "grey"}},  // 13 mod 12 records
-      {11, nullptr, {}},
+      {0, "ProgressLevel 0-5", {"orange", "grey", "grey", "grey", "grey", "grey"}},
+      {7, "ProgressLevel 6-10", {"green", "orange", "grey", "grey", "grey"}},
+      {37, "ProgressLevel 0-5", {"green", "orange", "grey", "grey", "grey", "grey"}},  // 37 mod 36 records
+      {33, "ProgressLevel 31-35", {"green", "green", "orange", "grey", "grey"}},  // the last world has one too
   };
   for (const Case& c : cases) {
     GameScene s;
@@ -225,8 +227,8 @@ TEST(ProgressLevel, SignsAlternateBetweenTheOuterBars) {
   ProgressLevel* strip = nullptr;
   for (ProgressLevel* p : engine::FindObjectsOfType<ProgressLevel>()) strip = p;
   ASSERT_NE(strip, nullptr);
-  // The strip of levels 0-2: no sign, then two signs.
-  ASSERT_EQ(strip->dots.size(), 3u);
+  // The strip of levels 0-5: no sign, then five signs.
+  ASSERT_EQ(strip->dots.size(), 6u);
   auto shownBar = [&](std::size_t dot) {
     for (std::size_t b = 0; b < 3; ++b)
       if (strip->dots[dot]->bars[b]->gameObject().activeSelf()) return static_cast<int>(b);
@@ -235,7 +237,10 @@ TEST(ProgressLevel, SignsAlternateBetweenTheOuterBars) {
   EXPECT_EQ(shownBar(0), 1);
   EXPECT_EQ(shownBar(1), 0);
   EXPECT_EQ(shownBar(2), 2);
-  EXPECT_EQ(strip->dots[1]->bars[0]->icon->sprite(), "sign_steep_up");
+  EXPECT_EQ(shownBar(3), 0);
+  EXPECT_EQ(shownBar(4), 2);
+  EXPECT_EQ(shownBar(5), 0);
+  EXPECT_EQ(strip->dots[1]->bars[0]->icon->sprite(), "sign_steep_down");
 }
 
 TEST(GameScene, SimRunOfTheMainSceneShowsTheGamePanel) {
@@ -348,7 +353,7 @@ TEST(CoinsLabel, JumpsOnEnableThenCountsTowardTheWallet) {
   EXPECT_EQ(label->coinsText->text(), "250");
   EXPECT_FALSE(extra->gameObject().activeSelf());
   Upgrades::SetCoins(300);
-  Upgrades::LevelCoins = 12.7f;
+  Upgrades::shared.LevelCoins = 12.7f;
   Frames(w, 3);
   const int mid = std::stoi(label->coinsText->text());
   EXPECT_GT(mid, 250);

@@ -186,21 +186,21 @@ TEST(Popup, OneFlagForAllPopupsSetOnShowClearedAtOnceOnClose) {
   PanelsFixture f;
   auto* popup = engine::FindObjectOfType<Popup>(true);
   ASSERT_NE(popup, nullptr);
-  EXPECT_FALSE(Popup::isShowed);
+  EXPECT_FALSE(Popup::shared.isShowed);
   popup->Show();
-  EXPECT_TRUE(Popup::isShowed);
+  EXPECT_TRUE(Popup::shared.isShowed);
   EXPECT_TRUE(popup->gameObject().activeSelf());
   EXPECT_FLOAT_EQ(popup->container->transform().localScale().x, 0);
   Frames(f.w, 12);
   EXPECT_FLOAT_EQ(popup->container->transform().localScale().x, 1);
   popup->Close();
-  EXPECT_FALSE(Popup::isShowed);
+  EXPECT_FALSE(Popup::shared.isShowed);
   EXPECT_TRUE(popup->gameObject().activeSelf()) << "the box shrinks first";
   Frames(f.w, 12);
   EXPECT_FALSE(popup->gameObject().activeSelf());
-  Popup::isShowed = true;
+  Popup::shared.isShowed = true;
   engine::GameObject::Create("another", true)->AddComponent<Popup>();
-  EXPECT_FALSE(Popup::isShowed) << "a new popup starts the flag afresh";
+  EXPECT_FALSE(Popup::shared.isShowed) << "a new popup starts the flag afresh";
 }
 
 TEST(UI, SceneStartHidesAllAndShowsTheGamePanelOrTheWorldsAfterAChallengeRecord) {
@@ -208,14 +208,14 @@ TEST(UI, SceneStartHidesAllAndShowsTheGamePanelOrTheWorldsAfterAChallengeRecord)
     engine::World w;
     RegisterPanels(true);
     // The scene has no choose-world panel: the request must simply show nothing.
-    GameManager::openOpenChallengePanel = challenge;
+    GameManager::shared.openOpenChallengePanel = challenge;
     engine::SceneManager::LoadScene("Panels");
     Frames(w, 2);
     PanelManager* pm = PanelManager::Ins();
     EXPECT_FALSE(pm->GetPanel("game panel")->isShowed);
     Frames(w, 6);  // 0.13 s
     EXPECT_EQ(pm->GetPanel("game panel")->isShowed, !challenge);
-    EXPECT_FALSE(GameManager::openOpenChallengePanel);
+    EXPECT_FALSE(GameManager::shared.openOpenChallengePanel);
   }
 }
 
@@ -226,7 +226,7 @@ TEST(UI, FloatingLabelPoolRunsOutAndRefills) {
   ASSERT_NE(first, nullptr);
   first->Show(12.9f, nullptr, {1, 2, 3}, 1);
   EXPECT_EQ(first->text->text(), "+12");
-  EXPECT_FLOAT_EQ(Upgrades::LevelCoins, 12.9f);
+  EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 12.9f);
   AddCoinAnim* second = ui.GetAddCoinAnim();
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
@@ -236,7 +236,7 @@ TEST(UI, FloatingLabelPoolRunsOutAndRefills) {
   EXPECT_EQ(ui.GetAddCoinAnim(), nullptr);
   Frames(f.w, 6);
   EXPECT_EQ(ui.GetAddCoinAnim(), first) << "a faded label is free again";
-  EXPECT_FLOAT_EQ(Upgrades::LevelCoins, 17.9f);
+  EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 17.9f);
 }
 
 TEST(UI, LabelUnderAParentRisesFromItsPosition) {
@@ -295,7 +295,7 @@ TEST(UI, CoinFlightWhoseEndIsGoneCreditsNothing) {
 TEST(UI, NoVideoNoticeOpensThePopup) {
   PanelsFixture f(true);
   UI::Ins()->ShowNoVideoAddPopup();
-  EXPECT_TRUE(Popup::isShowed);
+  EXPECT_TRUE(Popup::shared.isShowed);
   EXPECT_TRUE(UI::Ins()->noVideoAddPopup->gameObject().activeSelf());
 }
 

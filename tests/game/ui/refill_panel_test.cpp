@@ -73,7 +73,7 @@ void LoadGame(engine::World& w) {
   engine::SceneManager::RegisterScene("A", {{"objects", json::array({{{"name", "A root"}}})}});
   engine::SceneManager::LoadScene("Game");
   Frames(w, 2);
-  GameManager::SetFlag(GameManager::GameStared, true);
+  GameManager::SetFlag(GameManager::shared.GameStared, true);
 }
 
 RefillPanel& Offer() {
@@ -119,7 +119,7 @@ TEST(RefillPanel, CountsDownFromSevenAndSlidesAway) {
     w.Step(kFrame);
     ++frames;
     if (offer.timer->text() != shown.back()) shown.push_back(offer.timer->text());
-    EXPECT_FALSE(GameManager::GameRefill) << "the run goes on while counting";
+    EXPECT_FALSE(GameManager::shared.GameRefill) << "the run goes on while counting";
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"7", "6", "5", "4", "3", "2", "1", "0"}));
   EXPECT_NEAR((frames + 18) * kFrame, 7.0, 0.05) << "gone about 7 s after showing";
@@ -142,17 +142,17 @@ TEST(RefillPanel, NoVideoPopupStopsTheCountdownAndPausesTheRunUntilItCloses) {
   ASSERT_TRUE(w.Get<engine::EventSystem>().ClickPath("UI/refill panel/container/refill button"));
   EXPECT_TRUE(offer.video);
   EXPECT_FALSE(offer.blockTimer) << "no video started";
-  EXPECT_TRUE(Popup::isShowed);
+  EXPECT_TRUE(Popup::shared.isShowed);
   const float left = offer.time;
   Seconds(w, 3);
   EXPECT_FLOAT_EQ(offer.time, left) << "stopped while the popup is open";
-  EXPECT_TRUE(GameManager::GameRefill);
+  EXPECT_TRUE(GameManager::shared.GameRefill);
   EXPECT_FALSE(GameManager::RunLive());
 
   w.FindByPath("UI/no video popup")->GetComponent<Popup>()->Close();
   Seconds(w, 1);
   EXPECT_NEAR(offer.time, left - 1, 0.02);
-  EXPECT_FALSE(GameManager::GameRefill);
+  EXPECT_FALSE(GameManager::shared.GameRefill);
   EXPECT_TRUE(GameManager::RunLive());
 }
 
@@ -183,15 +183,15 @@ TEST(RefillPanel, OutcomesRefillOnlyForTheOffersOwnRequest) {
       offer.blockTimer = true;
     }
     Frames(w, 1);
-    EXPECT_EQ(GameManager::GameRefill, c.pressed) << c.name << ": paused while the video is up";
-    GameOverPanel::isShowedGameOver = c.gameOverShown;
+    EXPECT_EQ(GameManager::shared.GameRefill, c.pressed) << c.name << ": paused while the video is up";
+    GameOverPanel::shared.isShowedGameOver = c.gameOverShown;
     PM::VideoWatched.Invoke(c.type);
 
     EXPECT_FLOAT_EQ(Upgrades::CurrentFuel(), c.refills ? 3 + 0.8f * fuelMax : 3) << c.name;
     EXPECT_EQ(refillEvents, c.refills ? 1 : 0) << c.name;
     EXPECT_EQ(offer.showed, !c.refills) << c.name;
     if (c.refills) {
-      EXPECT_FALSE(GameManager::GameRefill) << c.name;
+      EXPECT_FALSE(GameManager::shared.GameRefill) << c.name;
       EXPECT_TRUE(GameManager::RunLive()) << c.name << ": the run goes on";
       EXPECT_FALSE(offer.video);
       EXPECT_EQ(offer.placement, c.event);
@@ -220,7 +220,7 @@ TEST(RefillPanel, FailedVideoResumesTheCountdown) {
   PM::VideoFail.Invoke(VIDEO::REFILL);
   Seconds(w, 1);
   EXPECT_NEAR(offer.time, left - 1, 0.05);
-  EXPECT_FALSE(GameManager::GameRefill);
+  EXPECT_FALSE(GameManager::shared.GameRefill);
   EXPECT_TRUE(offer.video) << "the player may press again while time is left";
 }
 
@@ -234,12 +234,12 @@ TEST(RefillPanel, EndOfTheRunHidesTheOfferAndClearsThePause) {
     offer.video = true;
     offer.blockTimer = true;
     Frames(w, 1);
-    ASSERT_TRUE(GameManager::GameRefill);
+    ASSERT_TRUE(GameManager::shared.GameRefill);
     GameManager::Ins()->GameOver(win);
     EXPECT_FALSE(offer.showed) << win;
     EXPECT_FALSE(offer.blockTimer);
     EXPECT_FALSE(offer.video);
-    EXPECT_FALSE(GameManager::GameRefill);
+    EXPECT_FALSE(GameManager::shared.GameRefill);
     Seconds(w, 0.3);
     EXPECT_FALSE(w.FindByPath("UI/refill panel")->activeSelf());
     // A late outcome of the interrupted video is ignored.

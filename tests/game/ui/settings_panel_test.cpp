@@ -12,7 +12,9 @@
 #include "engine/core/world.h"
 #include "engine/platform/fake_url_opener.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/analytics.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/text.h"
 #include "game/audio/audio_manager.h"
 #include "game/audio/vibration.h"
 #include "game/kit/firebase_remote_config.h"
@@ -134,6 +136,25 @@ TEST_F(MainScene, SoundAndVibrationSwitchesPersistAndShowTheirState) {
   EXPECT_TRUE(Active(w, b + "vibrationButton/on"));
 }
 
+TEST_F(MainScene, ConsentButtonShowsTheAnswerAndChangesItBothWays) {
+  OpenSettings();
+  const std::string button = "UI/settings panel/Window/consentsButton";
+  auto label = [&] { return w.FindByPath(button)->GetComponentInChildren<engine::Text>(true)->text(); };
+  EXPECT_EQ(label(), "CONSENT: ON");
+  EXPECT_TRUE(engine::Analytics::consent());
+  for (const char* answer : {"Decline", "Accept", "Decline"}) {
+    ASSERT_TRUE(Click(w, button));
+    Seconds(w, 0.1);
+    ASSERT_TRUE(Active(w, "Kordex/KitOverlay/Consent")) << answer;
+    ASSERT_TRUE(Click(w, std::string("Kordex/KitOverlay/Consent/Box/") + answer));
+    Seconds(w, 0.1);
+    const bool accepted = std::string(answer) == "Accept";
+    EXPECT_EQ(engine::Analytics::consent(), accepted) << answer;
+    EXPECT_EQ(label(), accepted ? "CONSENT: ON" : "CONSENT: OFF");
+    EXPECT_EQ(w.prefs().GetInt("Kordex_CONSENT_0", -1), accepted ? 1 : 0);
+  }
+}
+
 TEST_F(MainScene, AdditionalParametersOnlyForTheRemoteTextTrue) {
   engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
   for (const char* v : {"false", "1", "yes", "true"}) {
@@ -198,7 +219,7 @@ TEST(RateMeRules, WhenTheOfferIsMade) {
     w.prefs().SetInt(RateMe::kPrefsClose, c.close);
     w.prefs().SetInt(RateMe::kPrefsShowed, c.showed);
     w.prefs().SetInt(RateMe::kPrefsShowLater, c.later);
-    GameManager::LastGameWon = c.won;
+    GameManager::shared.LastGameWon = c.won;
     Upgrades::SetLevel(c.level);
     GameManager::SetWinningsCounter(c.winnings);
     EXPECT_EQ(RateMe::ShouldShow(), c.shows) << c.name;
@@ -246,7 +267,7 @@ TEST_F(MainScene, RateMeLaterWaitsForTheNextWin) {
   FirebaseRemoteConfig::SetOverride(RateMe::kRemoteShowTillVersion, "99.0.0");
   Upgrades::SetLevel(12);
   GameManager::SetWinningsCounter(12);
-  GameManager::LastGameWon = true;
+  GameManager::shared.LastGameWon = true;
   ASSERT_TRUE(RateMe::TryShowRateMe());
   Seconds(w, 0.5);
   ASSERT_TRUE(Active(w, "UI/rate me")) << "the first offer";
@@ -270,7 +291,7 @@ TEST_F(MainScene, TutorialPagesFreezeTheTruckUntilTheLastPageCloses) {
   ASSERT_NE(v, nullptr);
   PanelManager::Show("tutorial panel", 0.1f);
   Seconds(w, 0.15);
-  EXPECT_TRUE(TutorialPanel::isTutorialShowed);
+  EXPECT_TRUE(TutorialPanel::shared.isTutorialShowed);
   EXPECT_TRUE(v->pauseVehicle);
   EXPECT_TRUE(Active(w, "UI/tutorial panel/panel1"));
   EXPECT_FALSE(Active(w, "UI/tutorial panel/panel2"));
@@ -285,9 +306,9 @@ TEST_F(MainScene, TutorialPagesFreezeTheTruckUntilTheLastPageCloses) {
   EXPECT_FALSE(Active(w, "UI/tutorial panel/panel1"));
   ASSERT_TRUE(Click(w, "UI/tutorial panel/panel2/nextButton"));
   Seconds(w, 0.3);
-  EXPECT_TRUE(TutorialPanel::isTutorialShowed) << "page 2 is still leaving";
+  EXPECT_TRUE(TutorialPanel::shared.isTutorialShowed) << "page 2 is still leaving";
   Seconds(w, 0.3);
-  EXPECT_FALSE(TutorialPanel::isTutorialShowed);
+  EXPECT_FALSE(TutorialPanel::shared.isTutorialShowed);
   EXPECT_FALSE(v->pauseVehicle);
   EXPECT_FALSE(Active(w, "UI/tutorial panel"));
 }

@@ -42,11 +42,11 @@ class DriveRun : public ::testing::Test {
   }
   // One fixed step with the given inputs of the torque rules; returns the torque it applied.
   float StepTorque(bool force, float angleX, float speed, float engineFactor) {
-    Upgrades::calculateTorque = 1000;
-    Vehicle::ApplyForce = force;
-    Vehicle::angleX = angleX;
-    Vehicle::speed = speed;
-    GameManager::engineLevelFactor = engineFactor;
+    Upgrades::shared.calculateTorque = 1000;
+    Vehicle::shared.ApplyForce = force;
+    Vehicle::shared.angleX = angleX;
+    Vehicle::shared.speed = speed;
+    GameManager::shared.engineLevelFactor = engineFactor;
     w.Step(0.02);
     return d.drive->currentTorque();
   }
@@ -105,7 +105,7 @@ TEST_F(DriveRun, StartPushDoublesInTheNextStage) {
   RunFor(w, 0.3f);
   Hold(w, true);
   RunFor(w, 0.1f);
-  EXPECT_FLOAT_EQ(RearWheelDrive::nextGameLoopTorqueMul, 2);
+  EXPECT_FLOAT_EQ(RearWheelDrive::shared.nextGameLoopTorqueMul, 2);
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 8000);
 
   // Replaying a first-pass level later in the same process gives the first-pass push again.
@@ -116,7 +116,7 @@ TEST_F(DriveRun, StartPushDoublesInTheNextStage) {
   RunFor(w, 0.3f);
   Hold(w, true);
   RunFor(w, 0.1f);
-  EXPECT_FLOAT_EQ(RearWheelDrive::nextGameLoopTorqueMul, 1);
+  EXPECT_FLOAT_EQ(RearWheelDrive::shared.nextGameLoopTorqueMul, 1);
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 4000);
 }
 
@@ -125,11 +125,11 @@ TEST_F(DriveRun, ProgressNeverGoesBackWhenTheTruckIsPushedBack) {
   Hold(w, true);
   RunFor(w, 3);
   Hold(w, false);
-  const float reached = RearWheelDrive::progress;
+  const float reached = RearWheelDrive::shared.progress;
   ASSERT_GT(reached, game::Level::Ins()->startP);
   Teleport(d, {0, 0, -20});
   RunFor(w, 0.5f);
-  EXPECT_FLOAT_EQ(RearWheelDrive::progress, reached);
+  EXPECT_FLOAT_EQ(RearWheelDrive::shared.progress, reached);
 }
 
 TEST_F(DriveRun, ALostRunStopsTheTruckWhereItIs) {
@@ -150,8 +150,8 @@ TEST_F(DriveRun, AfterAWinTheTruckRollsOutAndStopsAtTheFinishTarget) {
   StartRun();
   Upgrades::SetCurrentFuel(100);
   Hold(w, true);
-  RunFor(w, 60, [] { return GameManager::GameWin; });
-  ASSERT_TRUE(GameManager::GameWin);
+  RunFor(w, 60, [] { return GameManager::shared.GameWin; });
+  ASSERT_TRUE(GameManager::shared.GameWin);
   Hold(w, false);
   w.Step(0.02);
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 800);
@@ -184,8 +184,8 @@ TEST(DriveTuning, HoldingFromTheStartOfTheFirstLevelReachesTheFinishWithEveryTru
     // tried here.
     Upgrades::SetCurrentFuel(100);
     Hold(w, true);
-    RunFor(w, 90, [] { return GameManager::GameWin || GameManager::GameLose; });
-    EXPECT_TRUE(GameManager::GameWin) << RearWheelDrive::progress;
+    RunFor(w, 90, [] { return GameManager::shared.GameWin || GameManager::shared.GameLose; });
+    EXPECT_TRUE(GameManager::shared.GameWin) << RearWheelDrive::shared.progress;
     EXPECT_GT(d.truck->transform().up().y, 0.8f) << "on its wheels after the crests";
   }
 }
@@ -219,12 +219,12 @@ TEST(DriveTuning, ReleasingOnASlopeHoldsTheTruck) {
   RunFor(w, 60, [&] { return d.truck->transform().position().y > 30; });
   ASSERT_GT(d.truck->transform().position().y, 30) << "on the slope";
   Hold(w, false);
-  RunFor(w, 4, [&] { return Vehicle::speed < 5; });  // the climb bleeds off the speed
+  RunFor(w, 4, [&] { return Vehicle::shared.speed < 5; });  // the climb bleeds off the speed
   const Vector3 at = d.truck->transform().position();
   RunFor(w, 3);
   const float back = at.z - d.truck->transform().position().z;
   EXPECT_LT(back, 0.5f) << "rolled back";
-  EXPECT_FALSE(GameManager::GameLose);
+  EXPECT_FALSE(GameManager::shared.GameLose);
 }
 
 // The shipped truck on a shipped level, released after three and a half seconds of throttle: it
@@ -248,14 +248,14 @@ TEST(DriveTuning, ReleasedOnARealClimbTheTruckNeverCreepsUphill) {
     float restZ = -1, topZ = 0, restFor = 0;
     RunFor(w, 30, [&] {
       const float z = d.truck->transform().position().z;
-      if (restZ < 0 && Vehicle::speed < 1) restZ = z;
+      if (restZ < 0 && Vehicle::shared.speed < 1) restZ = z;
       if (restZ >= 0) topZ = std::max(topZ, z);
       if (Lost()) return true;
-      restFor = Vehicle::speed < 1 ? restFor + 1.0f / 60 : 0;
+      restFor = Vehicle::shared.speed < 1 ? restFor + 1.0f / 60 : 0;
       return !dry && restFor >= 2;  // standing still too long loses too; two seconds show the hold
     });
     ASSERT_GE(restZ, 0) << "came to rest";
-    EXPECT_LT(Vehicle::angleX, -1) << "on the climb: climbing reads a negative pitch";
+    EXPECT_LT(Vehicle::shared.angleX, -1) << "on the climb: climbing reads a negative pitch";
     EXPECT_LT(topZ - restZ, 0.3f) << "crept up the hill";
     const float back = topZ - d.truck->transform().position().z;
     if (dry) {
@@ -285,12 +285,12 @@ TEST(DriveTuning, ADryTankStopsTheTruckShortOfTheFinish) {
     Begin();
     Upgrades::SetCurrentFuel(c.fuel);
     Hold(w, true);
-    RunFor(w, 40, [] { return Upgrades::CurrentFuel() <= 0 || GameManager::GameWin; });
-    ASSERT_FALSE(GameManager::GameWin);
-    const float dryAt = RearWheelDrive::progress;
+    RunFor(w, 40, [] { return Upgrades::CurrentFuel() <= 0 || GameManager::shared.GameWin; });
+    ASSERT_FALSE(GameManager::shared.GameWin);
+    const float dryAt = RearWheelDrive::shared.progress;
     const Vector3 at = d.truck->transform().position();
-    RunFor(w, 60, [] { return GameManager::GameWin || GameManager::GameLose; });
-    EXPECT_TRUE(GameManager::GameLose);
+    RunFor(w, 60, [] { return GameManager::shared.GameWin || GameManager::shared.GameLose; });
+    EXPECT_TRUE(GameManager::shared.GameLose);
     const Vector3 end = d.truck->transform().position();
     EXPECT_LT(std::hypot(end.x - at.x, end.z - at.z), 200) << "coasted from progress " << dryAt;
     EXPECT_GE(Upgrades::CurrentFuel(), 0) << "the stored tank is never negative";
@@ -321,9 +321,9 @@ TEST(DriveTuning, AJumpLandsOnTheWheels) {
   RunFor(w, 4);
   Teleport(d, {0, 4, 0});  // off a 4 m lip at speed
   RunFor(w, 0.3f);
-  EXPECT_LT(Vehicle::groundedNormalized, 0.1f);
+  EXPECT_LT(Vehicle::shared.groundedNormalized, 0.1f);
   RunFor(w, 3);
-  EXPECT_FLOAT_EQ(Vehicle::groundedNormalized, 1);
+  EXPECT_FLOAT_EQ(Vehicle::shared.groundedNormalized, 1);
   EXPECT_GT(d.truck->transform().up().y, 0.95f);
   EXPECT_LT(d.truck->transform().position().y, 1);
 }
@@ -343,12 +343,12 @@ TEST(DriveTutorial, FirstDriveBoostsTheThrottleAndCutsItNearTheFinish) {
   d.vehicle->startPosition = {0, 0, -1000};
   auto torqueAt = [&](float zFromFinish, bool force, float angleX) {
     HopTo(w, d, game::Finish::Ins()->FinishPosition().z - zFromFinish);
-    EXPECT_FALSE(GameManager::GameLose);
-    Upgrades::calculateTorque = 1000;
-    Vehicle::ApplyForce = force;
-    Vehicle::angleX = angleX;
-    Vehicle::speed = 0;
-    GameManager::engineLevelFactor = 0;
+    EXPECT_FALSE(GameManager::shared.GameLose);
+    Upgrades::shared.calculateTorque = 1000;
+    Vehicle::shared.ApplyForce = force;
+    Vehicle::shared.angleX = angleX;
+    Vehicle::shared.speed = 0;
+    GameManager::shared.engineLevelFactor = 0;
     w.Step(0.02);
     return d.drive->currentTorque();
   };

@@ -148,7 +148,7 @@ std::vector<bool> SparksAfterJumps(const std::vector<float>& jumps, float* scale
   RunFor(w, 1);
   auto* body = w.FindByPath("Rig")->GetComponent<engine::Rigidbody>();
   auto* sparks = w.FindByPath("Rig/W/Sparks")->GetComponent<engine::ParticleSystem>();
-  GameManager::GameStared = true;
+  GameManager::shared.GameStared = true;
   std::vector<bool> played;
   for (float air : jumps) {
     body->SetIsKinematic(true);
@@ -201,25 +201,25 @@ TEST(VehicleTriggerFlags, EveryTriggerSetsTheThreeAidsAndAirLevellingOnlyTurnsOn
   RegisterGame("L");
   Drive d = Load(w, "Truck0");
   Begin();
-  game::Vehicle::BlockStateVelocityBack = true;
-  game::RearWheelDrive::eachDimensionClosestPoint = true;
+  game::Vehicle::shared.BlockStateVelocityBack = true;
+  game::RearWheelDrive::shared.eachDimensionClosestPoint = true;
   Hold(w, true);
   auto passed = [&](float z) {
     return RunFor(w, 20, [&] { return d.truck->transform().position().z > z + 3; }) < 20;
   };
   ASSERT_TRUE(passed(60));
-  EXPECT_FALSE(game::Vehicle::SpiritLevel);
-  EXPECT_FALSE(game::Vehicle::BlockStateVelocityBack);
-  EXPECT_FALSE(game::RearWheelDrive::eachDimensionClosestPoint);
+  EXPECT_FALSE(game::Vehicle::shared.SpiritLevel);
+  EXPECT_FALSE(game::Vehicle::shared.BlockStateVelocityBack);
+  EXPECT_FALSE(game::RearWheelDrive::shared.eachDimensionClosestPoint);
   EXPECT_FALSE(d.vehicle->flatt);
   ASSERT_TRUE(passed(100));
-  EXPECT_TRUE(game::Vehicle::SpiritLevel);
-  EXPECT_TRUE(game::Vehicle::BlockStateVelocityBack);
-  EXPECT_TRUE(game::RearWheelDrive::eachDimensionClosestPoint);
+  EXPECT_TRUE(game::Vehicle::shared.SpiritLevel);
+  EXPECT_TRUE(game::Vehicle::shared.BlockStateVelocityBack);
+  EXPECT_TRUE(game::RearWheelDrive::shared.eachDimensionClosestPoint);
   EXPECT_TRUE(d.vehicle->flatt);
   ASSERT_TRUE(passed(140));
   EXPECT_TRUE(d.vehicle->flatt) << "a trigger never clears air levelling";
-  EXPECT_FALSE(game::RearWheelDrive::eachDimensionClosestPoint);
+  EXPECT_FALSE(game::RearWheelDrive::shared.eachDimensionClosestPoint);
   EXPECT_TRUE(w.FindByPath("all off")->GetComponent<game::VehicleTrigger>()->fired());
 }
 

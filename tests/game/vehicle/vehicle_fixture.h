@@ -72,7 +72,7 @@ float RunFor(engine::World& w, float seconds, F until) {
 inline float RunFor(engine::World& w, float seconds) {
   return RunFor(w, seconds, [] { return false; });
 }
-inline bool Lost() { return game::GameManager::GameLose; }
+inline bool Lost() { return game::GameManager::shared.GameLose; }
 // Moves the truck (a teleport for its body).
 void Teleport(const Drive& d, const Vector3& delta);
 // Moves the truck along +z to `z` in hops of 10 m, a frame each, so the road search follows.

@@ -67,11 +67,11 @@ TEST_F(VehicleRun, AFlightPaysOnlyAfterThreeSecondsOfRunAndAtMostTenTimes) {
   StartRun();
   Teleport(d, {0, 150, 0});  // a long fall, with the road still below for the road check
   RunFor(w, 2.0f);           // 2.5 s into the run: in the air, but too early to pay
-  EXPECT_LT(Vehicle::groundedNormalized, 0.1f);
+  EXPECT_LT(Vehicle::shared.groundedNormalized, 0.1f);
   EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle), 0);
   RunFor(w, 3.6f);  // 3 s more in the air pays ten steps, then stops
   EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle), 10);
-  RunFor(w, 4, [&] { return Vehicle::groundedNormalized >= 0.1f; });
+  RunFor(w, 4, [&] { return Vehicle::shared.groundedNormalized >= 0.1f; });
   RunFor(w, 0.1f);
   EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle), 0) << "touching down resets the combo";
 }
@@ -123,12 +123,12 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
     SCOPED_TRACE(c.jump.x);
     engine::World w;
     Drive d = DriveOnFlatRoad(w);
-    ASSERT_FLOAT_EQ(Upgrades::calculateMoreCoins, 2);
-    const float coins0 = Upgrades::LevelCoins, dist0 = Vehicle::totalDistance;
+    ASSERT_FLOAT_EQ(Upgrades::shared.calculateMoreCoins, 2);
+    const float coins0 = Upgrades::shared.LevelCoins, dist0 = Vehicle::shared.totalDistance;
     Teleport(d, c.jump);
     w.Step(1.0 / 60);
-    EXPECT_NEAR(Upgrades::LevelCoins - coins0, c.coins, 0.3f);
-    EXPECT_NEAR(Vehicle::totalDistance - dist0, c.distance, 0.15f);
+    EXPECT_NEAR(Upgrades::shared.LevelCoins - coins0, c.coins, 0.3f);
+    EXPECT_NEAR(Vehicle::shared.totalDistance - dist0, c.distance, 0.15f);
     RunFor(w, 0.3f);
     EXPECT_EQ(Lost(), c.lose);
     EXPECT_EQ(game::RunEndReason::Get(), c.reason);
@@ -148,17 +148,17 @@ TEST_F(VehicleRun, HoldingBurnsAUnitASecondAndStopsAtEmpty) {
     RunFor(w, 3);
     Hold(w, false);
     EXPECT_NEAR(Upgrades::CurrentFuel(), c.after, 0.02f);
-    EXPECT_EQ(Vehicle::ApplyForce, c.force);
+    EXPECT_EQ(Vehicle::shared.ApplyForce, c.force);
     if (Lost()) break;  // the empty tank may end the run as soon as it rolls back
   }
   RunFor(w, 0.1f);
-  EXPECT_FALSE(Vehicle::ApplyForce) << "releasing cuts the throttle";
+  EXPECT_FALSE(Vehicle::shared.ApplyForce) << "releasing cuts the throttle";
 }
 
 TEST_F(VehicleRun, EmptyTankLosesAfterThreeSecondsStanding) {
   StartRun();
   RunFor(w, 1.5f);  // settled: a resting truck does not roll back
-  Vehicle::totalDistance = 71;
+  Vehicle::shared.totalDistance = 71;
   Upgrades::SetCurrentFuel(0);
   const float t = RunFor(w, 5, Lost);
   EXPECT_TRUE(Lost());
@@ -173,7 +173,7 @@ TEST_F(VehicleRun, RollingBackWithAnEmptyTankLosesUnlessATriggerBlocksIt) {
     engine::World w;
     Drive d = DriveOnFlatRoad(w);
     Upgrades::SetCurrentFuel(0);
-    Vehicle::BlockStateVelocityBack = blocked;
+    Vehicle::shared.BlockStateVelocityBack = blocked;
     d.body->SetVelocity({0, 0, -4});
     RunFor(w, 0.1f);
     EXPECT_EQ(Lost(), !blocked);
@@ -198,7 +198,7 @@ TEST(VehicleChecks, SlowAndGroundChecksWaitForSeventyMetresAndSkipTheTutorial) {
     RegisterGame("L");
     ASSERT_NE(Load(w, "Truck0").vehicle, nullptr);
     Begin();
-    Vehicle::totalDistance = c.distance;
+    Vehicle::shared.totalDistance = c.distance;
     const float t = RunFor(w, c.road == std::string("EndGame") ? 2.0f : 5.0f, Lost);  // checks 1.5 s apart
     EXPECT_EQ(Lost(), c.lose) << t;
     if (c.lose && c.road == std::string("Road")) {
@@ -229,13 +229,13 @@ TEST_F(VehicleRun, FourMissedRoadChecksLoseUnlessThePlayerPresses) {
 TEST_F(VehicleRun, NoProgressLosesAfterAWindowAndSixSecondsAndARefillStartsAfresh) {
   StartRun();
   Upgrades::SetCurrentFuel(100);
-  Vehicle::totalDistance = 71;
+  Vehicle::shared.totalDistance = 71;
   d.vehicle->PauseVehicle(true);
   Hold(w, true);  // keeps the slow check quiet
   RunFor(w, 8);
   EXPECT_FALSE(Lost());
   d.vehicle->Refill();
-  EXPECT_FLOAT_EQ(Vehicle::distance5sec, 100);
+  EXPECT_FLOAT_EQ(Vehicle::shared.distance5sec, 100);
   const float t = RunFor(w, 15, Lost);
   EXPECT_TRUE(Lost());
   EXPECT_GT(t, 10.9f) << "a full 5 s window, then 6 s below 10 m";

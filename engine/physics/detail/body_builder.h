@@ -1,0 +1,59 @@
+#pragma once
+// Builds and rebuilds what the physics world holds: compound bodies from their colliders, loose
+// static and trigger objects, and joints; notices changed settings and hands them to Bullet.
+// Private to the physics module.
+#include <vector>
+
+namespace engine {
+
+class BulletWorld;
+class Collider;
+class Joint;
+class Physics;
+class Rigidbody;
+
+class BodyBuilder {
+ public:
+  BodyBuilder(Physics& physics, BulletWorld& bullet);
+  ~BodyBuilder();
+
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddJoint(Joint* j);
+  void RemoveJoint(Joint* j);
+  void MarkDirty() { dirty_ = true; }
+
+  // Applies pending structural changes now.
+  void Flush();
+  // Notices changed settings: shapes and triggers (rebuilt at the next flush), layers (pairs
+  // filtered again), mass, drag, gravity, constraints and joint connections.
+  void DetectChanges();
+  // Removes joints Bullet has broken.
+  void CheckJoints();
+  // After the filter changed: every pair is found and filtered anew.
+  void RefilterAll();
+
+  const std::vector<Rigidbody*>& bodies() const { return bodies_; }
+  const std::vector<Collider*>& colliders() const { return colliders_; }
+  const std::vector<Joint*>& joints() const { return joints_; }
+
+ private:
+  void RebuildBody(Rigidbody* rb);
+  void DetachBody(Rigidbody* rb);
+  void BuildJoint(Joint* j);
+  void DestroyJoint(Joint* j);
+  void BuildLoose(Collider* c);  // static or trigger object
+  void DropLoose(Collider* c);
+  Rigidbody* DesiredOwner(Collider* c) const;
+
+  Physics& physics_;
+  BulletWorld& bullet_;
+  bool dirty_ = true;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Collider*> colliders_;
+  std::vector<Joint*> joints_;
+};
+
+}  // namespace engine

@@ -1,0 +1,159 @@
+#include "engine/physics/detail/bullet_world.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+// Shared edges of a triangle mesh report the neighbour's normal otherwise, which makes wheels and
+// boxes hop at every seam.
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                  const btCollisionObjectWrapper* w1, int part1, int index1) {
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+  else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+  return true;
+}
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+  std::uint32_t mask = 0;
+  const btCollisionObject* const* skip = nullptr;
+  int skipCount = 0;
+  Collider* collider = nullptr;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    for (int i = 0; i < skipCount; ++i)
+      if (skip[i] == obj) return false;
+    auto* info = InfoOf(obj);
+    return info && !info->trigger;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    auto* info = InfoOf(r.m_collisionObject);
+    if (!info) return m_closestHitFraction;
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = ChildCollider(*info, child);
+    if (!c || c->isTrigger || !((mask >> (c->gameObject().layer() & 31)) & 1u)) return m_closestHitFraction;
+    collider = c;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
+}  // namespace
+
+PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
+  return o ? static_cast<PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+int LayerOf(const PhysicsObjectInfo& info) {
+  if (info.collider) return info.collider->gameObject().layer();
+  if (info.body) return info.body->gameObject().layer();
+  return 0;
+}
+
+Collider* ChildCollider(const PhysicsObjectInfo& info, int childIndex) {
+  if (info.collider) return info.collider;
+  if (!info.body) return nullptr;
+  const auto& kids = info.body->compoundColliders();
+  if (childIndex < 0 || childIndex >= static_cast<int>(kids.size()))
+    return kids.size() == 1 ? kids[0] : nullptr;
+  return kids[childIndex];
+}
+
+btTransform Translation(const math::Vector3& v) {
+  return btTransform(btQuaternion::getIdentity(), bt::ToBt(v));
+}
+
+bool BulletWorld::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  auto* a = InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+  auto* b = InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return false;
+  if (a->body && a->body == b->body) return false;
+  // A body without colliders keeps a placeholder shape that touches nothing.
+  if ((!a->collider && a->body && a->body->compoundColliders().empty()) ||
+      (!b->collider && b->body && b->body->compoundColliders().empty()))
+    return false;
+  if (!physics->LayersCollide(LayerOf(*a), LayerOf(*b))) return false;
+  if (a->dynamic || b->dynamic) return true;
+  // Neither moves by simulation: only a trigger against a kinematic body counts.
+  return (a->trigger || b->trigger) && (a->body || b->body) &&
+         !(a->trigger && b->trigger && !a->body && !b->body);
+}
+
+void BulletWorld::Drawer::drawLine(const btVector3& from, const btVector3& to, const btVector3& color) {
+  physics->AddDebugLine(bt::FromBt(from), bt::FromBt(to),
+                        math::Color(static_cast<float>(color.x()), static_cast<float>(color.y()),
+                                    static_cast<float>(color.z())));
+}
+
+void BulletWorld::Drawer::drawContactPoint(const btVector3& p, const btVector3& n, btScalar, int,
+                                           const btVector3&) {
+  physics->AddDebugLine(bt::FromBt(p), bt::FromBt(p + n * 0.3f), math::Color::red());
+}
+
+void BulletWorld::Drawer::reportErrorWarning(const char* text) { Log::Warn("physics: {}", text); }
+
+BulletWorld::BulletWorld(Physics& physics) {
+  filter_.physics = &physics;
+  drawer_.physics = &physics;
+  world_.getPairCache()->setOverlapFilterCallback(&filter_);
+  world_.setDebugDrawer(&drawer_);
+  world_.setForceUpdateAllAabbs(false);
+  world_.getSolverInfo().m_numIterations = 12;
+  world_.getSolverInfo().m_splitImpulse = 1;
+  gContactAddedCallback = ContactAdded;
+}
+
+BulletWorld::~BulletWorld() = default;
+
+bool BulletWorld::Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
+                       std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip,
+                       int skipCount) {
+  math::Vector3 dir = direction.normalized();
+  if (dir.sqrMagnitude() == 0 || !(maxDistance > 0) || !bt::Finite(bt::ToBt(origin))) return false;
+  float len = std::min(maxDistance, 1e5f);
+  btVector3 from = bt::ToBt(origin), to = bt::ToBt(origin + dir * len);
+  RayCallback cb(from, to);
+  cb.mask = layerMask;
+  cb.skip = skip;
+  cb.skipCount = skipCount;
+  world_.rayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.collider) return false;
+  hit.point = bt::FromBt(cb.m_hitPointWorld);
+  hit.normal = bt::FromBt(cb.m_hitNormalWorld).normalized();
+  hit.distance = static_cast<float>(cb.m_closestHitFraction) * len;
+  hit.collider = cb.collider;
+  hit.rigidbody = cb.collider->attachedRigidbody();
+  return true;
+}
+
+void BulletWorld::Reinsert(btCollisionObject* obj) {
+  if (!obj->getBroadphaseHandle()) return;
+  auto* info = InfoOf(obj);
+  if (auto* body = btRigidBody::upcast(obj)) {
+    world_.removeRigidBody(body);
+    world_.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (body->isKinematicObject())
+      body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+      body->activate(true);
+  } else {
+    world_.removeCollisionObject(obj);
+    world_.addCollisionObject(obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (info && !info->trigger) obj->setActivationState(ISLAND_SLEEPING);
+    world_.updateSingleAabb(obj);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The Bullet objects of one physics world, with our broadphase filter, debug drawer and ray query.
+// Private to the physics module.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+
+#include "engine/math/vector3.h"
+#include "engine/physics/detail/sim_state.h"
+
+namespace engine {
+
+class Physics;
+struct RaycastHit;
+
+// The user pointer of a collision object we created.
+PhysicsObjectInfo* InfoOf(const btCollisionObject* o);
+// The layer an object's pairs are filtered with.
+int LayerOf(const PhysicsObjectInfo& info);
+// The collider behind a compound child index (or the single collider of a loose object).
+Collider* ChildCollider(const PhysicsObjectInfo& info, int childIndex);
+btTransform Translation(const math::Vector3& v);
+
+class BulletWorld {
+ public:
+  explicit BulletWorld(Physics& physics);
+  ~BulletWorld();
+
+  // Nearest non-trigger hit on the mask's layers, skipping the given objects.
+  bool Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
+            std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip = nullptr,
+            int skipCount = 0);
+  // Takes an object out of the broadphase and puts it back, so every pair it is in is found and
+  // filtered anew.
+  void Reinsert(btCollisionObject* obj);
+
+  btDiscreteDynamicsWorld& world() { return world_; }
+  btCollisionDispatcher& dispatcher() { return dispatcher_; }
+
+ private:
+  struct Filter : btOverlapFilterCallback {
+    Physics* physics = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+  struct Drawer : btIDebugDraw {
+    Physics* physics = nullptr;
+    int mode = DBG_DrawWireframe | DBG_DrawContactPoints;
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override;
+    void drawContactPoint(const btVector3& p, const btVector3& n, btScalar, int, const btVector3&) override;
+    void reportErrorWarning(const char* text) override;
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int m) override { mode = m; }
+    int getDebugMode() const override { return mode; }
+  };
+
+  // Declared before the world so they outlive it.
+  Filter filter_;
+  Drawer drawer_;
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_{&config_};
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+};
+
+}  // namespace engine

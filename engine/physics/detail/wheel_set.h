@@ -1,0 +1,47 @@
+#pragma once
+// The wheels of the physics world, grouped by body: once per step it finds each wheel's body and
+// mount and shares the body's mass among its wheels (the sprung masses); in every substep it
+// runs each wheel's suspension and tyre. Private to the physics module.
+#include <vector>
+
+class btCollisionObject;
+
+namespace engine {
+
+class Joint;
+class Physics;
+class Rigidbody;
+class WheelCollider;
+
+class WheelSet {
+ public:
+  explicit WheelSet(Physics& physics) : physics_(physics) {}
+
+  void Add(WheelCollider* w);
+  void Remove(WheelCollider* w);
+  // Once per step, before the substeps: bodies, mounts, ray exclusions and sprung masses.
+  void Prepare(const std::vector<Joint*>& joints);
+  // Suspension and tyre forces of every wheel for one substep of h seconds.
+  void Substep(float h);
+  void Clear();
+
+ private:
+  struct Group {
+    Rigidbody* body;
+    int first, count;
+    // The wheel rays skip the body itself and the bodies jointed to it.
+    const btCollisionObject* skip[8];
+    int skipCount;
+  };
+
+  // Least-norm load shares of sorted_[i, k) about the body's centre of mass.
+  void SpreadSprungMass(int i, int k, const Rigidbody& rb);
+  void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount);
+
+  Physics& physics_;
+  std::vector<WheelCollider*> wheels_;
+  std::vector<WheelCollider*> sorted_;  // by body
+  std::vector<Group> groups_;
+};
+
+}  // namespace engine
