@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/content/json_text.h"
 
 namespace app {

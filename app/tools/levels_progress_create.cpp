@@ -27,7 +27,7 @@
 
 #include "app/tools/tool_registry.h"
 #include "engine/core/content_dir.h"
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/content/scene_builder.h"
 #include "game/run/levels_manager.h"
 

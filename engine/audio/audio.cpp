@@ -7,7 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null_audio_backend.h"
 #include "engine/audio/openal_audio_backend.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace engine {
 

@@ -18,6 +18,7 @@ class AudioSource;
 
 class Audio : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::Audio;
   explicit Audio(World& world);
   ~Audio() override;
 

@@ -1,8 +1,8 @@
 #pragma once
 // The ear of the scene. The class-wide pause silences every source at once (sound setting off)
 // and resumes them where they were; volume is the master gain.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 // Plays a named clip from content/audio/. 2D only: no distance attenuation.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

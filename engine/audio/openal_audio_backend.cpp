@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace engine {
 

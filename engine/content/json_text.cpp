@@ -1,6 +1,6 @@
 #include "engine/content/json_text.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

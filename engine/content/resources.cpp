@@ -6,22 +6,22 @@
 
 #include "engine/content/scene_builder.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 namespace {
 
-struct Store {
+// Templates of one World: those registered in code and those read from files.
+struct ResourceCache : Subsystem {
+  static constexpr int kOrder = subsystem_order::ResourceCache;
+  explicit ResourceCache(World&) {}
   std::map<std::string, nlohmann::json> registered;
   std::map<std::string, nlohmann::json> cache;  // by file path
 };
-Store& S() {
-  static Store s;
-  return s;
-}
+ResourceCache& S() { return World::Current().Get<ResourceCache>(); }
 
 bool SafeResourcePath(const std::string& p) {
   // Resource paths come from content files; keep them inside the templates folder.

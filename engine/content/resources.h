@@ -1,12 +1,11 @@
 #pragma once
 // Templates by resource path: content/templates/<path>.json, or registered in code (tests).
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/quaternion.h"
 
 namespace engine {

@@ -1,13 +1,12 @@
 #pragma once
 // Builds object trees from scene and template JSON. Objects come out under construction: every
 // component exists with its fields set and references resolved, and no lifecycle call has run.
+#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

@@ -4,12 +4,12 @@
 
 #include "engine/content/scene_builder.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {
-const bool kReset = StaticState::Register([] { SceneManager::sceneLoaded.Clear(); });
+const bool kReset = StaticState::Register(SceneManager::sceneLoaded);
 
 bool SafeSceneName(const std::string& n) {
   return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." &&

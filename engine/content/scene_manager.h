@@ -16,6 +16,7 @@ enum class LoadSceneMode { Single, Additive };
 
 class SceneManager : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::SceneManager;
   explicit SceneManager(World& world) : world_(world) {}
 
   static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);

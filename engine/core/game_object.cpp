@@ -1,9 +1,9 @@
 #include "engine/core/game_object.h"
 
 #include "engine/core/component.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace engine {
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
+#include "engine/log/assert.h"
 
 namespace engine {
 
@@ -25,7 +26,10 @@ class GameObject : public Object {
   std::string tag = "Untagged";
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    TORBAKK_ASSERT(layer >= 0 && layer < 32, "layers are 0..31");
+    layer_ = layer;
+  }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }

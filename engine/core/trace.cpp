@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-const bool kReset = StaticState::Register([] { Trace::sink.Clear(); });
+const bool kReset = StaticState::Register(Trace::sink);
 }
 
 void Trace::Emit(const std::string& kind, nlohmann::json fields) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/content_dir.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/store/prefs.h"
@@ -14,6 +14,7 @@ namespace engine {
 
 namespace {
 World* gCurrent = nullptr;
+int gLiveWorlds = 0;
 constexpr int kMaxFixedStepsPerFrame = 17;  // ceil((1/3) / 0.02)
 }  // namespace
 
@@ -31,7 +32,11 @@ struct World::InvokeEntry {
 };
 
 World::World(WorldOptions options) : random_(options.seed) {
-  StaticState::ResetAll();
+  // Class-wide state starts afresh; a World made beside a live one keeps that one's values aside.
+  if (gLiveWorlds++ == 0)
+    StaticState::ResetAll();
+  else
+    outerState_ = StaticState::StashAll();
   previous_ = gCurrent;
   gCurrent = this;
   contentDir_ = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
@@ -56,6 +61,15 @@ World::~World() {
   if (prefs_) prefs_->Flush();
   subsystems_.clear();
   if (gCurrent == this) gCurrent = previous_;
+  for (auto& restore : outerState_) restore();
+  --gLiveWorlds;
+}
+
+template <typename F>
+void World::ForEachSubsystem(F&& hook) {
+  const std::size_t outer = hookIndex_;
+  for (hookIndex_ = 0; hookIndex_ < subsystems_.size(); ++hookIndex_) hook(*subsystems_[hookIndex_].ptr);
+  hookIndex_ = outer;
 }
 
 World& World::Current() {
@@ -107,13 +121,13 @@ void World::Step(double realDeltaSeconds) {
   gCurrent = this;
   if (prefs_) prefs_->BeginFrame();
   DrainPosted();
-  for (auto& s : subsystems_) s.ptr->OnFrameStart();
+  ForEachSubsystem([](Subsystem& s) { s.OnFrameStart(); });
 
   // 1. clock
   AdvanceClock(realDeltaSeconds);
 
   // 2. loads, then Start
-  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i].ptr->OnCompleteLoads();
+  ForEachSubsystem([&](Subsystem& s) { s.OnCompleteLoads(); });
   RunStarts();
 
   // 3. fixed steps
@@ -124,7 +138,7 @@ void World::Step(double realDeltaSeconds) {
     time_.fixedTime += fixedDt;
     time_.inFixedStep = true;
     CallPhase(Phase::Fixed);
-    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i].ptr->OnPhysicsStep(static_cast<float>(fixedDt));
+    ForEachSubsystem([&](Subsystem& s) { s.OnPhysicsStep(static_cast<float>(fixedDt)); });
     ResumeRoutines(WaitKind::FixedUpdate);
     time_.inFixedStep = false;
     ++steps;
@@ -133,7 +147,7 @@ void World::Step(double realDeltaSeconds) {
 
   // 4. input
   input_.Sample();
-  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i].ptr->OnInputSampled();
+  ForEachSubsystem([&](Subsystem& s) { s.OnInputSampled(); });
 
   // 5. Update, tasks, invokes
   CallPhase(Phase::Update);
@@ -141,17 +155,17 @@ void World::Step(double realDeltaSeconds) {
   RunInvokes();
 
   // 6. tweens
-  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i].ptr->OnAdvanceTweens();
+  ForEachSubsystem([&](Subsystem& s) { s.OnAdvanceTweens(); });
 
   // 7. LateUpdate
   CallPhase(Phase::Late);
 
   // 8. render
-  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i].ptr->OnRender();
+  ForEachSubsystem([&](Subsystem& s) { s.OnRender(); });
 
   // 9. end of frame
   ResumeRoutines(WaitKind::EndOfFrame);
-  for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i].ptr->OnEndOfFrame();
+  ForEachSubsystem([&](Subsystem& s) { s.OnEndOfFrame(); });
 
   // 10. removals
   RemoveDestroyed();
@@ -374,7 +388,7 @@ void World::RunInvokes() {
 void World::SetApplicationPaused(bool paused) {
   if (application_.isPaused == paused) return;
   application_.isPaused = paused;
-  for (auto& s : subsystems_) s.ptr->OnApplicationPause(paused);
+  ForEachSubsystem([&](Subsystem& s) { s.OnApplicationPause(paused); });
   ForEachObject(
       [&](GameObject& g) {
         for (std::size_t i = 0; i < g.components().size(); ++i) {
@@ -397,7 +411,7 @@ void World::Quit() {
         }
       },
       true);
-  for (auto& s : subsystems_) s.ptr->OnApplicationQuit();
+  ForEachSubsystem([](Subsystem& s) { s.OnApplicationQuit(); });
   if (prefs_) prefs_->Flush();
 }
 

@@ -37,7 +37,24 @@ class GameObject;
 class Object;
 class World;
 
-// Engine modules that take part in the frame. Created on first use with World::Get<T>().
+// Where each engine subsystem sits in its World: subsystems are kept in this order whatever the
+// order of their first use, and each frame hook runs through them in it.
+namespace subsystem_order {
+inline constexpr int Platform = 10;
+inline constexpr int HttpService = 15;
+inline constexpr int SceneManager = 20;
+inline constexpr int Audio = 30;
+inline constexpr int Physics = 40;
+inline constexpr int EventSystem = 50;
+inline constexpr int TweenManager = 60;
+inline constexpr int RenderSettings = 70;
+inline constexpr int Renderer = 80;
+inline constexpr int Analytics = 90;
+inline constexpr int ResourceCache = 100;
+}  // namespace subsystem_order
+
+// Engine modules that take part in the frame. Created on first use with World::Get<T>(); each
+// names its place with `static constexpr int kOrder = subsystem_order::...`.
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
@@ -118,9 +135,16 @@ class World {
   T& Get() {
     for (auto& s : subsystems_)
       if (s.type == std::type_index(typeid(T))) return static_cast<T&>(*s.ptr);
+    static_assert(
+        requires { T::kOrder; }, "a subsystem names its place in subsystem_order");
     auto p = std::make_unique<T>(*this);
     T& ref = *p;
-    subsystems_.push_back({std::type_index(typeid(T)), std::move(p)});
+    std::size_t at = 0;
+    while (at < subsystems_.size() && subsystems_[at].order <= T::kOrder) ++at;
+    // Created from inside a hook: the subsystem being called keeps its turn.
+    if (hookIndex_ != kNoHook && at <= hookIndex_) ++hookIndex_;
+    subsystems_.insert(subsystems_.begin() + static_cast<std::ptrdiff_t>(at),
+                       SubsystemSlot{std::type_index(typeid(T)), T::kOrder, std::move(p)});
     return ref;
   }
   template <typename T>
@@ -200,8 +224,14 @@ class World {
   struct InvokeEntry;
   struct SubsystemSlot {
     std::type_index type;
+    int order;
     std::unique_ptr<Subsystem> ptr;
   };
+  // Calls a hook on every subsystem in order, also on one created during the pass.
+  template <typename F>
+  void ForEachSubsystem(F&& hook);
+  static constexpr std::size_t kNoHook = ~std::size_t{0};
+  std::size_t hookIndex_ = kNoHook;
   enum class Phase { Fixed, Update, Late };
 
   void AdvanceClock(double realDt);
@@ -254,6 +284,7 @@ class World {
   std::vector<std::function<void()>> posted_;
 
   World* previous_ = nullptr;
+  std::vector<std::function<void()>> outerState_;  // class-wide values of the World made before
 };
 
 // Static views of the current World for game code.

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/math/random.h"
 #include "engine/math/vector3.h"

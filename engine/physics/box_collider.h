@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/physics/collider.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 // is inactive. Built on a 6-DoF spring constraint with raised solver iterations.
 #include <memory>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/math/mathf.h"
 #include "engine/math/vector3.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/detail/sim_state.h"
 

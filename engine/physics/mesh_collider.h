@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/physics/collider.h"
 
 namespace engine {

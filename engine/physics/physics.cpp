@@ -7,8 +7,9 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/assert.h"
+#include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/body_builder.h"
 #include "engine/physics/detail/bullet_convert.h"
@@ -114,6 +115,7 @@ void Physics::SetGravityVector(const math::Vector3& g) {
 }
 
 void Physics::SetIgnoreLayerCollision(int a, int b, bool ignore) {
+  TORBAKK_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "layers are 0..31");
   if (a < 0 || a >= 32 || b < 0 || b >= 32) {
     Log::Error("IgnoreLayerCollision: layers must be 0..31 (got {}, {})", a, b);
     return;
@@ -259,7 +261,7 @@ void Physics::Substep(float h, float fraction, int index) {
     rb->sim().stepStartAngular = bt::FromBt(rb->sim().body->getAngularVelocity());
     rb->sim().substepStartPosition = bt::FromBt(rb->sim().body->getCenterOfMassPosition());
   }
-  bullet_->world().stepSimulation(h, 0);
+  bullet_->Step(h);
   SweepFastBodies();
   contacts_->Gather(index);
   GuardBodies();

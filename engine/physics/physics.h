@@ -53,6 +53,7 @@ struct DebugLine {
 
 class Physics : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::Physics;
   static constexpr std::uint32_t DefaultRaycastLayers = ~(1u << layers::IgnoreRaycast);
 
   explicit Physics(World& world);

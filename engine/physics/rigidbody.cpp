@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/detail/sim_state.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 

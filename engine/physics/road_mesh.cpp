@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log/assert.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/mesh_collider.h"
 
@@ -13,6 +14,8 @@ using math::Vector3;
 RoadMesh RoadMesh::Along(const std::function<Vector3(float)>& centre, int segments, float width,
                          float thickness) {
   RoadMesh m;
+  TORBAKK_ASSERT(segments >= 1, "a road needs at least one segment");
+  TORBAKK_ASSERT(width > 0 && thickness > 0, "a road has a width and a thickness");
   segments = std::max(segments, 1);
   const float half = width * 0.5f;
   // Four vertices per station: top left, top right, bottom left, bottom right.

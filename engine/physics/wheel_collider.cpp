@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/detail/sim_state.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 #include "engine/platform/analytics_file_backend.h"
 #include "engine/platform/analytics_http_backend.h"
 

@@ -35,6 +35,7 @@ class AnalyticsBackend {
 
 class Analytics : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::Analytics;
   explicit Analytics(World& world) : world_(world) {}
 
   static void LogEvent(const std::string& name, const AnalyticsParams& parameters = {});

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/platform/wall_clock.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <chrono>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/platform/analytics_file_backend.h"
 #include "engine/platform/http_client.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/platform/process_launcher.h"
 
 namespace engine {

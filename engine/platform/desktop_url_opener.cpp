@@ -1,6 +1,6 @@
 #include "engine/platform/desktop_url_opener.h"
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/platform/process_launcher.h"
 
 namespace engine {

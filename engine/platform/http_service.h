@@ -16,6 +16,7 @@ namespace engine {
 
 class HttpService : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::HttpService;
   using Done = std::function<void(const HttpResponse&)>;
 
   explicit HttpService(World& world) : world_(world) {}

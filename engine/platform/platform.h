@@ -20,6 +20,7 @@ class FakeDeviceInfo;
 
 class Platform : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::Platform;
   static constexpr double kNotificationCheckSeconds = 60;
 
   explicit Platform(World& world);

@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 std::chrono::system_clock::duration gOffset{};
 std::optional<WallClock::TimePoint> gPinned;
-const bool kReset = StaticState::Register([] { WallClock::Reset(); });
+const bool kReset = StaticState::Register(gOffset, gPinned);
 }  // namespace
 
 WallClock::TimePoint WallClock::NowUtc() {

@@ -40,9 +40,9 @@ void Camera::Awake() { world().Get<Renderer>(); }
 void Camera::OnEnable() { world().Get<Renderer>().Register(this); }
 void Camera::OnDisable() { world().Get<Renderer>().Unregister(this); }
 
-math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::skyTopColor; }
+math::Color Camera::SkyTop() const { return customSky ? skyTopColor : RenderSettings::Current().skyTopColor; }
 math::Color Camera::SkyHorizon() const {
-  return customSky ? skyHorizonColor : RenderSettings::skyHorizonColor;
+  return customSky ? skyHorizonColor : RenderSettings::Current().skyHorizonColor;
 }
 
 int Camera::pixelWidth() const { return std::max(1, world().screen().width); }

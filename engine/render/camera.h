@@ -1,7 +1,7 @@
 #pragma once
 // A view into the world. Looks along its transform's +z (left-handed, +y up).
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
 #include "engine/render/light.h"
@@ -566,15 +566,15 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     const Color lc = sun ? sun->color * sun->intensity : Color{0, 0, 0, 1};
     glUniform3f(mesh_.U("uToLight"), -lightDir.x, -lightDir.y, -lightDir.z);
     glUniform3f(mesh_.U("uLightColor"), lc.r, lc.g, lc.b);
-    const Color& amb = RenderSettings::ambientLight;
+    const Color& amb = RenderSettings::Current().ambientLight;
     glUniform3f(mesh_.U("uAmbient"), amb.r, amb.g, amb.b);
     glUniform3f(mesh_.U("uCamPos"), camPos.x, camPos.y, camPos.z);
-    glUniform1i(mesh_.U("uFog"), RenderSettings::fog ? 1 : 0);
-    const Color& fc = RenderSettings::fogColor;
+    glUniform1i(mesh_.U("uFog"), RenderSettings::Current().fog ? 1 : 0);
+    const Color& fc = RenderSettings::Current().fogColor;
     glUniform3f(mesh_.U("uFogColor"), fc.r, fc.g, fc.b);
     // Fog never starts beyond the far plane, so nothing pops out at the clip distance.
-    float fogEnd = std::min(RenderSettings::fogEndDistance, cam->farClipPlane);
-    float fogStart = std::min(RenderSettings::fogStartDistance, fogEnd * 0.9f);
+    float fogEnd = std::min(RenderSettings::Current().fogEndDistance, cam->farClipPlane);
+    float fogStart = std::min(RenderSettings::Current().fogStartDistance, fogEnd * 0.9f);
     glUniform2f(mesh_.U("uFogRange"), fogStart, fogEnd);
     const Color skyTop = cam->SkyTop(), skyHorizon = cam->SkyHorizon();
     glUniform3f(mesh_.U("uSkyTop"), skyTop.r, skyTop.g, skyTop.b);

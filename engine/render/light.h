@@ -1,7 +1,7 @@
 #pragma once
 // A directional light (the sun). Shines along its transform's +z.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 
 namespace engine {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/render/mesh.h"
 
 namespace engine {

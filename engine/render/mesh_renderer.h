@@ -4,8 +4,8 @@
 // no per-frame step walks the scene to find it; visibility is worked out when it is read.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/render/mesh.h"
 

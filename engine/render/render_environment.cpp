@@ -12,13 +12,13 @@ static const auto kReg = ComponentType<RenderEnvironment>("RenderEnvironment")
                              .Field("skyHorizonColor", &RenderEnvironment::skyHorizonColor);
 
 void RenderEnvironment::Apply() const {
-  RenderSettings::ambientLight = ambientLight;
-  RenderSettings::fog = fog;
-  RenderSettings::fogColor = fogColor;
-  RenderSettings::fogStartDistance = fogStartDistance;
-  RenderSettings::fogEndDistance = fogEndDistance;
-  RenderSettings::skyTopColor = skyTopColor;
-  RenderSettings::skyHorizonColor = skyHorizonColor;
+  RenderSettings::Current().ambientLight = ambientLight;
+  RenderSettings::Current().fog = fog;
+  RenderSettings::Current().fogColor = fogColor;
+  RenderSettings::Current().fogStartDistance = fogStartDistance;
+  RenderSettings::Current().fogEndDistance = fogEndDistance;
+  RenderSettings::Current().skyTopColor = skyTopColor;
+  RenderSettings::Current().skyHorizonColor = skyHorizonColor;
 }
 
 }  // namespace engine

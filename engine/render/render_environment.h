@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/render/render_settings.h"
 
 namespace engine {
@@ -9,13 +9,13 @@ namespace engine {
 class RenderEnvironment : public Component {
  public:
   TORBAKK_COMPONENT(RenderEnvironment)
-  math::Color ambientLight = RenderSettings::ambientLight;
+  math::Color ambientLight = RenderSettings::Current().ambientLight;
   bool fog = true;
-  math::Color fogColor = RenderSettings::fogColor;
+  math::Color fogColor = RenderSettings::Current().fogColor;
   float fogStartDistance = 60;
   float fogEndDistance = 400;
-  math::Color skyTopColor = RenderSettings::skyTopColor;
-  math::Color skyHorizonColor = RenderSettings::skyHorizonColor;
+  math::Color skyTopColor = RenderSettings::Current().skyTopColor;
+  math::Color skyHorizonColor = RenderSettings::Current().skyHorizonColor;
   void Apply() const;
   void Awake() override { Apply(); }
   void OnEnable() override { Apply(); }

@@ -25,6 +25,7 @@ class MeshRenderer;
 
 class Renderer : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::Renderer;
   explicit Renderer(World& world) : world_(world) {}
 
   void OnRender() override;

@@ -4,8 +4,8 @@
 // through its points (Catmull-Rom) before building.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 

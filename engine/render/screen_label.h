@@ -3,8 +3,8 @@
 // scaled to the window. Used by test scenes and tools until a scene brings its own canvas.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/render/ui_draw_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Test-scene motion: turns about an axis and swings back and forth along a direction.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/vector3.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 // A camera-facing picture with an optional caption floating at the object (pickups, hints).
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 

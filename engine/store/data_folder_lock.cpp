@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace engine {
 

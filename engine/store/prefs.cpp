@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/store/memory_prefs_backend.h"
 #include "engine/store/sqlite_prefs_backend.h"
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {

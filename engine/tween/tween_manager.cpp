@@ -1,8 +1,8 @@
 #include "engine/tween/tween_manager.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 

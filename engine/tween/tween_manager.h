@@ -19,6 +19,7 @@ class GameObject;
 
 class TweenManager : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::TweenManager;
   enum class Kind : std::uint8_t {
     Scale,
     Position,

@@ -1,6 +1,6 @@
 #include "engine/ui/canvas.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_math.h"

@@ -3,8 +3,8 @@
 // resolution so that layouts authored at 1920x1080 keep their proportions at any window size.
 // UI world space is screen pixels (origin bottom left), so world positions of UI objects can be
 // compared and moved between panels directly.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/vector2.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 // Fades and gates a whole subtree: alpha multiplies down the hierarchy, and a group that does not
 // block raycasts (or is fully transparent) hides its subtree from the pointer.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

@@ -26,6 +26,7 @@ class Canvas;
 
 class EventSystem : public Subsystem {
  public:
+  static constexpr int kOrder = subsystem_order::EventSystem;
   static constexpr int kHeadlessPointer = -1;
   static constexpr float kDragThreshold = 10;  // px a press may wander and still click
 

@@ -1,8 +1,8 @@
 #pragma once
 // Base for components that react to presses on their object (press feedback, hold-to-act). The
 // virtual handlers raise the matching events; overrides call the base to keep them raised.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/ui/pointer_events.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ui/graphic.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"

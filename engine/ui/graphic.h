@@ -2,8 +2,8 @@
 // Base of everything the UI draws: a colour, and whether the pointer can hit it.
 #include <cstdint>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #pragma once
 // Clips its children to its own rectangle: nothing outside it is drawn or hit by the pointer
 // (the viewport of a scroll view).
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

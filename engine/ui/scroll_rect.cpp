@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 

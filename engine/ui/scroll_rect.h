@@ -2,8 +2,8 @@
 // A scrolled view: moves its content inside the viewport (its own rectangle unless one is set).
 // Normalised positions: 0 shows the bottom (left) end of the content, 1 the top (right) end.
 // Content that fits in the view is pinned to its top (left) edge when a position is set.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector2.h"
 #include "engine/ui/pointer_events.h"

@@ -2,8 +2,8 @@
 // A sprite drawn as a quad in the 3D world (flying coins, markers), one world unit per 100 pixels.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 
 namespace engine {

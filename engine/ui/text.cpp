@@ -1,6 +1,6 @@
 #include "engine/ui/text.h"
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/ui/ui_json.h"
 
 namespace engine {

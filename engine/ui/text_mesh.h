@@ -2,8 +2,8 @@
 // Text drawn in the 3D world (labels over the road), facing along the object's forward axis.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/ui/text_anchor.h"
 

@@ -1,6 +1,6 @@
 #include "engine/ui/ui_actions.h"
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace engine {
 

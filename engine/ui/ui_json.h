@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/ui/text_anchor.h"
 
 namespace engine::uijson {

@@ -9,7 +9,7 @@ namespace game {
 namespace {
 const auto kReg = engine::ComponentType<CrosspromoController>("CrosspromoController")
                       .Field("tileContainer", &CrosspromoController::tileContainer);
-const bool kReset = engine::StaticState::Register([] { CrosspromoController::shared = {}; });
+const bool kReset = engine::StaticState::Register(CrosspromoController::shared);
 
 constexpr float kFirstCheckRealSeconds = 0.4f;
 constexpr float kPollSeconds = 0.5f;

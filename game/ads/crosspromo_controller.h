@@ -2,8 +2,8 @@
 // Shows the kit's cross-promotion video tile on the game panel once it is ready and allowed.
 #include <functional>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 

@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/kit_platform.h"
 #include "game/kit/kordex.h"
@@ -16,13 +16,8 @@ namespace game {
 namespace {
 const auto kReg = engine::ComponentType<PM>("PM").Field("toastDelay", &PM::toastDelay);
 
-const bool kReset = engine::StaticState::Register([] {
-  PM::VideoWatched.Clear();
-  PM::VideoWillShow.Clear();
-  PM::VideoFail.Clear();
-  PM::OnBannerState.Clear();
-  PM::shared = {};
-});
+const bool kReset = engine::StaticState::Register(PM::VideoWatched, PM::VideoWillShow, PM::VideoFail,
+                                                  PM::OnBannerState, PM::shared);
 
 // Remote parameter keys read here.
 constexpr const char* kEnableRewards = "ENABLE_REWARDS";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 

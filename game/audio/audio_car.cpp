@@ -14,12 +14,12 @@ namespace game {
 using engine::math::Mathf;
 
 struct AudioCarStatics {
-  static void Reset() { AudioCar::ins_.reset(); }
+  static bool Register() { return engine::StaticState::Register(AudioCar::ins_); }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register(AudioCarStatics::Reset);
+const bool kReset = AudioCarStatics::Register();
 
 const auto kReg = engine::ComponentType<AudioCar>("AudioCar")
                       .Field("engine", &AudioCar::engine)

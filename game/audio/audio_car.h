@@ -3,8 +3,8 @@
 // speed, climb, throttle and air time; it stays muted outside a live run and while the start or
 // stop sound plays, so the two never overlap.
 #include "engine/audio/audio_source.h"
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 

@@ -9,15 +9,12 @@ using engine::AudioSource;
 using SourceList = std::vector<engine::Ref<AudioSource>>;
 
 struct AudioManagerStatics {
-  static void Reset() {
-    AudioManager::shared = {};
-    AudioManager::ins_.reset();
-  }
+  static bool Register() { return engine::StaticState::Register(AudioManager::shared, AudioManager::ins_); }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register(AudioManagerStatics::Reset);
+const bool kReset = AudioManagerStatics::Register();
 
 const auto kReg = engine::ComponentType<AudioManager>("AudioManager")
                       .Field("boxCollisionContainer", &AudioManager::boxCollisionContainer)

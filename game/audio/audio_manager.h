@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A plain engine-pitch follower for trucks that carry their own engine source.
 #include "engine/audio/audio_source.h"
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace game {

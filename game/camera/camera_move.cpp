@@ -14,7 +14,7 @@ const auto kReg = engine::ComponentType<CameraMove>("CameraMove")
                       .Field("target", &CameraMove::target)
                       .Field("offset", &CameraMove::offset)
                       .Field("rotateTran", &CameraMove::rotateTran);
-const bool kReset = engine::StaticState::Register([] { CameraMove::shared = {}; });
+const bool kReset = engine::StaticState::Register(CameraMove::shared);
 }  // namespace
 
 void CameraMove::Awake() { minDist_ = kMinDistFactor * offset.magnitude(); }

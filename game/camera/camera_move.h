@@ -1,7 +1,7 @@
 #pragma once
 // A camera rig that stays at an anchor and turns toward the truck: it refreshes its aim every two
 // seconds (first after one) and eases toward it; after a win it eases toward the truck itself.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"

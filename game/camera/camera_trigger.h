@@ -2,7 +2,7 @@
 // A camera zone on the road: the truck entering it re-aims the follow camera once. The camera
 // then sits along the negated forward of this object; the presets are such directions, and the
 // editing operations turn the object to face away from one of them.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/math/quaternion.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Turns world-space text and sprites to face the camera: the object's forward points from the
 // target to the object. The target defaults to the follow camera.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 

@@ -24,12 +24,12 @@ using engine::math::Quaternion;
 using engine::math::Vector3;
 
 struct SmoothFollowStatics {
-  static void Reset() { SmoothFollow::ins_.reset(); }
+  static bool Register() { return engine::StaticState::Register(SmoothFollow::ins_); }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register(SmoothFollowStatics::Reset);
+const bool kReset = SmoothFollowStatics::Register();
 
 const auto kReg = engine::ComponentType<SmoothFollow>("SmoothFollow")
                       .Field("target", &SmoothFollow::target)

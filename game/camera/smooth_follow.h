@@ -2,8 +2,8 @@
 // The game camera: behind and above the truck along `offset`, farther away the faster it goes,
 // looking a few metres ahead of it, every change eased. Camera zones re-aim it with SetOffset.
 // When a run ends it pulls back to `endDistance`; after a win it then circles the truck.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"

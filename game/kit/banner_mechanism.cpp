@@ -1,7 +1,8 @@
 #include "game/kit/banner_mechanism.h"
 
-#include "engine/core/log.h"
+#include <charconv>
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/consent_manager.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"

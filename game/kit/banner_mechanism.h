@@ -3,8 +3,8 @@
 // banner, the others the ad network's; a shown banner is replaced after the refresh time.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace game {

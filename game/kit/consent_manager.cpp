@@ -1,10 +1,10 @@
 #include "game/kit/consent_manager.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/consent_languages.h"
 #include "game/kit/device_region_mechanism.h"
 #include "game/kit/firebase_binding.h"
@@ -19,10 +19,7 @@ constexpr ConsentType kAllTypes[] = {ConsentType::analytics, ConsentType::iaps, 
                                      ConsentType::advertisements, ConsentType::multi};
 
 std::optional<bool> gHeadlessAnswer;
-const bool kReset = engine::StaticState::Register([] {
-  ConsentManager::ConsentsReadyEvent.Clear();
-  gHeadlessAnswer.reset();
-});
+const bool kReset = engine::StaticState::Register(ConsentManager::ConsentsReadyEvent, gHeadlessAnswer);
 }  // namespace
 
 ConsentManager* ConsentManager::Instance() { return engine::InstanceOf(instance_); }

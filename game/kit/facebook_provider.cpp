@@ -1,13 +1,13 @@
 #include "game/kit/facebook_provider.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {
 bool gInitialized = false;
-const bool kReset = engine::StaticState::Register([] { gInitialized = false; });
+const bool kReset = engine::StaticState::Register(gInitialized);
 }  // namespace
 
 void FacebookProvider::Initialize(const std::string& appId) {

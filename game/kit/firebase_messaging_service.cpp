@@ -1,7 +1,7 @@
 #include "game/kit/firebase_messaging_service.h"
 
-#include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

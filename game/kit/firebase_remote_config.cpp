@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/platform/http_client.h"
 #include "engine/platform/http_service.h"
 
@@ -17,14 +17,10 @@ namespace {
 std::string gSource;
 std::map<std::string, std::string> gOverrides;
 std::optional<std::string> gDefaultsPath;
-const bool kReset = engine::StaticState::Register([] {
-  gSource.clear();
-  gOverrides.clear();
-  gDefaultsPath.reset();
-  FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent.Clear();
-  FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent.Clear();
-  FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent.Clear();
-});
+const bool kReset = engine::StaticState::Register(
+    gSource, gOverrides, gDefaultsPath, FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent,
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent,
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent);
 
 // Parameters are a few hundred short texts; anything much larger is not a configuration.
 constexpr std::size_t kMaxBytes = 256 * 1024;

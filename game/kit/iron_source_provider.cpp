@@ -4,19 +4,16 @@
 #include <charconv>
 #include <sstream>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {
 bool gInteractive = false;
 std::optional<std::string> gPendingOutcome;
-const bool kReset = engine::StaticState::Register([] {
-  gInteractive = false;
-  gPendingOutcome.reset();
-});
+const bool kReset = engine::StaticState::Register(gInteractive, gPendingOutcome);
 
 std::optional<float> ParseSeconds(const std::string& s) {
   float v = 0;

@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "engine/core/content_dir.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
 
 namespace game {
 namespace {
 std::optional<std::string> gPath;
-const bool kReset = engine::StaticState::Register([] { gPath.reset(); });
+const bool kReset = engine::StaticState::Register(gPath);
 
 struct PlistDeleter {
   void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }

@@ -3,8 +3,8 @@
 // and close control, and the banner strips at the bottom edge (network and house banner). It
 // mirrors the kit's models every frame; its buttons are ordinary UI buttons, so a headless
 // click by path ("Kordex/KitOverlay/Consent/Box/Accept") runs the same code as the mouse.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

@@ -1,16 +1,16 @@
 #include "game/kit/kit_platform.h"
 
 #include "engine/audio/audio_listener.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 #include "engine/platform/device_info.h"
 #include "engine/platform/platform.h"
 
 namespace game {
 namespace {
 std::optional<std::string> gRegion;
-const bool kReset = engine::StaticState::Register([] { gRegion.reset(); });
+const bool kReset = engine::StaticState::Register(gRegion);
 }  // namespace
 
 std::string KitPlatform::RegionFromLocale(const std::string& locale) {

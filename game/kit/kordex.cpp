@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/banner_mechanism.h"
 #include "game/kit/consent_manager.h"
 #include "game/kit/device_region_mechanism.h"
@@ -24,16 +24,12 @@
 
 namespace game {
 namespace {
-const bool kReset = engine::StaticState::Register([] {
-  Kordex::instance.reset();
-  Kordex::shared = {};
-  for (auto* e :
-       {&Kordex::VideoSuccessEvent, &Kordex::VideoFailEvent, &Kordex::VideoCancelEvent,
-        &Kordex::VideoDisplayEvent, &Kordex::VideoClickEvent, &Kordex::InterstitialCloseEvent,
-        &Kordex::InterstitialDisplayEvent, &Kordex::InterstitialClickEvent, &Kordex::InterstitialFailEvent,
-        &Kordex::BannerDisplayEvent, &Kordex::InitializationStartEvent, &Kordex::BackFromBackgroundEvent})
-    e->Clear();
-});
+const bool kReset = engine::StaticState::Register(
+    Kordex::instance, Kordex::shared, Kordex::VideoSuccessEvent, Kordex::VideoFailEvent,
+    Kordex::VideoCancelEvent, Kordex::VideoDisplayEvent, Kordex::VideoClickEvent,
+    Kordex::InterstitialCloseEvent, Kordex::InterstitialDisplayEvent, Kordex::InterstitialClickEvent,
+    Kordex::InterstitialFailEvent, Kordex::BannerDisplayEvent, Kordex::InitializationStartEvent,
+    Kordex::BackFromBackgroundEvent);
 
 // Configuration keys.
 constexpr const char* kAppId = "appId";

@@ -9,8 +9,8 @@
 #include <string>
 #include <typeindex>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/platform/analytics.h"

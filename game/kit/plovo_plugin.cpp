@@ -1,12 +1,12 @@
 #include "game/kit/plovo_plugin.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {
-const bool kReset = engine::StaticState::Register([] { PlovoPlugin::getInstance().Reset(); });
+const bool kReset = engine::StaticState::Register(PlovoPlugin::getInstance());
 }
 
 PlovoPlugin& PlovoPlugin::getInstance() {

@@ -6,17 +6,17 @@
 #include <limits>
 #include <map>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 
 namespace game {
 
 struct RemoteNumberReset {
-  static void Reset() { RemoteNumber::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(RemoteNumber::shared); }
 };
 
 namespace {
-const bool kReset = engine::StaticState::Register([] { RemoteNumberReset::Reset(); });
+const bool kReset = RemoteNumberReset::Register();
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 

@@ -1,7 +1,7 @@
 #include "game/kit/tenjin_provider.h"
 
-#include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // Attribution. Nothing is sent from this platform; the calls are logged.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "game/kit/whitelist_mechanism.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {
 std::vector<std::string> gInstalled;
-const bool kReset = engine::StaticState::Register([] { gInstalled.clear(); });
+const bool kReset = engine::StaticState::Register(gInstalled);
 }  // namespace
 
 void WhitelistMechanism::SetInstalledApps(std::vector<std::string> appIds) { gInstalled = std::move(appIds); }

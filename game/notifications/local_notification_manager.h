@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/platform/notifications.h"
 
 namespace game {

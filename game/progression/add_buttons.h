@@ -1,7 +1,7 @@
 #pragma once
 // Developer control: moves all three upgrade levels by a step and fills the tank.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

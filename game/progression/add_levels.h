@@ -1,7 +1,7 @@
 #pragma once
 // Developer control: moves the level index by one and restarts the run at once.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

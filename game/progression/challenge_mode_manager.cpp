@@ -1,15 +1,15 @@
 #include "game/progression/challenge_mode_manager.h"
-#include "game/progression/trucks_manager.h"
-#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <numeric>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
+#include "game/ads/pm.h"
 #include "game/kit/kordex.h"
+#include "game/progression/trucks_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/levels_manager.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 #include "game/kit/kordex.h"
 #include "game/run/game_manager.h"
 #include "game/ui/new_car_ui.h"
@@ -17,7 +17,7 @@ using std::chrono::hours;
 
 namespace {
 
-const bool kStatics = engine::StaticState::Register([] { TrucksManager::shared = {}; });
+const bool kStatics = engine::StaticState::Register(TrucksManager::shared);
 
 const auto kReg = engine::ComponentType<TrucksManager>("TrucksManager")
                       .Custom("trucksParam1",

@@ -18,7 +18,7 @@ const auto kReg = engine::ComponentType<UpgradeButtons>("UpgradeButtons")
                       .Field("addCoinTextPrefab", &UpgradeButtons::addCoinTextPrefab)
                       .Field("challangeModeContainer", &UpgradeButtons::challangeModeContainer);
 
-const bool kReset = engine::StaticState::Register([] { UpgradeButtons::shared = {}; });
+const bool kReset = engine::StaticState::Register(UpgradeButtons::shared);
 
 engine::Prefs& Store() { return engine::World::Current().prefs(); }
 

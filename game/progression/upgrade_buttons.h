@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/content/resources.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"

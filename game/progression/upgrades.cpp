@@ -69,7 +69,7 @@ float CostFactor() {
   return PM::CostFactor();
 }
 
-const bool kStatics = engine::StaticState::Register([] { Upgrades::shared = {}; });
+const bool kStatics = engine::StaticState::Register(Upgrades::shared);
 
 const auto kReg = engine::ComponentType<Upgrades>("Upgrades")
                       .Field("prices", &Upgrades::prices)

@@ -4,8 +4,8 @@
 // written on every access.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/math/animation_curve.h"

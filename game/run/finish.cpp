@@ -14,11 +14,11 @@
 namespace game {
 
 struct FinishStatics {
-  static void Reset() { Finish::ins_.reset(); }
+  static bool Register() { return engine::StaticState::Register(Finish::ins_); }
 };
 
 namespace {
-const bool kReset = engine::StaticState::Register(FinishStatics::Reset);
+const bool kReset = FinishStatics::Register();
 const auto kRegFinish = engine::ComponentType<Finish>("Finish")
                             .Field("target", &Finish::target)
                             .Field("endFlag", &Finish::endFlag)

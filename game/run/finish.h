@@ -1,7 +1,7 @@
 #pragma once
 // The finish trigger: wins the run when the truck enters it, then celebrates.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Marks where the truck starts instead of the default point near the road's beginning.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -1,5 +1,4 @@
 #include "game/run/game_manager.h"
-#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +6,11 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
+#include "game/ads/pm.h"
 #include "game/audio/audio_car.h"
 #include "game/audio/vibration.h"
 #include "game/camera/smooth_follow.h"
@@ -18,6 +18,7 @@
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrade_buttons.h"
 #include "game/progression/upgrades.h"
+#include "game/run/level_analytics.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
 #include "game/ui/game_panel.h"
@@ -32,10 +33,7 @@ namespace {
 
 const auto kReg = engine::ComponentType<GameManager>("GameManager").Field("interval", &GameManager::interval);
 
-const bool kReset = engine::StaticState::Register([] {
-  GameManager::shared = {};
-  GameManager::EventGameStarted.Clear();
-});
+const bool kReset = engine::StaticState::Register(GameManager::shared, GameManager::EventGameStarted);
 
 constexpr float kRefreshSeconds = 2;      // cached torque and coin rate follow upgrades bought mid-run
 constexpr float kRefillFuelAlways = 5;    // at or below this the tank counts as low whatever its size
@@ -93,8 +91,7 @@ std::string GameManager::LevelCompletedEventName(int level) {
 }
 
 void GameManager::SendLevelEvent(const char* name, int level) {
-  const int attempt = LevelsManager::LevelAttemptsToWin(level, 0);
-  Kordex::SendEvent(name, {{kParamLevelId, std::to_string(level)}, {kParamAttempt, std::to_string(attempt)}});
+  Kordex::SendEvent(name, LevelAnalytics::Params(level));
 }
 
 void GameManager::RefreshUpgradeCache() {
@@ -223,7 +220,7 @@ void GameManager::TryShowRefill() {
   if (shared.GameRefillShowed) return;
   RefillState s;
   s.progress = RearWheelDrive::shared.progress;
-  s.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+  s.threshold = RefillPanel::RefillThreshold();
   s.restartButtonUsed = GamePanel::shared.restartButtonUsed;
   s.levelLocal = Upgrades::shared.LevelLocal;
   s.fuel = Upgrades::CurrentFuel();

@@ -4,12 +4,13 @@
 // their values across scene reloads and are reset here when the main scene starts.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/core/world.h"
+#include "game/ui/refill_panel.h"
 #include "game/run/lose_reason.h"
 
 namespace game {
@@ -21,15 +22,10 @@ class GameManager : public engine::Component {
   // Store keys.
   static constexpr const char* kPrefsOpenWorldChallenge = "OpenWorldChallengeEnabled";
   static constexpr const char* kPrefsWinningsCounter = "WinningsCounter";
-  // Remote parameters.
-  static constexpr const char* kRemoteRefillThreshold = "refill_threshold";
-  static constexpr float kRefillThresholdDefault = 0.7f;
   // Analytics events and parameters; per-level names are built below.
   static constexpr const char* kEventLevelStart = "level_start";
   static constexpr const char* kEventLevelCompleted = "level_completed";
   static constexpr const char* kEventLevelFailed = "level_failed";
-  static constexpr const char* kParamLevelId = "level_id";
-  static constexpr const char* kParamAttempt = "attempt";
   // Panels.
   static constexpr const char* kPanelGameOver = "game over panel";
   static constexpr const char* kMainScene = "Game";
@@ -83,7 +79,7 @@ class GameManager : public engine::Component {
   // Inputs of the mid-run refill offer.
   struct RefillState {
     float progress = 0;  // road progress in [0, 1]
-    float threshold = kRefillThresholdDefault;
+    float threshold = RefillPanel::kRefillThresholdDefault;
     bool restartButtonUsed = false;
     int levelLocal = 0;
     float fuel = 0;

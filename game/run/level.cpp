@@ -2,9 +2,9 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "game/audio/audio_manager.h"
 #include "game/progression/upgrades.h"
@@ -24,13 +24,10 @@ struct Level::Shared {
 Level::Shared Level::shared;
 
 struct LevelStatics {
-  static void Reset() {
-    Level::ins_.reset();
-    Level::shared = {};
-  }
+  static bool Register() { return engine::StaticState::Register(Level::ins_, Level::shared); }
 };
 namespace {
-const bool kReset = engine::StaticState::Register(LevelStatics::Reset);
+const bool kReset = LevelStatics::Register();
 
 const auto kReg = engine::ComponentType<Level>("Level")
                       .Field("wayPointsParent", &Level::wayPointsParent)

@@ -3,12 +3,12 @@
 // from the snapped waypoints or from the modular road pieces.
 #include <vector>
 
-#include "engine/content/component_registry.h"
-#include "engine/content/road_piece.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector3.h"
+#include "engine/road/road_piece.h"
 #include "game/road/hermit_spline.h"
 #include "game/run/tutorial_steps.h"
 

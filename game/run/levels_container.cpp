@@ -1,7 +1,7 @@
 #include "game/run/levels_container.h"
 
 #include "engine/content/scene_manager.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

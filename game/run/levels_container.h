@@ -3,11 +3,11 @@
 // before the first frame.
 #include <string>
 
-#include "engine/content/component_registry.h"
-#include "game/run/level.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "game/run/level.h"
 
 namespace game {
 

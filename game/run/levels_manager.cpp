@@ -1,7 +1,4 @@
 #include "game/run/levels_manager.h"
-#include "engine/core/layers.h"
-#include "engine/physics/physics.h"
-#include "game/progression/trucks_manager.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -10,8 +7,11 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_builder.h"
 #include "engine/content/scene_manager.h"
-#include "engine/core/log.h"
+#include "engine/core/layers.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
+#include "engine/physics/physics.h"
+#include "game/progression/trucks_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/level_load_error.h"
 #include "game/run/tutorial.h"
@@ -19,12 +19,12 @@
 namespace game {
 
 struct LevelsManagerStatics {
-  static void Reset() { LevelsManager::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(LevelsManager::shared, LevelsManager::ins_); }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register([] { LevelsManagerStatics::Reset(); });
+const bool kReset = LevelsManagerStatics::Register();
 
 bool SafeName(const std::string& n) {
   return !n.empty() && n.find('/') == std::string::npos && n.find('\\') == std::string::npos && n != "." &&

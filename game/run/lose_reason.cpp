@@ -10,11 +10,11 @@ struct RunEndReason::Shared {
 RunEndReason::Shared RunEndReason::shared;
 
 struct RunEndReasonStatics {
-  static void Reset() { RunEndReason::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(RunEndReason::shared); }
 };
 
 namespace {
-const bool kReset = engine::StaticState::Register(RunEndReasonStatics::Reset);
+const bool kReset = RunEndReasonStatics::Register();
 }  // namespace
 
 LoseReason RunEndReason::Get() { return shared.reason; }

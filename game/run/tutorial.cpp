@@ -1,18 +1,18 @@
 #include "game/run/tutorial.h"
 
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/progression/upgrades.h"
 
 namespace game {
 
 struct TutorialStatics {
-  static void Reset() { Tutorial::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(Tutorial::shared); }
 };
 
 namespace {
-const bool kReset = engine::StaticState::Register([] { TutorialStatics::Reset(); });
+const bool kReset = TutorialStatics::Register();
 }  // namespace
 
 TutorialSteps Tutorial::CurrStep() {

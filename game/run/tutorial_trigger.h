@@ -1,7 +1,7 @@
 #pragma once
 // Trigger volume of the tutorial scenes: the truck reaching it opens the tutorial panel, once.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 
 namespace game {

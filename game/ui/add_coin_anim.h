@@ -1,8 +1,8 @@
 #pragma once
 // A pooled floating label in the world: a coin and "+amount" that rise and fade where the truck
 // earned coins. Showing it is what credits those coins to the run; inactive means free.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/color.h"

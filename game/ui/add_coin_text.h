@@ -2,8 +2,8 @@
 // A short-lived interface label ("+150", "LEVEL UP") that pops in, slides, shrinks and removes itself.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 

@@ -14,7 +14,7 @@ const bool kActions =
     engine::UIActions::Method("AdditionalSettings.UIButton", &AdditionalSettings::UIButton) &&
     engine::UIActions::Method("AdditionalSettings.ClearAllButton", &AdditionalSettings::ClearAllButton);
 
-const bool kReset = engine::StaticState::Register([] { AdditionalSettings::shared = {}; });
+const bool kReset = engine::StaticState::Register(AdditionalSettings::shared);
 
 }  // namespace
 

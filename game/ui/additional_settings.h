@@ -1,8 +1,8 @@
 #pragma once
 // Debug controls inside the settings screen, shown only when the remote flag enables them:
 // hide the in-run interface, or wipe every stored value and start over.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/ui/anim_alpha.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas_group.h"
 

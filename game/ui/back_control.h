@@ -3,8 +3,8 @@
 // screens with a close button it takes the same back step, and every other screen leads back to
 // the start screen. Lives on the UI root, which stays
 // active while panels come and go.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Press feedback: the element shrinks a little while held and springs back to the scale it rested
 // at when released. Between presses it leaves the scale alone, so show tweens set the rest.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/vector3.h"
 #include "engine/ui/event_trigger.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sweeps a highlight across a button every few seconds, or once per Shine() when manual.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/math/vector3.h"

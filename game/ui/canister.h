@@ -1,8 +1,8 @@
 #pragma once
 // The fuel gauge that rides with the truck on screen: fill and colour from the tank, size from
 // the camera distance, visible only while a run is on.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/math/color.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Marks the point on the truck whose screen position the fuel gauge follows.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

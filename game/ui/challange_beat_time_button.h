@@ -3,7 +3,7 @@
 // truck list once it is earned. Gone once the truck is unlocked.
 #include <string>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 

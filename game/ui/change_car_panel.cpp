@@ -1,7 +1,7 @@
 #include "game/ui/change_car_panel.h"
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -24,7 +24,7 @@ const auto kReg = engine::ComponentType<ChangeCarPanel>("ChangeCarPanel")
 
 const bool kActions = engine::UIActions::Method("ChangeCarPanel.CloseButton", &ChangeCarPanel::CloseButton);
 
-const bool kReset = engine::StaticState::Register([] { ChangeCarPanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(ChangeCarPanel::shared);
 
 constexpr float kCardWidth = 356;   // canvas units per card, spacing included
 constexpr float kCardHeight = 660;

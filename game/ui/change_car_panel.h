@@ -1,6 +1,6 @@
 #pragma once
 // "change car panel": one card per truck of the garage, side by side in a scrolled list.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/ui/panel.h"

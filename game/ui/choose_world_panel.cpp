@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
@@ -42,10 +42,10 @@ const bool kActions =
     engine::UIActions::Method("ChooseWorldPanel.CloseButton", &ChooseWorldPanel::CloseButton) &&
     engine::UIActions::Method("ChooseWorldPanel.BackToNormalMode", &ChooseWorldPanel::BackToNormalMode);
 
-const bool kReset = engine::StaticState::Register([] { ChooseWorldPanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(ChooseWorldPanel::shared);
 
-const TileGrid kWorldGrid{4, {420, 340}, 20};
-const TileGrid kLevelGrid{4, {400, 320}, 20};
+const TileGrid kWorldGrid{4, {420, 295}, 10};
+const TileGrid kLevelGrid{4, {400, 295}, 10};
 
 void Click() {
   if (AudioManager* a = AudioManager::Ins()) a->Sound(AudioManager::Sounds::click);

@@ -1,7 +1,7 @@
 #pragma once
 // The wallet counter: counts smoothly toward the wallet, with the run's coins beside it.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

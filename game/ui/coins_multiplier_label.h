@@ -3,8 +3,8 @@
 // 0.1 s and stop, after a minimum spin, on the drawn multiplier.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

@@ -1,31 +1,33 @@
 #include "game/ui/game_over_panel.h"
-#include "game/audio/vibration.h"
-#include "game/audio/audio_manager.h"
-#include "game/vehicle/vehicle.h"
-#include "game/vehicle/rear_wheel_drive.h"
 
 #include <cmath>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/vibration.h"
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
+#include "game/run/level_analytics.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/coin_flight.h"
 #include "game/ui/coins_multiplier_label.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/refill_panel.h"
 #include "game/util/time_format.h"
+#include "game/vehicle/rear_wheel_drive.h"
+#include "game/vehicle/vehicle.h"
 
 namespace game {
 namespace {
@@ -70,7 +72,7 @@ const bool kActions =
     engine::UIActions::Method("GameOverPanel.CollectCoins", &GameOverPanel::CollectCoins) &&
     engine::UIActions::Method("GameOverPanel.RefillButton", &GameOverPanel::RefillButton);
 
-const bool kReset = engine::StaticState::Register([] { GameOverPanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(GameOverPanel::shared);
 
 std::string Whole(float v) { return std::to_string(static_cast<long long>(v)); }
 
@@ -113,11 +115,6 @@ constexpr float kCollapseRate = 40;
 constexpr float kCollapseDelay = 0.5f;  // s after the count reaches 0
 constexpr float kYouWonDelay = 0.3f;
 constexpr float kYouWonDuration = 0.5f;
-constexpr float kFlightSeconds = 0.6f;
-constexpr float kCoinSpread = 100;
-constexpr float kCoinTargetSpread = 30;
-constexpr float kCoinLift = 20;
-constexpr float kCoinShrink = 0.2f;
 
 }  // namespace
 
@@ -161,6 +158,16 @@ void GameOverPanel::Show() {
   Panel::Show();
   // After the base: its activation runs Awake at the first showing, which clears the flag.
   shared.isShowedGameOver = true;
+  ResetForShowing();
+  ShowRunCoins();
+  ShowOutcome();
+  if (Tutorial::IsTutorial()) AdvanceTutorial();
+  SetShown(getCoinsButton.get(), false);
+  StartCoroutine(ShowCoro());
+  if (GameManager::OpenWorldChallenge()) ShowChallengeResult();
+}
+
+void GameOverPanel::ResetForShowing() {
   if (panel) panel->SetSizeDelta(fullDelta);
 
   animated = false;
@@ -171,7 +178,10 @@ void GameOverPanel::Show() {
 
   Upgrades::shared.LevelCoins = std::floor(Upgrades::shared.LevelCoins);
   blockButtons1 = false;
+}
 
+// The run's coins, the multiplier the reel offers and the distance driven.
+void GameOverPanel::ShowRunCoins() {
   muliplier = static_cast<float>(GetMultiplier());
   if (CoinsMultiplierLabel* reel = mulipLabel.get()) reel->Set(static_cast<int>(muliplier));
 
@@ -182,7 +192,10 @@ void GameOverPanel::Show() {
   SetText(collected2.get(), Whole(runCoins));
   SetText(multiplyCollected.get(), Whole(muliplier * runCoins));
   SetText(distanceText.get(), Whole(Vehicle::shared.totalDistance) + "m");
+}
 
+// Won or lost, and whether the refill button is offered.
+void GameOverPanel::ShowOutcome() {
   SetShown(noFuelText.get(), false);
   SetShown(challangeModePanel.get(), false);
   SetShown(levelCompleted.get(), GameManager::shared.GameWin);
@@ -191,55 +204,23 @@ void GameOverPanel::Show() {
   // The panel lives as long as the scene: the loss after a refill finds allowRefill set.
   allowRefill = GameManager::shared.GameLose && !allowRefill;
   RefillState(true, 0);
+}
 
-  if (Tutorial::IsTutorial()) {
-    const TutorialSteps step = Tutorial::CurrStep();
-    if (step == TutorialSteps::FirstDrive && Upgrades::CurrentFuel() <= 0) {
-      SetShown(coinsx3Button.get(), false);
-      SetShown(levelCompleted.get(), false);
-      SetShown(levelUncompleted.get(), false);
-      SetShown(noFuelText.get(), true);
-      RefillState(false, 0);
-      Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
-    } else if (GameManager::shared.GameWin) {
-      if (step == TutorialSteps::SecondDrive) {
-        Tutorial::SetCurrStep(TutorialSteps::TwoMountains);
-      } else if (step == TutorialSteps::TwoMountains) {
-        Tutorial::SetCurrStep(TutorialSteps::End);
-      }
-    }
-  }
-
-  SetShown(getCoinsButton.get(), false);
-  StartCoroutine(ShowCoro());
-
-  if (GameManager::OpenWorldChallenge()) {
-    SetShown(challangeModePanel.get(), true);
+// A first drive that ran dry sends the player to buy fuel; won drives move the tutorial on.
+void GameOverPanel::AdvanceTutorial() {
+  const TutorialSteps step = Tutorial::CurrStep();
+  if (step == TutorialSteps::FirstDrive && Upgrades::CurrentFuel() <= 0) {
+    SetShown(coinsx3Button.get(), false);
     SetShown(levelCompleted.get(), false);
     SetShown(levelUncompleted.get(), false);
-    const float time = GameManager::shared.timeFromStart;
-    const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
-    const LevelsManager* levels = LevelsManager::Ins();
-    float best = ChallengeModeManager::kNoTime;
-    if (challenge && levels) {
-      best = challenge->GetTimeSec(levels->GetCurrLevel());
-    } else {
-      engine::Log::Error(
-          "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
-    }
-    SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
-    SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
-    if (time <= best && GameManager::shared.GameWin && challenge) {
-      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
-      SetShown(newRecord.get(), true);
-      SetShown(tryagain.get(), false);
-      ChallengeModeManager::Ins()->LevelCompleted(Upgrades::Level(), time);
-      Vibration::PlaySlightLongVibe();
-      if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::upgradeMorecoins);
-      recordIsBeaten = true;
-    } else {
-      SetShown(newRecord.get(), false);
-      SetShown(tryagain.get(), true);
+    SetShown(noFuelText.get(), true);
+    RefillState(false, 0);
+    Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
+  } else if (GameManager::shared.GameWin) {
+    if (step == TutorialSteps::SecondDrive) {
+      Tutorial::SetCurrStep(TutorialSteps::TwoMountains);
+    } else if (step == TutorialSteps::TwoMountains) {
+      Tutorial::SetCurrStep(TutorialSteps::End);
     }
   }
   ShowLoseReason();
@@ -253,6 +234,37 @@ void GameOverPanel::ShowLoseReason() {
   const bool failed = levelUncompleted && levelUncompleted->gameObject().activeSelf();
   SetText(line, RunEndReason::Text(reason));
   SetShown(line, failed && reason != LoseReason::None);
+}
+
+// The challenge's own result: the time against the time to beat, and a new record.
+void GameOverPanel::ShowChallengeResult() {
+  SetShown(challangeModePanel.get(), true);
+  SetShown(levelCompleted.get(), false);
+  SetShown(levelUncompleted.get(), false);
+  const float time = GameManager::shared.timeFromStart;
+  const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
+  const LevelsManager* levels = LevelsManager::Ins();
+  float best = ChallengeModeManager::kNoTime;
+  if (challenge && levels) {
+    best = challenge->GetTimeSec(levels->GetCurrLevel());
+  } else {
+    engine::Log::Error(
+        "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
+  }
+  SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
+  SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
+  if (time <= best && GameManager::shared.GameWin && challenge) {
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
+    SetShown(newRecord.get(), true);
+    SetShown(tryagain.get(), false);
+    ChallengeModeManager::Ins()->LevelCompleted(Upgrades::Level(), time);
+    Vibration::PlaySlightLongVibe();
+    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::upgradeMorecoins);
+    recordIsBeaten = true;
+  } else {
+    SetShown(newRecord.get(), false);
+    SetShown(tryagain.get(), true);
+  }
 }
 
 engine::Task GameOverPanel::ShowCoro() {
@@ -290,7 +302,7 @@ void GameOverPanel::RefillState(bool state, float dur) {
   in.refillVideo = PM::IsRefillVideo();
   in.allowRefill = allowRefill;
   in.progress = RearWheelDrive::shared.progress;
-  in.threshold = PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+  in.threshold = RefillPanel::RefillThreshold();
   in.level = Upgrades::Level();
   if (RefillOffered(in)) {
     ScaleIn(refillButton.get(), 1, dur);
@@ -338,9 +350,7 @@ void GameOverPanel::Refill() {
   Vibration::PlaySlightVibe();
   if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::horn2, 0.6f);
   const int level = Upgrades::Level();
-  Kordex::SendEvent(kEventRefillGameOver,
-                    {{kParamLevelId, std::to_string(level)},
-                     {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+  Kordex::SendEvent(kEventRefillGameOver, LevelAnalytics::Params(level));
   RefillPanel::CallRefillEvent();
   PanelManager::HidePanels();
   if (GameManager* gm = GameManager::Ins()) {
@@ -352,12 +362,11 @@ void GameOverPanel::Refill() {
 
 void GameOverPanel::SendGameOverEvent(const char* name, const char* videoState,
                                       const std::string& multiplier) const {
-  const int level = Upgrades::Level();
-  Kordex::SendEvent(name, {{kParamGameState, GameManager::shared.GameWin ? "win" : "lose"},
-                           {kParamVideoState, videoState},
-                           {kParamCoinMultiplier, multiplier},
-                           {kParamLevelId, std::to_string(level)},
-                           {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+  engine::AnalyticsParams params{{kParamGameState, GameManager::shared.GameWin ? "win" : "lose"},
+                                 {kParamVideoState, videoState},
+                                 {kParamCoinMultiplier, multiplier}};
+  for (auto& p : LevelAnalytics::Params(Upgrades::Level())) params.push_back(std::move(p));
+  Kordex::SendEvent(name, params);
 }
 
 // ---------------------------------------------------------------- video outcomes
@@ -408,24 +417,10 @@ void GameOverPanel::FlyCoin() {
   engine::GameObject* begin = coinBeginAnim.get();
   engine::GameObject* target = coinTargetAnim.get();
   if (!begin || !target || !coinPrefab.valid()) return;
-  engine::GameObject* coin = engine::Instantiate(coinPrefab, &transform());
-  if (!coin) return;
-  engine::Transform& t = coin->transform();
-  t.SetPosition(begin->transform().position() + engine::Random::insideUnitSphere() * kCoinSpread +
-                Vector3(0, kCoinLift, 0));
-  engine::Ref<engine::GameObject> ref(coin);
-  engine::TweenMove(&t,
-                    target->transform().position() + engine::Random::insideUnitSphere() * kCoinTargetSpread,
-                    kFlightSeconds)
-      .OnComplete([ref] {
-        engine::GameObject* c = ref.get();
-        if (!c) return;
-        // Shrunk coins are of no further use; the reload would take them anyway.
-        engine::TweenScale(&c->transform(), 0.0f, kCoinShrink).OnComplete([ref] {
-          if (engine::GameObject* done = ref.get()) engine::Destroy(done);
-        });
-        if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
-      });
+  CoinFlight::Fly(coinPrefab, &transform(), begin->transform().position(), target->transform().position(),
+                  [] {
+                    if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::coin);
+                  });
 }
 
 engine::Task GameOverPanel::AnimCoinsCoro(float amount, float delay, bool video) {
@@ -445,7 +440,7 @@ engine::Task GameOverPanel::AnimCoinsCoro(float amount, float delay, bool video)
       co_await engine::WaitForEndOfFrame{};
       co_await engine::WaitForEndOfFrame{};
       elapsed += engine::Time::deltaTime() * 2;
-      if (elapsed > kFlightSeconds) {
+      if (elapsed > CoinFlight::kFlightSeconds) {
         Credit(video);
         Vibration::PlaySlightLongVibe();
         break;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/math/vector2.h"
 #include "game/kit/kordex.h"
 #include "game/ui/panel.h"
+#include "game/ui/refill_panel.h"
 
 namespace engine {
 class RectTransform;
@@ -36,14 +37,9 @@ class GameOverPanel : public Panel {
   static constexpr const char* kParamGameState = "game_state";
   static constexpr const char* kParamVideoState = "video_state";
   static constexpr const char* kParamCoinMultiplier = "coin_multiplier";
-  static constexpr const char* kParamLevelId = "level_id";
-  static constexpr const char* kParamAttempt = "attempt";
   static constexpr const char* kVideoWatched = "video_watched";
   static constexpr const char* kVideoFail = "video_fail";
   static constexpr const char* kGetCoinsWithoutVideo = "get_coins_without_video";
-  // Remote parameter.
-  static constexpr const char* kRemoteRefillThreshold = "refill_threshold";
-  static constexpr float kRefillThresholdDefault = 0.7f;
   // Texts.
   static constexpr const char* kYourTime = "your time: ";
   static constexpr const char* kTimeToBeat = "time to beat: ";
@@ -117,7 +113,7 @@ class GameOverPanel : public Panel {
     bool refillVideo = false;
     bool allowRefill = false;
     float progress = 0;  // the truck's road fraction
-    float threshold = kRefillThresholdDefault;
+    float threshold = RefillPanel::kRefillThresholdDefault;
     int level = 0;  // stored level index
   };
   static bool RefillOffered(const RefillInputs& in);
@@ -131,6 +127,13 @@ class GameOverPanel : public Panel {
   void PM_VideoWillShow(VIDEO type);
   void PM_VideoFail(VIDEO type);
   void PM_VideoWatched(VIDEO type);
+
+  // The steps of Show.
+  void ResetForShowing();
+  void ShowRunCoins();
+  void ShowOutcome();
+  void AdvanceTutorial();
+  void ShowChallengeResult();
 
   engine::Task AnimCoinsCoro(float coins, float delay, bool video);
   engine::Task ShowCoro();

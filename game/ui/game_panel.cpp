@@ -1,9 +1,9 @@
 #include "game/ui/game_panel.h"
 
 #include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -55,7 +55,7 @@ const bool kActions =
     engine::UIActions::Method("GamePanel.StartGameButton", &GamePanel::StartGameButton) &&
     engine::UIActions::Method("GamePanel.ShowSettingsPanel", &GamePanel::ShowSettingsPanel) &&
     engine::UIActions::Method("GamePanel.RestartButton", &GamePanel::RestartButton);
-const bool kReset = engine::StaticState::Register([] { GamePanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(GamePanel::shared);
 
 constexpr float kSettingsScaleUp = 0.2f;  // s
 constexpr float kSlideOut = 0.4f;         // s

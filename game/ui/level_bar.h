@@ -1,7 +1,7 @@
 #pragma once
 // One bar of a level dot: an optional warning sign and the completed/current markers.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 

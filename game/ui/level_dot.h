@@ -2,8 +2,8 @@
 // One level on a world strip. Bars 0 and 2 carry a warning sign, bar 1 is the plain bar.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace game {

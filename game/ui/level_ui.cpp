@@ -34,7 +34,7 @@ const auto kReg = engine::ComponentType<LevelUI>("LevelUI")
 
 const bool kActions = engine::UIActions::Method("LevelUI.Button", &LevelUI::Button);
 
-const bool kReset = engine::StaticState::Register([] { LevelUI::shared = {}; });
+const bool kReset = engine::StaticState::Register(LevelUI::shared);
 
 void SetShown(engine::GameObject* g, bool on) {
   if (g) g->SetActive(on);

@@ -24,7 +24,7 @@ const auto kReg = engine::ComponentType<NewCarUI>("NewCarUI")
 
 const bool kActions = engine::UIActions::Method("NewCarUI.ChangeCarButton", &NewCarUI::ChangeCarButton);
 
-const bool kReset = engine::StaticState::Register([] { NewCarUI::shared = {}; });
+const bool kReset = engine::StaticState::Register(NewCarUI::shared);
 
 void SetShown(engine::Component* c, bool on) {
   if (c) c->gameObject().SetActive(on);

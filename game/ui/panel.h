@@ -3,8 +3,8 @@
 // activates and animates its objects. Subclasses call the base versions where their screen needs.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@ namespace {
 const auto kReg = engine::ComponentType<Popup>("Popup")
                       .Field("container", &Popup::container)
                       .Field("background", &Popup::background);
-const bool kReset = engine::StaticState::Register([] { Popup::shared = {}; });
+const bool kReset = engine::StaticState::Register(Popup::shared);
 const bool kActions = engine::UIActions::Method("Popup.Close", &Popup::Close);
 
 void SetAlpha(engine::Image& img, float a) {

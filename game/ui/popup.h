@@ -1,7 +1,7 @@
 #pragma once
 // A small modal box that scales in over a fading background. Not a panel: HidePanels never sees it.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 

@@ -1,9 +1,9 @@
 #include "game/ui/progress_level.h"
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/ui/image.h"
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"

@@ -1,9 +1,10 @@
 #include "game/ui/rate_me.h"
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/platform/platform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_actions.h"
@@ -22,12 +23,12 @@ struct RateMe::Shared {
 RateMe::Shared RateMe::shared;
 
 struct RateMeStatics {
-  static void Reset() { RateMe::shared = {}; }
+  static bool Register() { return engine::StaticState::Register(RateMe::shared); }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register(RateMeStatics::Reset);
+const bool kReset = RateMeStatics::Register();
 
 const auto kReg = engine::ComponentType<RateMe>("RateMe")
                       .Field("key", &Panel::key)

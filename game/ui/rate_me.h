@@ -3,7 +3,7 @@
 // answered with rate or close it never comes back; "later" allows one reminder.
 #include <string>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/ui/panel.h"

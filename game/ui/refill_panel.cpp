@@ -1,7 +1,4 @@
 #include "game/ui/refill_panel.h"
-#include "game/audio/vibration.h"
-#include "game/audio/audio_manager.h"
-#include "game/vehicle/vehicle.h"
 
 #include <cmath>
 #include <string>
@@ -13,13 +10,17 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "game/ads/pm.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/vibration.h"
 #include "game/kit/kordex.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
+#include "game/run/level_analytics.h"
 #include "game/run/levels_manager.h"
 #include "game/ui/game_over_panel.h"
 #include "game/ui/popup.h"
 #include "game/ui/ui.h"
+#include "game/vehicle/vehicle.h"
 
 namespace game {
 namespace {
@@ -30,9 +31,13 @@ const auto kReg = engine::ComponentType<RefillPanel>("RefillPanel")
 
 const bool kActions = engine::UIActions::Method("RefillPanel.RefillButton", &RefillPanel::RefillButton);
 
-const bool kReset = engine::StaticState::Register([] { RefillPanel::EventRefill.Clear(); });
+const bool kReset = engine::StaticState::Register(RefillPanel::EventRefill);
 
 }  // namespace
+
+float RefillPanel::RefillThreshold() {
+  return PM::GetRemoteParameterFloat(kRemoteRefillThreshold, kRefillThresholdDefault);
+}
 
 void RefillPanel::CallRefillEvent() { EventRefill.Invoke(); }
 
@@ -128,9 +133,7 @@ void RefillPanel::Refill() {
   placement = GameOverPanel::shared.isShowedGameOver ? kEventRefillGameOver : kEventRefillGame;
   Hide();
   const int level = Upgrades::Level();
-  Kordex::SendEvent(placement,
-                    {{kParamLevelId, std::to_string(level)},
-                     {kParamAttempt, std::to_string(LevelsManager::LevelAttemptsToWin(level, 0))}});
+  Kordex::SendEvent(placement, LevelAnalytics::Params(level));
   EventRefill.Invoke();
 }
 

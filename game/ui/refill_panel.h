@@ -5,8 +5,8 @@
 // frozen. Also carries the event every refill raises, so the truck and the camera can reset.
 #include <string>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -26,8 +26,11 @@ class RefillPanel : public engine::Component {
   // Analytics.
   static constexpr const char* kEventRefillGame = "a_refill_game";
   static constexpr const char* kEventRefillGameOver = "a_refill_game_over";
-  static constexpr const char* kParamLevelId = "level_id";
-  static constexpr const char* kParamAttempt = "attempt";
+
+  // Remote parameter: share of the road past which a refill is offered.
+  static constexpr const char* kRemoteRefillThreshold = "refill_threshold";
+  static constexpr float kRefillThresholdDefault = 0.7f;
+  static float RefillThreshold();
 
   static constexpr float kCountdown = 7;         // s
   static constexpr float kSlide = 400;           // canvas units to the right of the resting place

@@ -1,7 +1,7 @@
 #pragma once
 // A short wiggle about the view axis: self-repeating, or once per OneShot() when manual.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

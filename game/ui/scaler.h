@@ -1,7 +1,7 @@
 #pragma once
 // A gentle pulse while `animated`; eases back to full size when switched off.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // the consent dialog, a restart and the remotely enabled area of additional parameters.
 #include <vector>
 
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/ui/panel.h"

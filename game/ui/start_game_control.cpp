@@ -2,8 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/ui/game_panel.h"
 #include "game/ui/popup.h"
 

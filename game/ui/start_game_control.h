@@ -1,8 +1,8 @@
 #pragma once
 // The start screen's press area: it covers the screen, so the first press anywhere (or any key or
 // gamepad button) starts the run, once.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/ui/pointer_events.h"
 
 namespace game {

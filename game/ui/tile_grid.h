@@ -6,7 +6,7 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/math/vector2.h"

@@ -19,7 +19,7 @@ const auto kReg = engine::ComponentType<TutorialPanel>("TutorialPanel")
 
 const bool kActions = engine::UIActions::Method("TutorialPanel.NextButton", &TutorialPanel::NextButton);
 
-const bool kReset = engine::StaticState::Register([] { TutorialPanel::shared = {}; });
+const bool kReset = engine::StaticState::Register(TutorialPanel::shared);
 
 void ScaleIn(engine::GameObject& page, float duration) {
   engine::Transform* t = &page.transform();

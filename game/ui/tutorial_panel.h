@@ -1,6 +1,6 @@
 #pragma once
 // The two-page explanation of the tutorial drive. The truck stays frozen while it is open.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"

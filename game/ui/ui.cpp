@@ -1,16 +1,17 @@
 #include "game/ui/ui.h"
-#include "game/audio/vibration.h"
 
 #include <string>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "game/ads/pm.h"
+#include "game/audio/vibration.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/ui/add_coin_anim.h"
+#include "game/ui/coin_flight.h"
 #include "game/ui/choose_world_panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
@@ -23,11 +24,6 @@ const auto kReg = engine::ComponentType<UI>("UI")
                       .Field("refillPanel", &UI::refillPanel)
                       .Field("coinPrefab", &UI::coinPrefab);
 
-constexpr float kSpreadStart = 100;  // canvas units around the start of a coin's flight
-constexpr float kSpreadEnd = 30;
-constexpr float kLift = 20;
-constexpr float kFlightSeconds = 0.6f;
-constexpr float kShrinkSeconds = 0.2f;
 }  // namespace
 
 void UI::Awake() {
@@ -83,23 +79,8 @@ engine::Task UI::CoinAnimCoro(float coins, engine::Ref<engine::GameObject> coinB
   while (true) {
     if (!coinBeginAnim || !coinTargetAnim) co_return;
     if (coinPrefab.valid()) {
-      engine::Transform* parent = par ? &par->transform() : nullptr;
-      if (engine::GameObject* coin = engine::Instantiate(coinPrefab, parent)) {
-        engine::Transform& t = coin->transform();
-        t.SetPosition(coinBeginAnim->transform().position() +
-                      engine::Random::insideUnitSphere() * kSpreadStart +
-                      engine::math::Vector3::up() * kLift);
-        engine::Ref<engine::GameObject> flying(coin);
-        engine::TweenMove(
-            &t, coinTargetAnim->transform().position() + engine::Random::insideUnitSphere() * kSpreadEnd,
-            kFlightSeconds)
-            .OnComplete([flying] {
-              if (!flying) return;
-              engine::TweenScale(&flying->transform(), 0, kShrinkSeconds).OnComplete([flying] {
-                if (flying) engine::Destroy(flying.get());
-              });
-            });
-      }
+      CoinFlight::Fly(coinPrefab, par ? &par->transform() : nullptr, coinBeginAnim->transform().position(),
+                      coinTargetAnim->transform().position());
     } else {
       engine::Log::Error("UI: no coin template is set; the coin flight shows no sprites");
     }

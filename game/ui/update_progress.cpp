@@ -4,9 +4,9 @@
 #include <string>
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/ui/image.h"
 #include "game/progression/upgrade_buttons.h"
 #include "game/ui/add_coin_text.h"

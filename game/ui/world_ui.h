@@ -1,7 +1,7 @@
 #pragma once
 // One world's tile in the challenge world list: its picture and name, how many of its times are
 // beaten, and a trophy once all are. A press opens the world's level list.
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"

@@ -2,8 +2,8 @@
 #include <iterator>
 #include <ranges>
 
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 

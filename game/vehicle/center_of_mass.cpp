@@ -1,7 +1,7 @@
 #include "game/vehicle/center_of_mass.h"
 
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/physics/rigidbody.h"
 
 namespace game {

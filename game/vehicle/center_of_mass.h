@@ -1,7 +1,7 @@
 #pragma once
 // Moves its body's centre of mass, low and forward for trucks that should not tip or wheelie.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector3.h"

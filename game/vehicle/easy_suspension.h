@@ -4,8 +4,8 @@
 // engine upgrade at every run start.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 // Sparks and a landing sound when a wheel touches down after a long enough time in the air.
 // Air time is counted in 0.2 s ticks and only a landing that sparks resets it, so several short
 // hops add up to one shower.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

@@ -15,6 +15,7 @@
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
 #include "game/run/tutorial.h"
+#include "game/vehicle/truck_motion.h"
 #include "game/vehicle/vehicle.h"
 
 namespace game {
@@ -24,7 +25,7 @@ using engine::math::Vector3;
 
 namespace {
 
-const bool kReset = engine::StaticState::Register([] { RearWheelDrive::shared = {}; });
+const bool kReset = engine::StaticState::Register(RearWheelDrive::shared);
 
 const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
                       .Field("wheels", &RearWheelDrive::wheels)
@@ -33,7 +34,6 @@ const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
                       .Field("vehicle", &RearWheelDrive::vehicle)
                       .Field("particles", &RearWheelDrive::particles);
 
-constexpr float kKmh = 3.6f;
 constexpr float kEffectsAfter = 1;         // s of run before exhaust and dust show
 constexpr float kRollOutBrakeRate = 12;    // 1/s once the truck passed the finish target
 constexpr float kRollOutStopAfter = 1;     // s of braking before the truck stands
@@ -41,8 +41,6 @@ constexpr float kSlopeFullAngle = 45;      // deg at which the slope help is com
 constexpr float kHoldingSpeed = 30;        // km/h below which a released truck is held on a slope
 constexpr float kHoldingFactor = 3;        // × MinTorque × slope share, as brake torque
 constexpr float kHoldingEngageSpeed = 0.3f;  // m/s up the road below which the hold brakes
-constexpr float kTutorialNearFinish = 50;  // m
-constexpr float kTutorialAtFinish = 35;    // m
 
 // Only the vertical part: a brake that leaves falling to gravity.
 Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
@@ -69,7 +67,7 @@ const HermitSpline* RearWheelDrive::Spline() {
   return level && level->spline.ControlPointCount() >= 2 ? &level->spline : nullptr;
 }
 
-float RearWheelDrive::Speed() const { return rigid ? rigid->velocity().magnitude() * kKmh : 0; }
+float RearWheelDrive::Speed() const { return rigid ? rigid->velocity().magnitude() * TruckMotion::kKmh : 0; }
 
 float RearWheelDrive::CalculateSteering() {
   const HermitSpline* s = Spline();
@@ -112,17 +110,6 @@ void RearWheelDrive::ParticleState(bool state) {
     if (p) p->enableEmission = emission;
 }
 
-float RearWheelDrive::DistanceToFinish() const {
-  Finish* finish = Finish::Ins();
-  return finish ? Vector3::Distance(transform().position(), finish->FinishPosition()) : Mathf::Infinity;
-}
-
-void RearWheelDrive::BrakeHorizontal(engine::Rigidbody* body, float rate, float dt) const {
-  if (!body) return;
-  const Vector3 v = body->velocity();
-  body->SetVelocity(Vector3::Lerp(v, KeepVertical(v), rate * dt));
-}
-
 void RearWheelDrive::FixedUpdate() {
   if (!GameManager::shared.GameStared) return;
   const float dt = engine::Time::deltaTime();
@@ -150,9 +137,9 @@ void RearWheelDrive::RollOut(float dt) {
     torque = shared.nextGameLoopTorqueMul * kFinishTorque;
   } else {
     torque = 0;
-    BrakeHorizontal(rigid.get(), kRollOutBrakeRate, dt);
+    TruckMotion::BrakeHorizontal(rigid.get(), kRollOutBrakeRate, dt);
     Vehicle* v = vehicle ? vehicle.get() : Vehicle::Ins();
-    if (v && v->trail) BrakeHorizontal(v->trail.get(), kRollOutBrakeRate, dt);
+    if (v && v->trail) TruckMotion::BrakeHorizontal(v->trail.get(), kRollOutBrakeRate, dt);
     finishingTime += dt;
     if (finishingTime > kRollOutStopAfter && rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
   }
@@ -177,15 +164,16 @@ void RearWheelDrive::Drive(float dt) {
   if (Tutorial::IsTutorial()) {
     switch (Tutorial::CurrStep()) {
       case TutorialSteps::FirstDrive: {
-        const float toFinish = DistanceToFinish();
+        const float toFinish = TruckMotion::DistanceToFinish(transform().position());
         if (force) {
           torque = base * 1.5f;
         } else {
-          BrakeHorizontal(rigid.get(), toFinish < kTutorialNearFinish ? 2.0f : 0.5f, dt);
+          TruckMotion::BrakeHorizontal(rigid.get(), toFinish < TruckMotion::kTutorialNearFinish ? 2.0f : 0.5f,
+                                       dt);
         }
-        if (toFinish < kTutorialAtFinish) {
+        if (toFinish < TruckMotion::kTutorialAtFinish) {
           torque = 0;
-          BrakeHorizontal(rigid.get(), 4, dt);
+          TruckMotion::BrakeHorizontal(rigid.get(), 4, dt);
         }
         break;
       }

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector3.h"
 
@@ -70,8 +70,6 @@ class RearWheelDrive : public engine::Component {
  private:
   void RollOut(float dt);
   void Drive(float dt);
-  void BrakeHorizontal(engine::Rigidbody* body, float rate, float dt) const;
-  float DistanceToFinish() const;
   // m/s along the truck's nose (positive while it climbs forward).
   float UphillSpeed() const;
 

@@ -1,32 +1,33 @@
 #include "game/vehicle/vehicle.h"
 
 #include <algorithm>
-#include "game/audio/audio_car.h"
-#include "game/ui/ui.h"
-#include "game/ui/scaler.h"
-#include "game/ui/refill_panel.h"
-#include "game/ui/game_panel.h"
-#include "game/ui/add_coin_anim.h"
-#include "game/ads/pm.h"
 
 #include "engine/content/resources.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ads/pm.h"
+#include "game/audio/audio_car.h"
 #include "game/progression/upgrades.h"
 #include "game/run/finish.h"
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
 #include "game/run/tutorial.h"
+#include "game/ui/add_coin_anim.h"
+#include "game/ui/game_panel.h"
+#include "game/ui/refill_panel.h"
+#include "game/ui/scaler.h"
+#include "game/ui/ui.h"
 #include "game/vehicle/rear_wheel_drive.h"
+#include "game/vehicle/truck_motion.h"
 
 namespace game {
 
@@ -35,16 +36,14 @@ using engine::math::Quaternion;
 using engine::math::Vector3;
 
 struct VehicleStatics {
-  static void Reset() {
-    Vehicle::shared = {};
-    Vehicle::OnVehicleLoaded.Clear();
-    Vehicle::ins_.reset();
+  static bool Register() {
+    return engine::StaticState::Register(Vehicle::shared, Vehicle::OnVehicleLoaded, Vehicle::ins_);
   }
 };
 
 namespace {
 
-const bool kReset = engine::StaticState::Register(VehicleStatics::Reset);
+const bool kReset = VehicleStatics::Register();
 
 const auto kReg = engine::ComponentType<Vehicle>("Vehicle")
                       .Field("rigid", &Vehicle::rigid)
@@ -60,7 +59,6 @@ const auto kReg = engine::ComponentType<Vehicle>("Vehicle")
                       .Field("trailer2Mass", &Vehicle::trailer2Mass)
                       .Field("flatt", &Vehicle::flatt);
 
-constexpr float kKmh = 3.6f;
 constexpr float kAirborne = 0.1f;             // share of wheels on the ground below which we fly
 constexpr float kFlyingStartDelay = 3;        // s of run before flights pay
 constexpr float kFlyingTick = 0.3f;           // s of air per payment
@@ -88,8 +86,6 @@ constexpr float kFlatAngle = -1;        // deg of angleX above which the truck i
 constexpr float kTutorialLoseSeconds = 2;
 // m/s backwards that count as rolling back; a truck at rest jitters by far less, both ways.
 constexpr float kRollBackSpeed = 0.05f;
-constexpr float kTutorialNearFinish = 50;  // m
-constexpr float kTutorialAtFinish = 35;    // m
 constexpr float kSpiritLevelRate = 2;      // 1/s
 // A dry tank: the dead engine drags the driveline and the loaded tyres roll hard, so a truck that
 // runs dry coasts tens of metres, not hundreds. m/s², and 1/m for the part that grows with v².
@@ -220,7 +216,7 @@ void Vehicle::Measure() {
   shared.angleY = Vector3::SignedAngle(t.forward(), Vector3::forward(), Vector3::right());
   shared.angleYNormalized = Mathf::Clamp(shared.angleY / 90, -1.0f, 1.0f);
   shared.angleX = Vector3::SignedAngle(Vector3::up(), t.up(), Vector3::right());
-  shared.speed = rigid ? rigid->velocity().magnitude() * kKmh : 0;
+  shared.speed = rigid ? rigid->velocity().magnitude() * TruckMotion::kKmh : 0;
   shared.speedNormalized = Mathf::Clamp01(shared.speed / 60);
   shared.speedNormalized150 = Mathf::Clamp01(shared.speed / 150);
 
@@ -237,17 +233,6 @@ void Vehicle::Lose(LoseReason reason) {
   } else {
     engine::Log::Error("Vehicle: no GameManager to end the run");
   }
-}
-
-void Vehicle::BrakeHorizontal(float rate, float dt) {
-  if (!rigid) return;
-  Vector3 v = rigid->velocity();
-  rigid->SetVelocity(Vector3::Lerp(v, {0, v.y, 0}, rate * dt));
-}
-
-float Vehicle::DistanceToFinish() const {
-  Finish* finish = Finish::Ins();
-  return finish ? Vector3::Distance(transform().position(), finish->FinishPosition()) : Mathf::Infinity;
 }
 
 void Vehicle::RunChecks() {
@@ -302,10 +287,14 @@ void Vehicle::RunChecks() {
       }
     }
     if (fuel <= 0 && shared.speed < kEmptyBrakeSpeed && shared.angleX > kFlatAngle)
-      BrakeHorizontal(kEmptyBrakeRate, dt);
+      TruckMotion::BrakeHorizontal(rigid.get(), kEmptyBrakeRate, dt);
   } else if (fuel <= 0) {
     tutorialTimer += dt;
-    BrakeHorizontal(DistanceToFinish() < kTutorialNearFinish ? 2.0f : 0.5f, dt);
+    TruckMotion::BrakeHorizontal(
+        rigid.get(),
+        TruckMotion::DistanceToFinish(transform().position()) < TruckMotion::kTutorialNearFinish ? 2.0f
+                                                                                                 : 0.5f,
+        dt);
     if (tutorialTimer >= kTutorialLoseSeconds) return Lose(LoseReason::OutOfFuel);
   }
 }
@@ -389,9 +378,9 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
   if (pressing) {
     shared.ApplyForce = fuel > 0;  // the tank as the frame began
     if (FirstDriveTutorial()) {
-      const float toFinish = DistanceToFinish();
-      fuel -= (toFinish < kTutorialNearFinish ? 2.0f : 1.0f) * dt;
-      if (toFinish < kTutorialAtFinish) fuel = 0;
+      const float toFinish = TruckMotion::DistanceToFinish(transform().position());
+      fuel -= (toFinish < TruckMotion::kTutorialNearFinish ? 2.0f : 1.0f) * dt;
+      if (toFinish < TruckMotion::kTutorialAtFinish) fuel = 0;
     } else {
       fuel -= dt;  // one unit per second held
     }

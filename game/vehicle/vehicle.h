@@ -4,8 +4,8 @@
 // The measurements are class-wide so the camera, sounds and HUD can read them without a handle.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -105,9 +105,7 @@ class Vehicle : public engine::Component {
   bool RoadCheck(float dt);
   bool GroundCheck();
   void Lose(LoseReason reason);
-  void BrakeHorizontal(float rate, float dt);
   void DryResistance(engine::Rigidbody* body, float dt);
-  float DistanceToFinish() const;
 
   float nextGameLoopMassMul = 1.3f;
 

@@ -2,8 +2,8 @@
 // A volume in a level that switches the truck's driving aids as it passes: roll levelling, air
 // levelling, the rolling-back protection and the height-aware road search. Every trigger writes
 // all of them, so a chain of triggers sets the aids stretch by stretch.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 class Collider;

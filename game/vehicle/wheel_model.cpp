@@ -1,8 +1,8 @@
 #include "game/vehicle/wheel_model.h"
 
 #include "engine/content/resources.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/physics/wheel_collider.h"
 
 namespace game {

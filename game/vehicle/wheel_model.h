@@ -1,7 +1,7 @@
 #pragma once
 // The visible wheel of a physics wheel: follows its suspension travel, steering and rolling.
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/quaternion.h"

@@ -30,7 +30,7 @@ TEST(RenderScene, TestSceneLoadsHeadlessWithRoadLightAndVisibleRenderers) {
   auto* sun = engine::Light::sun();
   ASSERT_NE(sun, nullptr);
   EXPECT_TRUE(sun->shadows);
-  EXPECT_EQ(engine::RenderSettings::fogEndDistance, 260);
+  EXPECT_EQ(engine::RenderSettings::Current().fogEndDistance, 260);
 
   auto* road = world.FindByPath("Road");
   ASSERT_NE(road, nullptr);
@@ -51,12 +51,12 @@ TEST(RenderScene, TestSceneLoadsHeadlessWithRoadLightAndVisibleRenderers) {
 TEST(RenderScene, SettingsStartFreshInEveryWorld) {
   {
     engine::World world;
-    engine::RenderSettings::fog = false;
-    engine::RenderSettings::fogEndDistance = 5;
+    engine::RenderSettings::Current().fog = false;
+    engine::RenderSettings::Current().fogEndDistance = 5;
   }
   engine::World world;
-  EXPECT_TRUE(engine::RenderSettings::fog);
-  EXPECT_EQ(engine::RenderSettings::fogEndDistance, 400);
+  EXPECT_TRUE(engine::RenderSettings::Current().fog);
+  EXPECT_EQ(engine::RenderSettings::Current().fogEndDistance, 400);
 }
 
 TEST(RenderScene, BadMeshKindIsReportedWithItsPlace) {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/detail/sim_state.h"

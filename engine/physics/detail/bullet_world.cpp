@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -112,7 +112,14 @@ BulletWorld::BulletWorld(Physics& physics) {
   world_.setForceUpdateAllAabbs(false);
   world_.getSolverInfo().m_numIterations = 12;
   world_.getSolverInfo().m_splitImpulse = 1;
+}
+
+void BulletWorld::Step(float h) {
+  // Bullet's contact callback is one global: ours is in place only while this world steps.
+  ContactAddedCallback previous = gContactAddedCallback;
   gContactAddedCallback = ContactAdded;
+  world_.stepSimulation(h, 0);
+  gContactAddedCallback = previous;
 }
 
 BulletWorld::~BulletWorld() = default;

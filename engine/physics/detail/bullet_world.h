@@ -30,6 +30,8 @@ class BulletWorld {
   bool Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
             std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip = nullptr,
             int skipCount = 0);
+  // One internal step of h seconds.
+  void Step(float h);
   // Takes an object out of the broadphase and puts it back, so every pair it is in is found and
   // filtered anew.
   void Reinsert(btCollisionObject* obj);

@@ -26,16 +26,36 @@ TEST(Event, RaiseUsesSnapshot) {
   EXPECT_EQ(calls[1], "added during raise");
 }
 
-int gCounter = 7;
-const bool kReg = StaticState::Register([] { gCounter = 7; });
+struct Shared {
+  int counter = 7;
+};
+Shared gShared;
+Event<> gEvent;
+const bool kReg = StaticState::Register(gShared, gEvent);
 
 TEST(StaticState, NewWorldResetsRegisteredStatics) {
   {
     World w;
-    gCounter = 99;
+    gShared.counter = 99;
   }
   World w2;
-  EXPECT_EQ(gCounter, 7);
+  EXPECT_EQ(gShared.counter, 7);
+}
+
+TEST(StaticState, WorldMadeBesideALiveOneHandsItsValuesBack) {
+  World live;
+  gShared.counter = 42;
+  int calls = 0;
+  gEvent.Add([&] { ++calls; });
+  {
+    World probe;
+    EXPECT_EQ(gShared.counter, 7);
+    EXPECT_TRUE(gEvent.empty());
+    gShared.counter = 5;
+  }
+  EXPECT_EQ(gShared.counter, 42);
+  gEvent.Invoke();
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/component_registry.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "tests/support/recorder.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/content/scene_manager.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_system.h"
+#include "engine/log/log.h"
 #include "tests/support/recorder.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/math/mathf.h"
 #include "tests/engine/physics/physics_fixtures.h"
 

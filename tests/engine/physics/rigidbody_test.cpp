@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/physics/sphere_collider.h"
 #include "tests/engine/physics/physics_fixtures.h"
 

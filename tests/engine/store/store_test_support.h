@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 
 namespace engine::test {
 

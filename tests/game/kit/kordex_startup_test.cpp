@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/kit/banner_mechanism.h"
 #include "game/kit/consent_manager.h"
 #include "game/kit/facebook_provider.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/content/scene_manager.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace runtest {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/core/log.h"
+#include "engine/log/log.h"
 #include "engine/core/transform.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/ui/image.h"

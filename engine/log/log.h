@@ -1,9 +1,9 @@
 #pragma once
 // The platform log. Game "error log" lines go to Error, diagnostics to Debug.
+#include <spdlog/fmt/fmt.h>
+
 #include <functional>
 #include <string>
-
-#include <spdlog/fmt/fmt.h>
 
 namespace engine {
 
@@ -12,13 +12,21 @@ class Log {
   enum class Level { Debug, Info, Warn, Error };
 
   template <typename... A>
-  static void Debug(fmt::format_string<A...> f, A&&... a) { Write(Level::Debug, fmt::format(f, std::forward<A>(a)...)); }
+  static void Debug(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Debug, fmt::format(f, std::forward<A>(a)...));
+  }
   template <typename... A>
-  static void Info(fmt::format_string<A...> f, A&&... a) { Write(Level::Info, fmt::format(f, std::forward<A>(a)...)); }
+  static void Info(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Info, fmt::format(f, std::forward<A>(a)...));
+  }
   template <typename... A>
-  static void Warn(fmt::format_string<A...> f, A&&... a) { Write(Level::Warn, fmt::format(f, std::forward<A>(a)...)); }
+  static void Warn(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Warn, fmt::format(f, std::forward<A>(a)...));
+  }
   template <typename... A>
-  static void Error(fmt::format_string<A...> f, A&&... a) { Write(Level::Error, fmt::format(f, std::forward<A>(a)...)); }
+  static void Error(fmt::format_string<A...> f, A&&... a) {
+    Write(Level::Error, fmt::format(f, std::forward<A>(a)...));
+  }
 
   static void Write(Level level, const std::string& message);
 

@@ -1,7 +1,7 @@
-#include "engine/content/road_piece.h"
+#include "engine/road/road_piece.h"
 
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -51,7 +51,8 @@ std::vector<math::Vector3> RoadPiece::SplinePoints() const {
 
 void RoadPiece::Build() {
   if (points.size() < 2) {
-    Log::Error("road piece '{}' needs at least two centre-line points, has {}", gameObject().Path(), points.size());
+    Log::Error("road piece '{}' needs at least two centre-line points, has {}", gameObject().Path(),
+               points.size());
     return;
   }
   Apply(gameObject(), Mesh::RoadRibbon(points, width, thickness), colors, buildCollider);
@@ -62,8 +63,9 @@ void TerrainStrip::Build() {
     Log::Error("terrain strip '{}' needs at least two centre-line points", gameObject().Path());
     return;
   }
-  Apply(gameObject(), Mesh::Terrain(points, width, flatWidth, drop, sideSteps, static_cast<std::uint32_t>(seed)),
-        {color}, buildCollider);
+  Apply(gameObject(),
+        Mesh::Terrain(points, width, flatWidth, drop, sideSteps, static_cast<std::uint32_t>(seed)), {color},
+        buildCollider);
 }
 
 }  // namespace engine

@@ -10,13 +10,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -171,8 +170,7 @@ class ComponentType {
 
   // A data member of T or of one of its bases.
   template <typename F, typename C>
-    requires std::is_base_of_v<C, T>
-  ComponentType& Field(const char* name, F C::*member) {
+  requires std::is_base_of_v<C, T> ComponentType& Field(const char* name, F C::*member) {
     info_->fields[name] = [member](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
       ReadField(static_cast<T&>(comp).*member, v, ctx);
     };

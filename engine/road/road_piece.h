@@ -4,8 +4,8 @@
 // level can build its road spline from them.
 #include <vector>
 
-#include "engine/content/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 
@@ -19,7 +19,8 @@ class RoadPiece : public Component {
   float width = 8;                    // m across
   float thickness = 1.5f;             // m below the surface (a solid slab, so wheels never tunnel)
   // Driving surface, sides and bottom, centre marking.
-  std::vector<math::Color> colors{{0.30f, 0.30f, 0.32f, 1}, {0.45f, 0.40f, 0.34f, 1}, {0.95f, 0.92f, 0.80f, 1}};
+  std::vector<math::Color> colors{
+      {0.30f, 0.30f, 0.32f, 1}, {0.45f, 0.40f, 0.34f, 1}, {0.95f, 0.92f, 0.80f, 1}};
   bool buildCollider = true;
 
   // The centre line in world space.

@@ -1,8 +1,9 @@
-#include "engine/content/component_registry.h"
+#include "engine/core/component_registry.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/assert.h"
+#include "engine/log/log.h"
 
 namespace engine {
 
@@ -11,7 +12,9 @@ ComponentRegistry& ComponentRegistry::Instance() {
   return r;
 }
 
-ComponentTypeInfo& ComponentRegistry::Add(const std::string& name, std::function<std::unique_ptr<Component>()> create) {
+ComponentTypeInfo& ComponentRegistry::Add(const std::string& name,
+                                          std::function<std::unique_ptr<Component>()> create) {
+  TORBAKK_ASSERT(!name.empty(), "a component type has a name");
   ComponentTypeInfo& info = types_[name];
   if (info.create) Log::Warn("component type '{}' registered twice", name);
   info.name = name;

@@ -1,11 +1,11 @@
-#include "engine/core/log.h"
-
-#include <map>
-#include <memory>
+#include "engine/log/log.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+
+#include <map>
+#include <memory>
 
 namespace engine {
 namespace {
@@ -32,10 +32,14 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(Log::Level l) {
   switch (l) {
-    case Log::Level::Debug: return spdlog::level::debug;
-    case Log::Level::Info: return spdlog::level::info;
-    case Log::Level::Warn: return spdlog::level::warn;
-    case Log::Level::Error: return spdlog::level::err;
+    case Log::Level::Debug:
+      return spdlog::level::debug;
+    case Log::Level::Info:
+      return spdlog::level::info;
+    case Log::Level::Warn:
+      return spdlog::level::warn;
+    case Log::Level::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
