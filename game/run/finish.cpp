@@ -41,7 +41,8 @@ engine::math::Vector3 Finish::FinishPosition() const {
 }
 
 void Finish::OnTriggerEnter(engine::Collider& other) {
-  if (!IsTruck(other) || GameManager::shared.GameWin) return;
+  // A run that has ended stays ended: a lost truck rolling on into the finish wins nothing.
+  if (!IsTruck(other) || GameManager::shared.GameWin || GameManager::shared.GameLose) return;
   if (GameManager* gm = GameManager::Ins()) gm->GameOver(true);
 }
 
@@ -74,7 +75,7 @@ void DeadTrigger::OnTriggerEnter(engine::Collider& other) {
 
 void DeadTrigger::Dead() {
   if (!GameManager::RunLive()) return;
-  if (GameManager* gm = GameManager::Ins()) gm->GameOver(false);
+  if (GameManager* gm = GameManager::Ins()) gm->GameOver(false, LoseReason::Fell);
 }
 
 }  // namespace game

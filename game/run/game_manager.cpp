@@ -130,6 +130,7 @@ void GameManager::Start() {
 void GameManager::BeginGameplay() {
   SetFlag(shared.GameRefill, false);
   SetFlag(shared.LastGameWon, false);
+  RunEndReason::Set(LoseReason::None);
   EventGameStarted.Invoke();
   SetFlag(shared.GameStared, true);
   SetFlag(shared.GameRefillShowed, false);
@@ -149,7 +150,8 @@ void GameManager::BeginGameplay() {
   UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
 }
 
-void GameManager::GameOver(bool win) {
+void GameManager::GameOver(bool win, LoseReason reason) {
+  RunEndReason::Set(win ? LoseReason::None : reason);
   PanelManager::HidePanels();
   if (RefillPanel* offer = RefillPanel::OfUI()) offer->Hide();
   const bool tutorial = Tutorial::IsTutorial();
@@ -173,7 +175,7 @@ void GameManager::GameOver(bool win) {
     return;
   }
   SetFlag(shared.LastGameWon, false);
-  engine::Log::Error("game over");
+  engine::Log::Info("game over");
   if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
   PanelManager::Show(kPanelGameOver, 1);
@@ -187,7 +189,7 @@ void GameManager::LogBestTime() const {
   const ChallengeModeManager* challenge = ChallengeModeManager::Ins();
   const LevelsManager* levels = LevelsManager::Ins();
   if (!challenge || !levels) return;
-  engine::Log::Error("Best time: {}, your time: {}",
+  engine::Log::Info("Best time: {}, your time: {}",
                      TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
                      TimeFormat::Format(shared.timeFromStart));
 }
@@ -201,6 +203,7 @@ void GameManager::RecordBestProgress(float progress) {
 }
 
 void GameManager::ContinueGame() {
+  RunEndReason::Set(LoseReason::None);
   SetFlag(shared.GameLose, false);
   SetFlag(shared.GameWin, false);
   SetFlag(shared.GameStared, true);

@@ -11,6 +11,7 @@
 #include "engine/core/task.h"
 #include "engine/core/world.h"
 #include "game/ui/refill_panel.h"
+#include "game/run/lose_reason.h"
 
 namespace game {
 
@@ -61,7 +62,8 @@ class GameManager : public engine::Component {
 
   void BeginGameplay();
   // Callers check the run flags first; this does not, so a run ends once only by their care.
-  void GameOver(bool win);
+  // A loss may say why (the game over panel tells the player).
+  void GameOver(bool win, LoseReason reason = LoseReason::None);
   void ContinueGame();
   void TryShowRefill();
   void RestartGame(float delay);

@@ -18,8 +18,13 @@ namespace game {
 
 using engine::math::Vector3;
 
+struct Level::Shared {
+  bool tutorialStepStored = false;
+};
+Level::Shared Level::shared;
+
 struct LevelStatics {
-  static bool Register() { return engine::StaticState::Register(Level::ins_); }
+  static bool Register() { return engine::StaticState::Register(Level::ins_, Level::shared); }
 };
 namespace {
 const bool kReset = LevelStatics::Register();
@@ -48,7 +53,7 @@ void Level::Awake() {
   if (!LevelsManager::shared.loadFromGame) {
     // Opened on its own (developer start): play as the catalogue record of this scene.
     LevelsManager::shared.loadFromLevel = true;
-    Tutorial::SetCurrStep(tutorialSteps);
+    StoreTutorialStepOnce();
   }
   engine::Scene* active = engine::SceneManager::GetActiveScene();
   if (active && active->name() != kMainScene && LevelsManager::shared.loadFromLevel) {
@@ -66,7 +71,7 @@ void Level::Start() {
       for (std::size_t i = 0; i < lm->levels.size(); ++i) {
         if (active && lm->levels[i].name == active->name()) {
           Upgrades::SetLevel(static_cast<int>(i));
-          Tutorial::SetCurrStep(tutorialSteps);
+          StoreTutorialStepOnce();
           break;
         }
       }
@@ -75,6 +80,12 @@ void Level::Start() {
   if (engine::Scene* s = engine::SceneManager::GetSceneByName(LevelsManager::shared.sceneToLoadName))
     engine::SceneManager::SetActiveScene(s);
   if (AudioManager* am = AudioManager::Ins()) am->LoadAmbienceLevelLoop(audio);
+}
+
+void Level::StoreTutorialStepOnce() {
+  if (shared.tutorialStepStored) return;
+  shared.tutorialStepStored = true;
+  Tutorial::SetCurrStep(tutorialSteps);
 }
 
 std::vector<Vector3> Level::RoadPoints() const {

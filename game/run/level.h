@@ -54,8 +54,13 @@ class Level : public engine::Component {
 
  private:
   std::vector<engine::math::Vector3> RoadPoints() const;
+  // A developer start stores the scene's tutorial step once per process, so restarts of the
+  // same scene let the tutorial advance.
+  void StoreTutorialStepOnce();
   bool initialized_ = false;
   static inline engine::Ref<Level> ins_;
+  struct Shared;
+  static Shared shared;
   friend struct LevelStatics;
 };
 

@@ -10,6 +10,8 @@ const auto kReg = engine::ComponentType<ButtonScaleAnim>("ButtonScaleAnim");
 }  // namespace
 
 void ButtonScaleAnim::OnPointerDown(engine::PointerEventData& eventData) {
+  if (!animating_) rest_ = transform().localScale();
+  animating_ = true;
   pointerDown = true;
   EventTrigger::OnPointerDown(eventData);
 }
@@ -19,15 +21,23 @@ void ButtonScaleAnim::OnPointerUp(engine::PointerEventData& eventData) {
   EventTrigger::OnPointerUp(eventData);
 }
 
-void ButtonScaleAnim::OnEnable() { pointerDown = false; }
+void ButtonScaleAnim::OnEnable() {
+  if (animating_) transform().SetLocalScale(rest_);
+  animating_ = false;
+  pointerDown = false;
+}
 
 void ButtonScaleAnim::Update() {
-  const float target = pointerDown ? kPressedScale : 1.0f;
-  const float t = kRate * engine::Time::deltaTime();
-  const auto s = transform().localScale();
-  transform().SetLocalScale({engine::math::Mathf::Lerp(s.x, target, t),
-                             engine::math::Mathf::Lerp(s.y, target, t),
-                             engine::math::Mathf::Lerp(s.z, target, t)});
+  if (!animating_) return;
+  const engine::math::Vector3 target = pointerDown ? rest_ * kPressedScale : rest_;
+  const float t = engine::math::Mathf::Clamp01(kRate * engine::Time::deltaTime());
+  const engine::math::Vector3 s = engine::math::Vector3::Lerp(transform().localScale(), target, t);
+  if (!pointerDown && (s - rest_).magnitude() < 1e-3f) {
+    transform().SetLocalScale(rest_);
+    animating_ = false;
+    return;
+  }
+  transform().SetLocalScale(s);
 }
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "game/ui/coins_multiplier_label.h"
 
+#include <cmath>
+
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
@@ -29,6 +32,21 @@ void CoinsMultiplierLabel::Set(int v) {
     if (engine::Text* t = texts[i].get()) SetLocalY(t->transform(), heights[i]);
   }
   lotteryTime = kMinSpin;
+}
+
+float CoinsMultiplierLabel::LabelAlpha(float y) {
+  return engine::math::Mathf::Clamp01(1 - std::fabs(y) / kFadeHeight);
+}
+
+void CoinsMultiplierLabel::LateUpdate() {
+  // After this frame's tween steps moved the labels.
+  for (auto& ref : texts) {
+    engine::Text* t = ref.get();
+    if (!t) continue;
+    engine::math::Color col = t->color();
+    col.a = LabelAlpha(t->transform().localPosition().y);
+    t->SetColor(col);
+  }
 }
 
 void CoinsMultiplierLabel::Update() {

@@ -21,6 +21,7 @@ class CoinsMultiplierLabel : public engine::Component {
   static constexpr float kStepHeight = 90;  // where the spinning labels run
   static constexpr float kStep = 0.1f;      // s per place
   static constexpr float kMinSpin = 0.8f;   // s
+  static constexpr float kFadeHeight = 50;  // half the box: labels this far from the middle are not drawn
 
   std::vector<engine::Ref<engine::Text>> texts;  // texts[i] shows the multiplier i + 3
   bool anim = false;
@@ -34,6 +35,11 @@ class CoinsMultiplierLabel : public engine::Component {
   void Set(int val);
 
   void Update() override;
+  void LateUpdate() override;
+
+  // Opacity of a label `y` units from the middle of the box: it fades out as it rolls away and is
+  // gone before it reaches the edge, so no part of it shows beside the box.
+  static float LabelAlpha(float y);
 };
 
 }  // namespace game

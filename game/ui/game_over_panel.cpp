@@ -46,6 +46,7 @@ const auto kReg = engine::ComponentType<GameOverPanel>("GameOverPanel")
                       .Field("levelCompleted", &GameOverPanel::levelCompleted)
                       .Field("levelUncompleted", &GameOverPanel::levelUncompleted)
                       .Field("noFuelText", &GameOverPanel::noFuelText)
+                      .Field("loseReasonText", &GameOverPanel::loseReasonText)
                       .Field("collected", &GameOverPanel::collected)
                       .Field("collected2", &GameOverPanel::collected2)
                       .Field("multiplyCollected", &GameOverPanel::multiplyCollected)
@@ -222,6 +223,17 @@ void GameOverPanel::AdvanceTutorial() {
       Tutorial::SetCurrStep(TutorialSteps::End);
     }
   }
+  ShowLoseReason();
+}
+
+void GameOverPanel::ShowLoseReason() {
+  engine::Text* line = loseReasonText.get();
+  if (!line) return;
+  // Under "LEVEL FAILED" only: the tutorial's own "OUT OF FUEL" and the challenge times say enough.
+  const LoseReason reason = RunEndReason::Get();
+  const bool failed = levelUncompleted && levelUncompleted->gameObject().activeSelf();
+  SetText(line, RunEndReason::Text(reason));
+  SetShown(line, failed && reason != LoseReason::None);
 }
 
 // The challenge's own result: the time against the time to beat, and a new record.

@@ -58,6 +58,7 @@ class GameOverPanel : public Panel {
   engine::Ref<engine::Text> levelCompleted;
   engine::Ref<engine::Text> levelUncompleted;
   engine::Ref<engine::Text> noFuelText;
+  engine::Ref<engine::Text> loseReasonText;  // why a lost run ended, under the headline
   engine::Ref<engine::Text> collected;
   engine::Ref<engine::Text> collected2;
   engine::Ref<engine::Text> multiplyCollected;
@@ -143,6 +144,7 @@ class GameOverPanel : public Panel {
 
  private:
   static bool IsCoinsVideo(VIDEO type);
+  void ShowLoseReason();
   void SendGameOverEvent(const char* name, const char* videoState, const std::string& multiplier) const;
   void Credit(bool video);
   void FlyCoin();

@@ -1,5 +1,7 @@
 #include "game/ui/rate_me.h"
 
+#include "engine/log/log.h"
+#include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -14,7 +16,19 @@
 #include "game/ui/panel_manager.h"
 
 namespace game {
+
+struct RateMe::Shared {
+  int winsAtLater = -1;  // the win count when "Later" was pressed in this process
+};
+RateMe::Shared RateMe::shared;
+
+struct RateMeStatics {
+  static bool Register() { return engine::StaticState::Register(RateMe::shared); }
+};
+
 namespace {
+
+const bool kReset = RateMeStatics::Register();
 
 const auto kReg = engine::ComponentType<RateMe>("RateMe")
                       .Field("key", &Panel::key)
@@ -41,8 +55,9 @@ bool RateMe::ShouldShow() {
   const bool first = p.GetInt(kPrefsShowed, 0) == 0 && won &&
                      level >= PM::GetRemoteParameterInt(kRemoteShowAfterWinnings, kDefaultShowAfterWinnings);
   if (!first) {
+    const int wins = GameManager::WinningsCounter();
     const bool reminder = p.GetInt(kPrefsShowLater, 0) == kSet && won && level >= kReminderLevel &&
-                          GameManager::WinningsCounter() >= kReminderWinnings;
+                          wins >= kReminderWinnings && wins > shared.winsAtLater;
     if (!reminder) return false;
   }
   // Compared as text, character by character, as the remote value has always been written.
@@ -118,6 +133,7 @@ void RateMe::Later() {
   Click();
   engine::Prefs& p = Store();
   if (p.GetInt(kPrefsShowLater, 0) == 0) p.SetInt(kPrefsShowLater, kSet);
+  shared.winsAtLater = GameManager::WinningsCounter();
   PanelManager::PreviusState();
 }
 

@@ -52,6 +52,10 @@ class RateMe : public Panel {
 
  private:
   void ScaleOut(float duration);
+  // "Later" waits for a run won after it; the back step's game panel must not offer it again.
+  struct Shared;
+  static Shared shared;
+  friend struct RateMeStatics;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/ui/update_progress.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/content/resources.h"
@@ -20,10 +21,16 @@ const auto kReg = engine::ComponentType<UpdateProgress>("UpdateProgress")
                       .Field("addCoinTextPrefab", &UpdateProgress::addCoinTextPrefab);
 }  // namespace
 
-void UpdateProgress::SetProgress(int coins, int p, engine::GameObject* shop, bool isNewLevel) {
+void UpdateProgress::SetProgress(int coins, int p, engine::GameObject* shop, bool isNewLevel, int gained) {
   system = shop;
   ShowDots(p);
-  if (isNewLevel) StartCoroutine(SetProgressCoro(coins, p));
+  if (isNewLevel) StartCoroutine(SetProgressCoro(coins, p, gained));
+}
+
+int UpdateProgress::RowsCompleted(int level, int gained, int dots) {
+  if (dots <= 0 || level <= 0 || gained <= 0) return 0;
+  const int from = std::max(0, level - gained);
+  return level / dots - from / dots;
 }
 
 void UpdateProgress::ShowDots(int p) {
@@ -38,10 +45,11 @@ void UpdateProgress::Refresh() {
   if (UpgradeButtons* shop = system ? system->GetComponent<UpgradeButtons>() : nullptr) shop->Refresh();
 }
 
-engine::Task UpdateProgress::SetProgressCoro(int coins, int level) {
+engine::Task UpdateProgress::SetProgressCoro(int coins, int level, int gained) {
   if (level <= 0) co_return;
   const int n = static_cast<int>(progressDots.size());
-  if (n > 0 && level % n == 0) {
+  if (const int rows = RowsCompleted(level, gained, n); rows > 0) {
+    coins *= rows;
     full = true;
     ShowDots(level);
     engine::Transform* parent = transform().parent();

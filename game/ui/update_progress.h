@@ -34,9 +34,12 @@ class UpdateProgress : public engine::Component {
   // Same template as the shop's addCoinTextPrefab.
   engine::TemplateRef addCoinTextPrefab{"UI/AddCoinText"};
 
-  // `p` is the upgrade's level; `isNewLevel` right after it rose, with the shop's bonus in `coins`.
-  void SetProgress(int coins, int p, engine::GameObject* system, bool isNewLevel);
-  engine::Task SetProgressCoro(int coins, int level);
+  // `p` is the upgrade's level; `isNewLevel` right after it rose by `gained` levels, with the shop's
+  // bonus in `coins`. Every row the rise completed pays, also one it passed (a grant of several).
+  void SetProgress(int coins, int p, engine::GameObject* system, bool isNewLevel, int gained = 1);
+  engine::Task SetProgressCoro(int coins, int level, int gained = 1);
+  // Rows of `dots` completed by rising from `level` - `gained` to `level`.
+  static int RowsCompleted(int level, int gained, int dots);
 
  private:
   void ShowDots(int p);

@@ -87,6 +87,20 @@ void UpgradeButton::CollectGraphics() {
   collected_ = true;
   for (engine::Image* img : gameObject().GetComponentsInChildren<engine::Image>(true))
     imgs_.emplace_back(img);
+  for (engine::Text* t : gameObject().GetComponentsInChildren<engine::Text>(true))
+    texts_.push_back({engine::Ref<engine::Text>(t), t->color()});
+  if (engine::Image* face = GetComponent<engine::Image>()) {
+    card_ = face;
+    cardColour_ = face->color();
+  }
+}
+
+engine::math::Color UpgradeButton::Greyed(const engine::math::Color& c) {
+  // The luminance the grey image material draws with, dimmed: white text on a grey card must
+  // read as off too.
+  constexpr float kShade = 0.65f;
+  const float y = (0.299f * c.r + 0.587f * c.g + 0.114f * c.b) * kShade;
+  return {y, y, y, c.a};
 }
 
 void UpgradeButton::RefreshButton() {
@@ -103,8 +117,8 @@ void UpgradeButton::RefreshButton() {
   const int level = Upgrades::GetLevel(key);
   if (valueText) valueText->SetText(CostText(cost));
   if (lvlText) lvlText->SetText("Level " + std::to_string(level));
-  if (lvlNumberText)
-    lvlNumberText->SetText(std::to_string(level) + "/" + std::to_string(Upgrades::MaxUpgradeLevel(key)));
+  // The level is on the line above; this one says how far the upgrade goes.
+  if (lvlNumberText) lvlNumberText->SetText("max " + std::to_string(Upgrades::MaxUpgradeLevel(key)));
 
   inactive = max || Upgrades::Coins() < cost;
   bool video = inactive && byVideo;
@@ -141,6 +155,10 @@ void UpgradeButton::RefreshButton() {
 
   for (auto& img : imgs_)
     if (img) img->SetMaterial(inactive ? engine::UIMaterial::Grey : engine::UIMaterial::Normal);
+  for (auto& [text, colour] : texts_)
+    if (text) text->SetColor(inactive ? Greyed(colour) : colour);
+  // One grey for every card that is off: their own colours differ in brightness.
+  if (card_) card_->SetColor(inactive ? kInactiveCard : cardColour_);
 
   if (updateProgress && system) updateProgress->SetProgress(0, level, &system->gameObject(), false);
   if (golden_fame_lvl_text)
@@ -182,7 +200,7 @@ void UpgradeButton::UpgradePowerUp(bool forVideo, int value, bool fromGoldenFram
 
   const int level = Upgrades::GetLevel(key);
   const int bonus = static_cast<int>(Upgrades::RoundTo50(kBonusShare * up->GetCost(key)));
-  if (updateProgress && system) updateProgress->SetProgress(bonus, level, &system->gameObject(), true);
+  if (updateProgress && system) updateProgress->SetProgress(bonus, level, &system->gameObject(), true, value);
 
   const Kordex::Parameters params{{"upgrade_name", key}, {"level", std::to_string(level)}};
   if (fromGoldenFrame) {
@@ -217,8 +235,15 @@ void UpgradeButton::UpgradePowerUp(bool forVideo, int value, bool fromGoldenFram
 void UpgradeButton::AddLevelText() {
   if (!system) return;
   engine::GameObject* label = engine::Instantiate(system->addCoinTextPrefab, &transform());
-  if (AddCoinText* text = label ? label->GetComponent<AddCoinText>() : nullptr)
+  if (AddCoinText* text = label ? label->GetComponent<AddCoinText>() : nullptr) {
     text->Show("LEVEL UP", false, kLevelTextFrom, 0, kLevelTextSeconds);
+    // No coin beside it: the words take the middle of the card instead of the coin label's
+    // room to the right, which ran past the card's edge.
+    if (engine::RectTransform* rt = text->text ? text->text->rectTransform() : nullptr) {
+      rt->SetAnchoredPosition({0, rt->anchoredPosition().y});
+      rt->SetSizeDelta({0, rt->sizeDelta().y});
+    }
+  }
 }
 
 void UpgradeButton::EngineSound(UpgradesEnum) {

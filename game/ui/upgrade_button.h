@@ -8,6 +8,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/math/color.h"
 #include "game/ads/pm.h"
 #include "game/progression/upgrades_enum.h"
 
@@ -62,6 +63,8 @@ class UpgradeButton : public engine::Component {
   // One shine sweep and one turn, for the shop's shine round.
   void PlayShine();
   bool isGoldenFrame() const { return isGoldenFrame_; }
+  // A text colour on an inactive card: grey as the image material draws it, and dimmed.
+  static engine::math::Color Greyed(const engine::math::Color& c);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -72,6 +75,15 @@ class UpgradeButton : public engine::Component {
   void ResetOneTime();
 
   std::vector<engine::Ref<engine::Image>> imgs_;
+  // Texts grey with the images; each keeps the colour it was authored with.
+  struct TextColour {
+    engine::Ref<engine::Text> text;
+    engine::math::Color colour;
+  };
+  std::vector<TextColour> texts_;
+  static constexpr engine::math::Color kInactiveCard{0.45f, 0.45f, 0.47f, 1};
+  engine::Ref<engine::Image> card_;  // the card's own face
+  engine::math::Color cardColour_;
   bool collected_ = false;
   bool isGoldenFrame_ = false;
   bool oneTimeAnim_ = false;

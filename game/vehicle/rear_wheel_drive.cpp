@@ -39,7 +39,8 @@ constexpr float kRollOutBrakeRate = 12;    // 1/s once the truck passed the fini
 constexpr float kRollOutStopAfter = 1;     // s of braking before the truck stands
 constexpr float kSlopeFullAngle = 45;      // deg at which the slope help is complete
 constexpr float kHoldingSpeed = 30;        // km/h below which a released truck is held on a slope
-constexpr float kHoldingFactor = 3;        // × MinTorque × slope share
+constexpr float kHoldingFactor = 3;        // × MinTorque × slope share, as brake torque
+constexpr float kHoldingEngageSpeed = 0.3f;  // m/s up the road below which the hold brakes
 
 // Only the vertical part: a brake that leaves falling to gravity.
 Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
@@ -48,7 +49,8 @@ Vector3 KeepVertical(const Vector3& v) { return {0, v.y, 0}; }
 
 void RearWheelDrive::Awake() {
   shared.eachDimensionClosestPoint = false;
-  if (Upgrades::IsNextGameStage()) shared.nextGameLoopTorqueMul = 2;
+  // Set both ways: a second-pass player replaying a first-pass level gets first-pass torque.
+  shared.nextGameLoopTorqueMul = Upgrades::IsNextGameStage() ? 2.0f : 1.0f;
   shared.distanceToRoad = 0;
 }
 
@@ -118,6 +120,7 @@ void RearWheelDrive::FixedUpdate() {
     if (rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
     torque = 0;
     ApplyTorque(0);
+    ApplyBrake(0);
     ParticleState(false);
   } else {
     Drive(dt);
@@ -141,6 +144,7 @@ void RearWheelDrive::RollOut(float dt) {
     if (finishingTime > kRollOutStopAfter && rigid) rigid->SetVelocity(KeepVertical(rigid->velocity()));
   }
   ApplyTorque(torque);
+  ApplyBrake(0);
   const float dist = Vector3::Distance(transform().position(), target);
   if (dist >= finishDistance) {
     stopFinishing = true;  // past the closest approach
@@ -154,6 +158,7 @@ void RearWheelDrive::Drive(float dt) {
   const bool force = Vehicle::shared.ApplyForce;
   const float base = Upgrades::shared.calculateTorque;
   torque = force ? base : 0;
+  float holding = 0;
   ParticleState(force);
 
   if (Tutorial::IsTutorial()) {
@@ -194,11 +199,24 @@ void RearWheelDrive::Drive(float dt) {
         Mathf::Lerp(1, Mathf::Lerp(2.5f, 1.5f, GameManager::shared.engineLevelFactor), xAngle);
     if (force) {
       torque *= torqueAngleMultiplier;
-    } else if (Vehicle::shared.speed < kHoldingSpeed) {
-      torque = Upgrades::MinTorque() * xAngle * kHoldingFactor;
+    } else if (Vehicle::shared.speed < kHoldingSpeed && Upgrades::CurrentFuel() > 0) {
+      // The hold is a brake, engaged once the truck stops climbing: it keeps a released truck
+      // from rolling back but can never push it up the hill, and a dry engine holds nothing.
+      if (UphillSpeed() <= kHoldingEngageSpeed) holding = Upgrades::MinTorque() * xAngle * kHoldingFactor;
     }
   }
   ApplyTorque(torque);
+  ApplyBrake(holding);
+}
+
+float RearWheelDrive::UphillSpeed() const {
+  return rigid ? engine::math::Vector3::Dot(rigid->velocity(), transform().forward()) : 0;
+}
+
+void RearWheelDrive::ApplyBrake(float brake) {
+  brakeTorque = brake;
+  for (auto& w : wheels)
+    if (w) w->brakeTorque = brake;
 }
 
 }  // namespace game

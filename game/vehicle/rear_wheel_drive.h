@@ -55,10 +55,13 @@ class RearWheelDrive : public engine::Component {
   float SteerAngle(const engine::math::Vector3& pos) const;
   void ApplyTorque(float torque);
   void ApplySteer(float steerAngle);
+  void ApplyBrake(float brake);
   void ParticleState(bool state);
 
   // Torque of the latest step, N·m per driven wheel.
   float currentTorque() const { return torque; }
+  // Holding brake of the latest step, N·m per driven wheel.
+  float currentBrake() const { return brakeTorque; }
 
   void Awake() override;
   void Start() override;
@@ -67,12 +70,15 @@ class RearWheelDrive : public engine::Component {
  private:
   void RollOut(float dt);
   void Drive(float dt);
+  // m/s along the truck's nose (positive while it climbs forward).
+  float UphillSpeed() const;
 
   // The level's road spline, taken on first use (through its level, so a reload cannot leave it
   // dangling).
   const HermitSpline* Spline();
   engine::Ref<Level> spline;
   float torque = 0;
+  float brakeTorque = 0;
   engine::math::Vector3 closestPoint;
   engine::math::Vector3 relativeVector;
   float xAngle = 0;

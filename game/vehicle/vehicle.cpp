@@ -1,5 +1,7 @@
 #include "game/vehicle/vehicle.h"
 
+#include <algorithm>
+
 #include "engine/content/resources.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -62,6 +64,8 @@ constexpr float kFlyingStartDelay = 3;        // s of run before flights pay
 constexpr float kFlyingTick = 0.3f;           // s of air per payment
 constexpr int kFlyingMaxCombo = 10;           // payments per flight
 constexpr float kFlyingLabelRise = 4;         // m the coin label rises
+constexpr float kBelowRoadNoAirCoins = 2;     // m below the road centre where air stops paying
+constexpr float kAirCoinsShareOfRoad = 1;     // air coins of a run, in coins of the whole road
 constexpr float kRefillOfferInterval = 1;     // s of real time between refill offers
 constexpr float kWindow = 5;                  // s of the progress window
 constexpr float kRoadRayInterval = 1;         // s between road checks
@@ -83,9 +87,16 @@ constexpr float kTutorialLoseSeconds = 2;
 // m/s backwards that count as rolling back; a truck at rest jitters by far less, both ways.
 constexpr float kRollBackSpeed = 0.05f;
 constexpr float kSpiritLevelRate = 2;      // 1/s
+// A dry tank: the dead engine drags the driveline and the loaded tyres roll hard, so a truck that
+// runs dry coasts tens of metres, not hundreds. m/s², and 1/m for the part that grows with v².
+constexpr float kDryRolling = 1.0f;
+constexpr float kDryDrag = 0.003f;
 constexpr float kFlattRate = 3;            // 1/s
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+
+// A truck that stopped making way: on an empty tank that is running dry, otherwise a stall.
+LoseReason StoppedReason(float fuel) { return fuel <= 0 ? LoseReason::OutOfFuel : LoseReason::Stalled; }
 
 bool FirstDriveTutorial() {
   return Tutorial::IsTutorial() && Tutorial::CurrStep() == TutorialSteps::FirstDrive;
@@ -95,6 +106,10 @@ bool FirstDriveTutorial() {
 
 float Vehicle::FlyingCoins(int k, float moreCoinsNormalized) {
   return Upgrades::RoundTo((2 * moreCoinsNormalized + 1) * 100 * static_cast<float>(k), 10);
+}
+
+float Vehicle::FlyingPayment(int k, float moreCoinsNormalized, float paid, float cap) {
+  return std::min(FlyingCoins(k, moreCoinsNormalized), std::max(0.0f, cap - paid));
 }
 
 void Vehicle::Awake() {
@@ -212,9 +227,9 @@ void Vehicle::Measure() {
       wheels.empty() ? 0 : static_cast<float>(grounded) / static_cast<float>(wheels.size());
 }
 
-void Vehicle::Lose() {
+void Vehicle::Lose(LoseReason reason) {
   if (GameManager* gm = GameManager::Ins()) {
-    gm->GameOver(false);
+    gm->GameOver(false, reason);
   } else {
     engine::Log::Error("Vehicle: no GameManager to end the run");
   }
@@ -246,14 +261,14 @@ void Vehicle::RunChecks() {
 
       if (shared.speed < kStallSpeed && shared.angleX > kFlatAngle && fuel <= 0) {
         slowSpeed += dt;
-        if (slowSpeed > kStallSeconds) return Lose();
+        if (slowSpeed > kStallSeconds) return Lose(LoseReason::OutOfFuel);
       } else {
         slowSpeed = 0;
       }
 
       if (shared.speed < kSlowSpeed) {
         speedConditionTime += dt;
-        if (speedConditionTime >= kSlowSeconds) return Lose();
+        if (speedConditionTime >= kSlowSeconds) return Lose(StoppedReason(fuel));
       } else {
         speedConditionTime = 0;
       }
@@ -266,7 +281,7 @@ void Vehicle::RunChecks() {
 
       if (shared.distance5sec < kProgressMin) {
         distance5SecConditionTime += dt;
-        if (distance5SecConditionTime >= kProgressSeconds) return Lose();
+        if (distance5SecConditionTime >= kProgressSeconds) return Lose(StoppedReason(fuel));
       } else {
         distance5SecConditionTime = 0;
       }
@@ -280,7 +295,7 @@ void Vehicle::RunChecks() {
         TruckMotion::DistanceToFinish(transform().position()) < TruckMotion::kTutorialNearFinish ? 2.0f
                                                                                                  : 0.5f,
         dt);
-    if (tutorialTimer >= kTutorialLoseSeconds) return Lose();
+    if (tutorialTimer >= kTutorialLoseSeconds) return Lose(LoseReason::OutOfFuel);
   }
 }
 
@@ -291,20 +306,39 @@ bool Vehicle::FlyingCoinsStep(float dt) {
     flyingCombo = 0;
     return false;
   }
+  // Only air above the road pays: a truck falling into a chasm or flung beside the road is not
+  // jumping.
+  if (!OverTheRoad()) return false;
   flyginTime += dt;
   if (flyginTime >= kFlyingTick && flyingCombo < kFlyingMaxCombo) {
     flyginTime = 0;
     const int k = ++flyingCombo;
-    coins = FlyingCoins(k, Upgrades::MoreCoinsNormalized());
+    // Air time never pays more in a run than driving the whole road does; the combo still counts.
+    coins = FlyingPayment(k, Upgrades::MoreCoinsNormalized(), flyingCoinsPaid, AirCoinsCap());
+    if (coins <= 0) return false;
     // A busy label pool loses this payment; the combo still counts.
     AddCoinAnim* label = UI::Ins() ? UI::Ins()->GetAddCoinAnim() : nullptr;
     if (label) {
+      flyingCoinsPaid += coins;
       coinAnim = &label->gameObject();
       engine::GameObject* target = animCoinsTarget.get();
       label->Show(coins, target, target ? target->transform().position() : transform().position(), kFlyingLabelRise);
     }
   }
   return false;
+}
+
+bool Vehicle::OverTheRoad() const {
+  if (RearWheelDrive::shared.distanceToRoad >= kOnRoadDistance) return false;
+  Level* level = Level::Ins();
+  if (!level || level->spline.ControlPointCount() < 2) return true;
+  return transform().position().y >= level->spline.GetPoint(RearWheelDrive::shared.progress).y - kBelowRoadNoAirCoins;
+}
+
+float Vehicle::AirCoinsCap() const {
+  Level* level = Level::Ins();
+  if (!level || level->spline.ControlPointCount() < 2) return 0;
+  return level->spline.length * Upgrades::shared.calculateMoreCoins * kAirCoinsShareOfRoad;
 }
 
 bool Vehicle::DistanceStep(float dt) {
@@ -316,10 +350,10 @@ bool Vehicle::DistanceStep(float dt) {
     coins = d * Upgrades::shared.calculateMoreCoins;
     Upgrades::shared.LevelCoins += coins;
   } else if (RearWheelDrive::shared.distanceToRoad > kOffRoadLoseDistance) {
-    Lose();
+    Lose(LoseReason::OffRoad);
     return true;
   } else if (Level* level = Level::Ins(); level && pos.y < level->spline.minY - kBelowRoadLose) {
-    Lose();
+    Lose(LoseReason::Fell);
     return true;
   }
   distance5secTimer += dt;
@@ -337,7 +371,7 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
     const Vector3 ahead = Flat(shared.ForwardPointDirecton).normalized();
     if (Vector3::Dot(Flat(rigid->velocity()), ahead) < -kRollBackSpeed && !shared.BlockStateVelocityBack) {
       if (AudioCar* car = AudioCar::Ins(); car && car->noFuelEngine) car->noFuelEngine->Play();
-      Lose();
+      Lose(LoseReason::OutOfFuel);
       return true;
     }
   }
@@ -348,8 +382,10 @@ bool Vehicle::FuelStep(bool pressing, float dt, float& fuel) {
       fuel -= (toFinish < TruckMotion::kTutorialNearFinish ? 2.0f : 1.0f) * dt;
       if (toFinish < TruckMotion::kTutorialAtFinish) fuel = 0;
     } else {
-      fuel -= dt;  // one unit per second held, and on below zero
+      fuel -= dt;  // one unit per second held
     }
+    // The stored tank is never negative: empty is 0, however long the player holds on.
+    fuel = std::max(fuel, 0.0f);
     Upgrades::SetCurrentFuel(fuel, engine::Durability::Periodic);
   } else {
     shared.ApplyForce = false;
@@ -369,7 +405,7 @@ bool Vehicle::RoadCheck(float dt) {
                      engine::Physics::Raycast(origin, Vector3::down(), kRoadRayDown, road, hit);
   noRoadCounter = below ? 0 : noRoadCounter + 1;
   if (noRoadCounter >= kRoadMisses) {
-    Lose();
+    Lose(LoseReason::OffRoad);
     return true;
   }
   return false;
@@ -384,12 +420,24 @@ bool Vehicle::GroundCheck() {
   for (auto& w : drive->wheels) {
     if (!w || !w->GetGroundHit(wheelHit) || !wheelHit.collider) continue;
     if (wheelHit.collider->gameObject().layer() == engine::layers::EndGame) {
-      Lose();
+      Lose(LoseReason::OffRoad);
       return true;
     }
   }
   return false;
 }
+
+void Vehicle::DryResistance(engine::Rigidbody* body, float dt) {
+  if (!body || dt <= 0) return;
+  const Vector3 v = body->velocity();
+  const float speedMs = v.magnitude();
+  if (speedMs < 1e-3f) return;
+  // Never more than stops the body in this step: resistance does not push backwards.
+  const float a = std::min(DryDeceleration(speedMs), speedMs / dt);
+  body->AddForce(v * (-a / speedMs), engine::ForceMode::Acceleration);
+}
+
+float Vehicle::DryDeceleration(float speedMs) { return kDryRolling + kDryDrag * speedMs * speedMs; }
 
 void Vehicle::FixedUpdate() {
   if (pauseVehicle) {
@@ -402,6 +450,9 @@ void Vehicle::FixedUpdate() {
       !rigid)
     return;
   const float dt = engine::Time::deltaTime();
+  if (shared.groundedNormalized > kAirborne && Upgrades::CurrentFuel() <= 0) {
+    for (engine::Rigidbody* body : {rigid.get(), trail.get(), trail2.get()}) DryResistance(body, dt);
+  }
   const Quaternion rot = rigid->rotation();
   const Vector3 e = rot.eulerAngles();
   if (shared.SpiritLevel && shared.groundedNormalized > kAirborne) {

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/wheel_collider.h"
+#include "game/run/lose_reason.h"
 
 namespace engine {
 class Rigidbody;
@@ -75,8 +76,12 @@ class Vehicle : public engine::Component {
   void Refill();
   // The game panel's restart button pulses while this holds.
   bool RestartHint() const { return noKeyTime > kRestartHintSeconds; }
+  // m/s² of slowing of a rolling truck whose tank is dry, at a speed in m/s.
+  static float DryDeceleration(float speedMs);
   // Coins of the k-th payment of one flight.
   static float FlyingCoins(int k, float moreCoinsNormalized);
+  // What the k-th payment pays when the run's air coins so far are `paid` of at most `cap`.
+  static float FlyingPayment(int k, float moreCoinsNormalized, float paid, float cap);
 
   int ExecutionOrder() const override { return -100; }  // measurements come first in the frame
   void Awake() override;
@@ -92,12 +97,15 @@ class Vehicle : public engine::Component {
   void Measure();
   void RunChecks();
   bool FlyingCoinsStep(float dt);
+  bool OverTheRoad() const;
+  float AirCoinsCap() const;
   bool DistanceStep(float dt);
   // Burns `fuel` (the tank as read this frame) and stores it.
   bool FuelStep(bool pressing, float dt, float& fuel);
   bool RoadCheck(float dt);
   bool GroundCheck();
-  void Lose();
+  void Lose(LoseReason reason);
+  void DryResistance(engine::Rigidbody* body, float dt);
 
   float nextGameLoopMassMul = 1.3f;
 
@@ -106,6 +114,7 @@ class Vehicle : public engine::Component {
   float coins = 0;
   float flyginTime = 0;
   int flyingCombo = 0;
+  float flyingCoinsPaid = 0;  // this run's air coins
   engine::Ref<engine::GameObject> coinAnim;  // the label of the latest flying payment
   float distance5secTimer = 0;
   float tmpDistance5sec = 0;

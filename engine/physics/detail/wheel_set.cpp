@@ -27,6 +27,8 @@ namespace {
 // Below this contact speed slip is measured against it, so a standing tyre grips like a stiff
 // damper instead of dividing by zero.
 constexpr float kSlipReferenceSpeed = 1.0f;  // m/s
+constexpr float kBottomOutRecovery = 0.2f;   // share of the overlap pushed out per substep
+constexpr float kMaxBottomOutSpeed = 3.0f;   // m/s, separation speed out of an overlap
 }  // namespace
 
 void WheelSet::Add(WheelCollider* w) {
@@ -213,9 +215,11 @@ void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* 
   load = std::isfinite(load) ? std::max(load, 0.0f) : 0.0f;
   float push = load;
   if (extension < 0) {
-    // Bottomed out: the tyre meets the ground hard; stop the closing speed and push out the overlap.
-    float closing = std::max(xdot, 0.0f);
-    push += st.sprungMass * (closing / h + 0.2f * (-extension) / (h * h));
+    // Bottomed out: the tyre meets the ground hard. Stop the closing speed and separate at a
+    // bounded speed that is a target, not a kick added every substep: a wheel that lands deep
+    // in a ledge steps up onto it instead of launching the truck.
+    const float separate = std::min(kBottomOutRecovery * (-extension) / h, kMaxBottomOutSpeed);
+    push += st.sprungMass * std::max(xdot + separate, 0.0f) / h;
   }
 
   // Contact frame on the ground.

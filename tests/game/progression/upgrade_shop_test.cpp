@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -8,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/ads/pm.h"
 #include "game/kit/firebase_remote_config.h"
@@ -16,7 +19,11 @@
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
 #include "game/ui/game_panel.h"
+#include "game/ui/add_coin_text.h"
+#include "game/ui/button_shine.h"
+#include "game/ui/rotating_anim.h"
 #include "game/ui/upgrade_button.h"
+#include "engine/core/transform.h"
 #include "tests/game/kit/kit_test_support.h"
 #include "tests/support/recorder.h"
 
@@ -86,6 +93,72 @@ TEST_F(UpgradeShop, CoinPurchaseNeedsTheFullPrice) {
   EXPECT_EQ(Count(UpgradeButtons::kEventForCoins), 2);
   EXPECT_EQ(shop->lastUpgraded, UpgradesEnum::ENGINE);
   EXPECT_EQ(Text(kEngine, "Level"), "Level 1");
+  // The "LEVEL UP" label sits in the middle of the card, inside it.
+  AddCoinText* up = Button(kEngine)->GetComponentInChildren<AddCoinText>();
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->text->text(), "LEVEL UP");
+  EXPECT_FLOAT_EQ(up->text->rectTransform()->anchoredPosition().x, 0);
+  EXPECT_EQ(Text(kEngine, "LevelNumber"), "max " + std::to_string(Upgrades::MaxUpgradeLevel(Upgrades::kKeyEngine)))
+      << "the second line gives the cap, not the level again";
+}
+
+// The shop's shine round sweeps a highlight across each affordable card and gives it a turn;
+// cards the player cannot afford stay still.
+TEST_F(UpgradeShop, AffordableCardsShineAndTurnInTurn) {
+  Load();
+  Upgrades::SetCoins(Upgrades::Ins()->FuelCost() + 1);
+  Upgrades::SetEngineLevel(0);
+  shop->SetButtons();
+  ASSERT_FALSE(Button(kFuel)->inactive);
+  ASSERT_NE(Button(kFuel)->shine.get(), nullptr) << "the card carries its shine";
+  ASSERT_NE(Button(kFuel)->rotating.get(), nullptr) << "and its turn";
+  engine::Transform& beam = Button(kFuel)->shine->trans->gameObject().transform();
+  float minX = 1e9f, maxX = -1e9f, maxTurn = 0;
+  for (int i = 0; i < 180; ++i) {
+    testsupport::Frames(w, 1);
+    minX = std::min(minX, beam.localPosition().x);
+    maxX = std::max(maxX, beam.localPosition().x);
+    maxTurn = std::max(maxTurn, std::fabs(Button(kFuel)->transform().localRotation().eulerAngles().z - 0));
+  }
+  EXPECT_GT(maxX - minX, 300) << "the highlight swept across";
+  EXPECT_GT(maxTurn, 0.1f) << "the card turned";
+}
+
+// An unaffordable card greys its texts with its images; affordable again, they are white.
+TEST_F(UpgradeShop, AnInactiveCardGreysItsTexts) {
+  Load();
+  Upgrades::SetCoins(0);
+  shop->SetButtons();
+  int grey = -1;
+  for (int p = 0; p < 3; ++p)
+    if (Button(p)->inactive) grey = p;
+  ASSERT_GE(grey, 0) << "one card offers a video, the others are grey";
+  auto title = [&] {
+    return w.FindByPath(std::string(kShopPath) + "/" + Button(grey)->gameObject().name + "/Title")
+        ->GetComponent<engine::Text>()
+        ->color();
+  };
+  engine::math::Color c = title();
+  EXPECT_NEAR(c.r, c.g, 1e-4f);
+  EXPECT_NEAR(c.g, c.b, 1e-4f);
+  EXPECT_LT(c.r, 0.8f) << "white text on a grey card still reads as active";
+  // Every card that is off has the same grey face, whatever its own colour.
+  Upgrades::SetCoins(0);
+  UpgradeButtons::shared.CurrentGoldenFrame = UpgradesEnum::NONE;
+  for (auto& b : shop->buttons) b->byVideo = false;
+  for (auto& b : shop->buttons) b->RefreshButton();
+  const engine::math::Color face = Button(0)->GetComponent<engine::Image>()->color();
+  for (int p = 0; p < 3; ++p) {
+    ASSERT_TRUE(Button(p)->inactive) << p;
+    const engine::math::Color c = Button(p)->GetComponent<engine::Image>()->color();
+    EXPECT_TRUE(c.r == face.r && c.g == face.g && c.b == face.b) << p;
+  }
+  Upgrades::SetCoins(1e7f);
+  shop->SetButtons();
+  ASSERT_FALSE(Button(grey)->inactive);
+  c = title();
+  EXPECT_FLOAT_EQ(c.r, 1);
+  EXPECT_FLOAT_EQ(c.b, 1);
 }
 
 TEST_F(UpgradeShop, OneVideoOfferWhenNothingIsAffordableAndNotOnTheLastBought) {

@@ -155,18 +155,42 @@ TEST(GameManagerResults, BestProgressIsKeptOnlyWhenBeaten) {
   EXPECT_FLOAT_EQ(w.prefs().GetFloat("LevelBestProgress_6", -1), 0);
 }
 
-TEST(GameManagerResults, WinLogsTheChallengeTimeAgainstTheRunTime) {
-  engine::World w;
-  runtest::LogCapture log;
+// One level with a challenge time of 65 s, its run begun.
+void BeginTimedLevel(engine::World& w) {
   json record = runtest::Record("A", 1);
   record["bestTime"] = {60, 70};
   runtest::RegisterGame({{"levels", json::array({record})}}, {"A"});
   engine::SceneManager::LoadScene("Game");
   w.Step(kFrame);
   GameManager::Ins()->BeginGameplay();
+}
+
+TEST(GameManagerResults, WinLogsTheChallengeTimeAgainstTheRunTime) {
+  engine::World w;
+  runtest::LogCapture log(engine::Log::Level::Info);
+  BeginTimedLevel(w);
   GameManager::shared.timeFromStart = 67.25f;
   GameManager::Ins()->GameOver(true);
   EXPECT_TRUE(log.Has("Best time: 01:05:00, your time: 01:07:25")) << ::testing::PrintToString(log.lines);
+}
+
+TEST(GameManagerResults, EndsOfRunsAreInfoNotErrors) {
+  for (bool win : {true, false}) {
+    SCOPED_TRACE(win);
+    engine::World w;
+    BeginTimedLevel(w);
+    std::vector<std::pair<engine::Log::Level, std::string>> lines;
+    const int token = engine::Log::AddSink(
+        [&](engine::Log::Level l, const std::string& line) { lines.emplace_back(l, line); });
+    GameManager::Ins()->GameOver(win);
+    engine::Log::RemoveSink(token);
+    bool logged = false;
+    for (auto& [level, line] : lines) {
+      EXPECT_LT(level, engine::Log::Level::Warn) << line;
+      logged = logged || line.find(win ? "Best time" : "game over") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+  }
 }
 
 TEST(GameManagerResults, BestResultMarkerNeedsProgressStrictlyInsideTheRoad) {
@@ -316,6 +340,27 @@ TEST(GameManagerRestart, DeveloperStartReloadsTheLevelScene) {
   testsupport::Frames(w, 2, kFrame);
   EXPECT_EQ(runtest::ActiveScene(), "B");
   EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
+}
+
+TEST(GameManagerRestart, DeveloperStartOfATutorialSceneLetsTheTutorialAdvance) {
+  engine::World w;
+  runtest::RegisterGame({{"levels", runtest::Catalogue({{"T", 1}})}}, {});
+  engine::SceneManager::RegisterScene(
+      "T", {{"objects",
+             json::array({{{"name", "Level"},
+                           {"components", json::array({{{"type", "Level"}, {"tutorialSteps", 0}}})}}})}});
+  engine::SceneManager::LoadScene("T");
+  testsupport::Frames(w, 3, kFrame);
+  ASSERT_TRUE(LevelsManager::shared.loadFromLevel);
+  EXPECT_EQ(Tutorial::CurrStep(), TutorialSteps::FirstDrive);
+  Tutorial::SetCurrStep(TutorialSteps::BuyFuel);  // the first drive was done
+  for (int restart = 0; restart < 2; ++restart) {
+    ASSERT_NE(GameManager::Ins(), nullptr);
+    GameManager::Ins()->RestartGame(0);
+    testsupport::Frames(w, 4, kFrame);
+    EXPECT_EQ(runtest::ActiveScene(), "T");
+    EXPECT_EQ(Tutorial::CurrStep(), TutorialSteps::BuyFuel) << "restart " << restart;
+  }
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST_F(LevelTest, FallingZonesLoseOnceAndNeverAfterAWin) {
   EXPECT_FALSE(game::GameManager::shared.GameLose) << "a second passes first";
   testsupport::Frames(w, 40);
   EXPECT_TRUE(game::GameManager::shared.GameLose);
+  EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::Fell) << "a falling zone";
   EXPECT_TRUE(zoneA->fired());
 
   // A won run is not lost by a zone entered afterwards.
@@ -149,6 +150,22 @@ TEST_F(LevelTest, FinishWinsOnlyForTheTruckAndOnlyOnce) {
   EXPECT_TRUE(game::GameManager::shared.GameWin);
   int wins = game::GameManager::WinningsCounter();
   finish->OnTriggerEnter(*box);
+  EXPECT_EQ(game::GameManager::WinningsCounter(), wins);
+}
+
+TEST_F(LevelTest, ALostRunThatRollsIntoTheFinishStaysLost) {
+  Load(StraightLevel(500));
+  game::GameManager::SetFlag(game::GameManager::shared.GameStared, true);
+  game::GameManager::Ins()->GameOver(false);
+  ASSERT_TRUE(game::GameManager::shared.GameLose);
+  auto* truck = engine::GameObject::Create("truck");
+  truck->SetLayer(engine::layers::Vehicle);
+  auto* box = truck->AddComponent<engine::BoxCollider>();
+  const int wins = game::GameManager::WinningsCounter();
+  ASSERT_TRUE(game::GameManager::shared.GameLose);
+  game::Finish::Ins()->OnTriggerEnter(*box);
+  EXPECT_FALSE(game::GameManager::shared.GameWin);
+  EXPECT_TRUE(game::GameManager::shared.GameLose);
   EXPECT_EQ(game::GameManager::WinningsCounter(), wins);
 }
 

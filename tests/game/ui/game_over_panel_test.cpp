@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -81,10 +83,10 @@ bool ActiveAt(engine::World& w, const std::string& rel) {
 }
 
 // Ends the run through the flow controller, which shows the panel after its delay.
-GameOverPanel* EndRun(engine::World& w, bool win, float runCoins) {
+GameOverPanel* EndRun(engine::World& w, bool win, float runCoins, LoseReason reason = LoseReason::None) {
   GameManager::SetFlag(GameManager::shared.GameStared, true);
   Upgrades::shared.LevelCoins = runCoins;
-  GameManager::Ins()->GameOver(win);
+  GameManager::Ins()->GameOver(win, reason);
   Seconds(w, win ? 4.95 : 0.95);
   EXPECT_FALSE(GameOverPanel::shared.isShowedGameOver);
   Seconds(w, 0.1);  // shown 5 s after a win, 1 s after a loss
@@ -161,6 +163,13 @@ TEST(GameOverPanelReel, StopsOnTheDrawnMultiplierAfterTheMinimumSpin) {
     while (reel->anim && frames < 600) {
       w.Step(kFrame);
       ++frames;
+      // Only what is inside the reel's box shows: a label half out of it is already faded.
+      for (auto& t : reel->texts) {
+        const float y = t->transform().localPosition().y;
+        if (std::fabs(y) >= CoinsMultiplierLabel::kFadeHeight) {
+          EXPECT_EQ(t->color().a, 0) << y;
+        }
+      }
     }
     ASSERT_FALSE(reel->anim) << drawn;
     EXPECT_GE(frames * kFrame, CoinsMultiplierLabel::kMinSpin) << drawn;
@@ -168,6 +177,7 @@ TEST(GameOverPanelReel, StopsOnTheDrawnMultiplierAfterTheMinimumSpin) {
     Frames(w, 12);  // the last move settles
     EXPECT_NEAR(reel->texts[static_cast<std::size_t>(drawn - 3)]->transform().localPosition().y, 0, 1e-3)
         << drawn << " ends in the middle";
+    EXPECT_FLOAT_EQ(reel->texts[static_cast<std::size_t>(drawn - 3)]->color().a, 1) << "and shows in full";
   }
 }
 
@@ -213,6 +223,9 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
       return f.value("event", "") == "coins_counted" && f["coins"] == 40;
     }));
     EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel")->transform().localScale().x, 1, 1e-6);
+    EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel/getCoinsButton")->transform().localScale().x, 0.9,
+                1e-3)
+        << "the collect button rests smaller than the video button";
 
     if (c.challenge) {
       EXPECT_EQ(TextAt(w, "challangeModePanel/yourTimeText"), "your time: " + TimeFormat::Format(c.runTime));
@@ -224,6 +237,28 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
           << name << ": level index 3 is record id 8";
     }
     engine::Trace::sink.Remove(token);
+  }
+}
+
+// A lost run says why it ended under "LEVEL FAILED"; a win, or a loss without a reason, says nothing.
+TEST(GameOverPanelShow, ALostRunSaysWhyItEnded) {
+  struct Case {
+    bool win;
+    LoseReason reason;
+    const char* line;
+  };
+  for (Case c : {Case{false, LoseReason::OutOfFuel, "OUT OF FUEL"}, Case{false, LoseReason::Fell, "THE TRUCK FELL"},
+                 Case{false, LoseReason::OffRoad, "OFF THE ROAD"}, Case{false, LoseReason::Stalled, "THE TRUCK STALLED"},
+                 Case{false, LoseReason::None, nullptr}, Case{true, LoseReason::OutOfFuel, nullptr}}) {
+    SCOPED_TRACE(static_cast<int>(c.reason));
+    engine::World w;
+    LoadGame(w);
+    ASSERT_NE(EndRun(w, c.win, 10, c.reason), nullptr);
+    EXPECT_EQ(ActiveAt(w, "levelUncompleted"), !c.win);
+    EXPECT_EQ(ActiveAt(w, "loseReason"), c.line != nullptr);
+    if (c.line) {
+      EXPECT_EQ(TextAt(w, "loseReason"), c.line);
+    }
   }
 }
 

@@ -93,6 +93,14 @@ TEST(GameScene, StartScreenShowsAndTheFirstPressAnywhereStartsTheRun) {
   Frames(s.w, 15);
   EXPECT_TRUE(s.Active(std::string(kGP) + "/RestartButton"));
   EXPECT_TRUE(s.Active(std::string(kGP) + "/ProgressBar"));
+  // Both level numbers show during the run; only the end dot's fill waits for the finish.
+  for (const auto& [name, number] : {std::pair{"StartDot/Number", "1"}, std::pair{"EndNumber", "2"}}) {
+    engine::GameObject* g = s.At(std::string(kGP) + "/ProgressBar/" + name);
+    ASSERT_NE(g, nullptr) << name;
+    EXPECT_TRUE(g->activeInHierarchy()) << name;
+    EXPECT_EQ(g->GetComponent<engine::Text>()->text(), number) << name;
+  }
+  EXPECT_FALSE(s.Active(std::string(kGP) + "/ProgressBar/EndDot"));
   EXPECT_FALSE(s.Active(std::string(kGP) + "/SettingsButton"));
   EXPECT_EQ(s.At(std::string(kGP) + "/LevelsProgress"), nullptr) << "the strips go once shrunk";
 
@@ -435,6 +443,21 @@ TEST(UpdateProgress, ACompletedRowPaysTheBonusIntoTheWallet) {
   EXPECT_FALSE(up->full);
   Frames(s.w, 120);
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 320);
+
+  // A grant of five levels from 3 to 8 passes the row at 5 and pays its bonus.
+  up->SetProgress(300, 8, nullptr, true, 5);
+  Frames(s.w, 40);
+  EXPECT_FLOAT_EQ(Upgrades::Coins(), 620);
+}
+
+TEST(UpdateProgress, RowsCompletedByARise) {
+  struct Case {
+    int level, gained, rows;
+  };
+  for (Case c : {Case{5, 1, 1}, Case{6, 1, 0}, Case{8, 5, 1}, Case{10, 5, 1}, Case{9, 5, 1}, Case{4, 4, 0},
+                 Case{12, 10, 2}, Case{0, 1, 0}, Case{3, 5, 0}}) {
+    EXPECT_EQ(UpdateProgress::RowsCompleted(c.level, c.gained, 5), c.rows) << c.level << " +" << c.gained;
+  }
 }
 
 }  // namespace

@@ -322,6 +322,24 @@ TEST_F(MainScene, RateMeKeysAcrossShowLaterCloseAndReturnFromStore) {
   EXPECT_FALSE(RateMe::ShouldShow());
 }
 
+// A player at level 12 with 12 wins: "Later" goes back to the game panel, which must not offer the
+// reminder straight away; the next won run may.
+TEST_F(MainScene, RateMeLaterWaitsForTheNextWin) {
+  FirebaseRemoteConfig::SetOverride(RateMe::kRemoteShowTillVersion, "99.0.0");
+  Upgrades::SetLevel(12);
+  GameManager::SetWinningsCounter(12);
+  GameManager::shared.LastGameWon = true;
+  ASSERT_TRUE(RateMe::TryShowRateMe());
+  Seconds(w, 0.5);
+  ASSERT_TRUE(Active(w, "UI/rate me")) << "the first offer";
+  ASSERT_TRUE(Click(w, "UI/rate me/container/laterButton"));
+  Seconds(w, 1);
+  EXPECT_FALSE(Active(w, "UI/rate me")) << "later came at once";
+  EXPECT_FALSE(RateMe::ShouldShow());
+  GameManager::SetWinningsCounter(13);
+  EXPECT_TRUE(RateMe::ShouldShow()) << "a won run later the reminder may come";
+}
+
 TEST_F(MainScene, RateMeCloseButtonEndsOffers) {
   Rate()->Show();
   Seconds(w, 0.3);

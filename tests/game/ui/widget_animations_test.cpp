@@ -261,6 +261,30 @@ TEST(ButtonScaleAnim, ShrinksWhileHeldAndPassesThePressOn) {
   EXPECT_FALSE(b->pointerDown) << "a press does not survive re-enabling";
 }
 
+// A button that rests at 0.9 (the collect button) shrinks from there and springs back to 0.9; while
+// nobody presses it the scale is left to its show tween.
+TEST(ButtonScaleAnim, SpringsBackToItsRestingScaleAndLeavesTweensAlone) {
+  for (float rest : {1.0f, 0.9f}) {
+    SCOPED_TRACE(rest);
+    engine::World w;
+    auto* g = engine::GameObject::Create("button", true);
+    auto* b = g->AddComponent<ButtonScaleAnim>();
+    g->transform().SetLocalScale({rest, rest, rest});
+    Frames(w, 30);
+    EXPECT_NEAR(ScaleX(g), rest, 1e-4f) << "untouched at rest";
+    engine::PointerEventData data;
+    b->OnPointerDown(data);
+    Frames(w, 30);
+    EXPECT_NEAR(ScaleX(g), rest * ButtonScaleAnim::kPressedScale, 1e-3f);
+    b->OnPointerUp(data);
+    Frames(w, 30);
+    EXPECT_NEAR(ScaleX(g), rest, 1e-3f);
+    g->transform().SetLocalScale({0.5f, 0.5f, 0.5f});  // a tween's frame
+    Frames(w, 5);
+    EXPECT_FLOAT_EQ(ScaleX(g), 0.5f);
+  }
+}
+
 TEST(AnimExten, MoveOutSlidesOffLeftAndScaleUpGrowsFromZero) {
   engine::World w;
   auto* g = engine::GameObject::Create("shop", true);

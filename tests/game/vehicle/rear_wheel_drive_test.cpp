@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/progression/upgrades.h"
@@ -63,16 +64,24 @@ TEST_F(DriveRun, SlopeHelpAndHoldingTorqueFollowTheTiltAndTheEngine) {
   RunFor(w, 0.5f);
   d.vehicle->startPosition = {0, 0, -1000};  // out of the start push
   const float minTorque = Upgrades::MinTorque();
+  // Released on a climb the hold is a brake on the standing truck, never a drive; a dry tank
+  // holds nothing.
   struct Case {
     bool force;
-    float angleX, speed, factor, torque;
+    float angleX, speed, factor, torque, brake, fuel = 10, climb = 0;  // climb: m/s along the nose
   };
-  for (Case c : {Case{true, -45, 10, 0, 2500}, Case{true, -60, 10, 0, 2500}, Case{true, -45, 10, 1, 1500},
-                 Case{true, -22.5f, 10, 0, 1750}, Case{true, 0, 10, 0, 1000}, Case{true, 10, 10, 0, 1000},
-                 Case{false, -30, 10, 0, minTorque * 2}, Case{false, -30, 40, 0, 0}, Case{false, 0, 10, 0, 0},
-                 Case{false, 10, 10, 0, 0}}) {
+  for (Case c : {Case{true, -45, 10, 0, 2500, 0}, Case{true, -60, 10, 0, 2500, 0},
+                 Case{true, -45, 10, 1, 1500, 0}, Case{true, -22.5f, 10, 0, 1750, 0},
+                 Case{true, 0, 10, 0, 1000, 0}, Case{true, 10, 10, 0, 1000, 0},
+                 Case{false, -30, 10, 0, 0, minTorque * 2}, Case{false, -30, 40, 0, 0, 0},
+                 Case{false, 0, 10, 0, 0, 0}, Case{false, 10, 10, 0, 0, 0},
+                 Case{false, -30, 10, 0, 0, 0, 0}, Case{false, -30, 10, 0, 0, 0, 10, 2}}) {
+    Upgrades::SetCurrentFuel(c.fuel);
+    d.body->SetVelocity(d.truck->transform().forward() * c.climb);
     EXPECT_NEAR(StepTorque(c.force, c.angleX, c.speed, c.factor), c.torque, 0.5f)
         << c.force << " " << c.angleX << " " << c.speed << " " << c.factor;
+    EXPECT_NEAR(d.drive->currentBrake(), c.brake, 0.5f)
+        << c.force << " " << c.angleX << " " << c.speed << " " << c.fuel;
   }
 }
 
@@ -98,6 +107,17 @@ TEST_F(DriveRun, StartPushDoublesInTheNextStage) {
   RunFor(w, 0.1f);
   EXPECT_FLOAT_EQ(RearWheelDrive::shared.nextGameLoopTorqueMul, 2);
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 8000);
+
+  // Replaying a first-pass level later in the same process gives the first-pass push again.
+  Upgrades::SetLevel(0);
+  d = Load(w, "Truck0");
+  ASSERT_NE(d.vehicle, nullptr);
+  Begin();
+  RunFor(w, 0.3f);
+  Hold(w, true);
+  RunFor(w, 0.1f);
+  EXPECT_FLOAT_EQ(RearWheelDrive::shared.nextGameLoopTorqueMul, 1);
+  EXPECT_FLOAT_EQ(d.drive->currentTorque(), 4000);
 }
 
 TEST_F(DriveRun, ProgressNeverGoesBackWhenTheTruckIsPushedBack) {
@@ -143,6 +163,15 @@ TEST_F(DriveRun, AfterAWinTheTruckRollsOutAndStopsAtTheFinishTarget) {
 
 // Tuning: what a player with no upgrades meets.
 
+// Truck0 on a test road, the run begun.
+Drive StartOnRoad(engine::World& w, const json& level) {
+  engine::SceneManager::RegisterScene("L", level);
+  RegisterGame("L");
+  Drive d = Load(w, "Truck0");
+  Begin();
+  return d;
+}
+
 TEST(DriveTuning, HoldingFromTheStartOfTheFirstLevelReachesTheFinishWithEveryTruck) {
   for (const char* truck : {"Truck0", "Truck1", "Truck2", "Truck3", "Truck1000"}) {
     SCOPED_TRACE(truck);
@@ -151,12 +180,12 @@ TEST(DriveTuning, HoldingFromTheStartOfTheFirstLevelReachesTheFinishWithEveryTru
     Drive d = Load(w, truck);
     ASSERT_NE(d.vehicle, nullptr);
     Begin();
+    // A tank for the whole road: a dry tank loses the run (see below), and the road is what is
+    // tried here.
+    Upgrades::SetCurrentFuel(100);
     Hold(w, true);
     RunFor(w, 90, [] { return GameManager::shared.GameWin || GameManager::shared.GameLose; });
-    // A loss counts only when the tank ran dry within the last tenth of the road.
-    const float end = game::Level::Ins()->endP;
-    EXPECT_TRUE(GameManager::shared.GameWin || RearWheelDrive::shared.progress > end * 0.9f)
-        << RearWheelDrive::shared.progress;
+    EXPECT_TRUE(GameManager::shared.GameWin) << RearWheelDrive::shared.progress;
     EXPECT_GT(d.truck->transform().up().y, 0.8f) << "on its wheels after the crests";
   }
 }
@@ -184,10 +213,7 @@ TEST(DriveTuning, OnASteepHillAWeakEngineStallsAndAStrongOneClimbs) {
 
 TEST(DriveTuning, ReleasingOnASlopeHoldsTheTruck) {
   engine::World w;
-  engine::SceneManager::RegisterScene("L", RoadLevel(40, 20, 200, 100));
-  RegisterGame("L");
-  Drive d = Load(w, "Truck0");
-  Begin();
+  Drive d = StartOnRoad(w, RoadLevel(40, 20, 200, 100));
   Upgrades::SetCurrentFuel(100);
   Hold(w, true);
   RunFor(w, 60, [&] { return d.truck->transform().position().y > 30; });
@@ -201,12 +227,96 @@ TEST(DriveTuning, ReleasingOnASlopeHoldsTheTruck) {
   EXPECT_FALSE(GameManager::shared.GameLose);
 }
 
+// The shipped truck on a shipped level, released after three and a half seconds of throttle: it
+// coasts over the first crests and stops at the foot of the long climb. With fuel left the hold
+// keeps it there; dry, it rolls back and the run is lost at once. It never creeps up the hill.
+TEST(DriveTuning, ReleasedOnARealClimbTheTruckNeverCreepsUphill) {
+  for (bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry" : "fuel left");
+    engine::World w;
+    RegisterGame("Level_010");
+    Drive d = Load(w, "Truck0");
+    ASSERT_NE(d.vehicle, nullptr);
+    Begin();
+    Upgrades::SetCurrentFuel(100);
+    Hold(w, true);
+    RunFor(w, 3);
+    if (dry) Upgrades::SetCurrentFuel(0);
+    RunFor(w, 0.5f);
+    Hold(w, false);
+    // Rest: below 1 km/h. From the first rest on, the truck may not gain road.
+    float restZ = -1, topZ = 0, restFor = 0;
+    RunFor(w, 30, [&] {
+      const float z = d.truck->transform().position().z;
+      if (restZ < 0 && Vehicle::shared.speed < 1) restZ = z;
+      if (restZ >= 0) topZ = std::max(topZ, z);
+      if (Lost()) return true;
+      restFor = Vehicle::shared.speed < 1 ? restFor + 1.0f / 60 : 0;
+      return !dry && restFor >= 2;  // standing still too long loses too; two seconds show the hold
+    });
+    ASSERT_GE(restZ, 0) << "came to rest";
+    EXPECT_LT(Vehicle::shared.angleX, -1) << "on the climb: climbing reads a negative pitch";
+    EXPECT_LT(topZ - restZ, 0.3f) << "crept up the hill";
+    const float back = topZ - d.truck->transform().position().z;
+    if (dry) {
+      EXPECT_TRUE(Lost()) << "a dry truck on a climb rolls back";
+      EXPECT_LT(back, 0.3f) << "the roll back ends the run as it starts";
+    } else {
+      EXPECT_FALSE(Lost());
+      EXPECT_GE(restFor, 2);
+      EXPECT_LT(back, 0.3f) << "rolled back";
+    }
+  }
+}
+
+// Running dry costs the run where the road is not downhill from there: the dead engine and the
+// loaded tyres stop the truck well short of the finish.
+TEST(DriveTuning, ADryTankStopsTheTruckShortOfTheFinish) {
+  struct Case {
+    const char* level;
+    float fuel;
+  };
+  for (Case c : {Case{"Level_001", 13}, Case{"Level_008", 10}}) {
+    SCOPED_TRACE(c.level);
+    engine::World w;
+    RegisterGame(c.level);
+    Drive d = Load(w, "Truck0");
+    ASSERT_NE(d.vehicle, nullptr);
+    Begin();
+    Upgrades::SetCurrentFuel(c.fuel);
+    Hold(w, true);
+    RunFor(w, 40, [] { return Upgrades::CurrentFuel() <= 0 || GameManager::shared.GameWin; });
+    ASSERT_FALSE(GameManager::shared.GameWin);
+    const float dryAt = RearWheelDrive::shared.progress;
+    const Vector3 at = d.truck->transform().position();
+    RunFor(w, 60, [] { return GameManager::shared.GameWin || GameManager::shared.GameLose; });
+    EXPECT_TRUE(GameManager::shared.GameLose);
+    const Vector3 end = d.truck->transform().position();
+    EXPECT_LT(std::hypot(end.x - at.x, end.z - at.z), 200) << "coasted from progress " << dryAt;
+    EXPECT_GE(Upgrades::CurrentFuel(), 0) << "the stored tank is never negative";
+  }
+}
+
+// A wheel that lands deep in the road (the far lip of a jump made by a hair) steps up onto it; it
+// does not fling the truck into the air.
+TEST(DriveTuning, AWheelLandingDeepInTheRoadDoesNotLaunchTheTruck) {
+  engine::World w;
+  Drive d = StartOnRoad(w, RoadLevel(400, 0, 0, 0));
+  RunFor(w, 1);
+  Teleport(d, {0, -0.6f, 0});
+  float up = 0, top = 0;
+  RunFor(w, 1.5f, [&] {
+    up = std::max(up, d.body->velocity().y);
+    top = std::max(top, d.truck->transform().position().y);
+    return false;
+  });
+  EXPECT_LT(up, 3.5f) << "m/s up out of the overlap";
+  EXPECT_LT(top, 1) << "m above the road";
+}
+
 TEST(DriveTuning, AJumpLandsOnTheWheels) {
   engine::World w;
-  engine::SceneManager::RegisterScene("L", RoadLevel(400, 0, 0, 0));
-  RegisterGame("L");
-  Drive d = Load(w, "Truck0");
-  Begin();
+  Drive d = StartOnRoad(w, RoadLevel(400, 0, 0, 0));
   Hold(w, true);
   RunFor(w, 4);
   Teleport(d, {0, 4, 0});  // off a 4 m lip at speed
@@ -244,7 +354,8 @@ TEST(DriveTutorial, FirstDriveBoostsTheThrottleAndCutsItNearTheFinish) {
   };
   EXPECT_NEAR(torqueAt(100, true, 0), 1500, 0.5f);
   EXPECT_NEAR(torqueAt(20, true, 0), 0, 0.5f) << "no throttle within 35 m of the finish";
-  EXPECT_NEAR(torqueAt(20, false, -30), Upgrades::MinTorque() * 2, 0.5f) << "the slope hold still acts";
+  EXPECT_NEAR(torqueAt(20, false, -30), 0, 0.5f);
+  EXPECT_NEAR(d.drive->currentBrake(), Upgrades::MinTorque() * 2, 0.5f) << "the slope hold still acts";
 }
 
 }  // namespace

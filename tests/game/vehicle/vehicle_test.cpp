@@ -10,6 +10,7 @@
 #include "game/progression/upgrades.h"
 #include "game/run/finish.h"
 #include "game/run/game_manager.h"
+#include "game/run/level.h"
 #include "game/run/tutorial.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 
@@ -75,17 +76,50 @@ TEST_F(VehicleRun, AFlightPaysOnlyAfterThreeSecondsOfRunAndAtMostTenTimes) {
   EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle), 0) << "touching down resets the combo";
 }
 
+// Air time pays only above the road: a truck flung beside it or falling below it is not jumping.
+TEST(VehicleFlyingCoins, OnlyAirAboveTheRoadCounts) {
+  struct Case {
+    const char* what;
+    Vector3 jump;
+    bool counts;
+  };
+  for (Case c : {Case{"above the road", {0, 150, 0}, true}, Case{"beside the road", {7, 150, 0}, false},
+                 Case{"below the road", {0, -20, 0}, false}}) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    Drive d = DriveOnFlatRoad(w);
+    RunFor(w, 2.6f);  // past the first three seconds of the run
+    Teleport(d, c.jump);
+    RunFor(w, 1.0f, Lost);
+    EXPECT_EQ(game::VehicleInspector::flyingCombo(*d.vehicle) > 0, c.counts);
+  }
+}
+
+// A run's air coins never pass what driving its whole road pays (a 150 m fall would pay 5,500).
+TEST(VehicleFlyingCoins, ARunsAirCoinsStopAtTheRoadsCoins) {
+  struct Case {
+    int k;
+    float paid, cap, coins;
+  };
+  for (Case c : {Case{1, 0, 1400, 100}, Case{5, 1000, 1400, 400}, Case{6, 1400, 1400, 0},
+                 Case{10, 0, 5000, 1000}, Case{3, 2000, 1400, 0}}) {
+    EXPECT_FLOAT_EQ(Vehicle::FlyingPayment(c.k, 0, c.paid, c.cap), c.coins) << c.k << " " << c.paid;
+  }
+}
+
 TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
   struct Case {
     Vector3 jump;
     float coins, distance;
     bool lose;
+    game::LoseReason reason = game::LoseReason::None;
   };
-  // 10 m along the road pays 2 coins a metre (no upgrade); 6 m beside it nothing; beyond 50 m,
-  // or between 5 and 50 m and far below the lowest road point, the run is lost.
-  for (Case c :
-       {Case{{0, 0, 10}, 20, 10, false}, Case{{6, 0, 10}, 0, 0, false}, Case{{49, 0, 0}, 0, 0, false},
-        Case{{51, 0, 0}, 0, 0, true}, Case{{20, -51, 0}, 0, 0, true}}) {
+  // 10 m along the road pays 2 coins a metre (no upgrade); 6 m beside it nothing; beyond 50 m
+  // (off the road), or between 5 and 50 m and far below the lowest road point (fell), the run is
+  // lost.
+  for (Case c : {Case{{0, 0, 10}, 20, 10, false}, Case{{6, 0, 10}, 0, 0, false}, Case{{49, 0, 0}, 0, 0, false},
+                 Case{{51, 0, 0}, 0, 0, true, game::LoseReason::OffRoad},
+                 Case{{20, -51, 0}, 0, 0, true, game::LoseReason::Fell}}) {
     SCOPED_TRACE(c.jump.x);
     engine::World w;
     Drive d = DriveOnFlatRoad(w);
@@ -97,16 +131,18 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
     EXPECT_NEAR(Vehicle::shared.totalDistance - dist0, c.distance, 0.15f);
     RunFor(w, 0.3f);
     EXPECT_EQ(Lost(), c.lose);
+    EXPECT_EQ(game::RunEndReason::Get(), c.reason);
   }
 }
 
-TEST_F(VehicleRun, HoldingBurnsAUnitASecondAndKeepsGoingBelowEmpty) {
+TEST_F(VehicleRun, HoldingBurnsAUnitASecondAndStopsAtEmpty) {
   StartRun();
   struct Case {
     float fuel, after;
     bool force;
   };
-  for (Case c : {Case{13, 10, true}, Case{1, -2, false}}) {
+  // The stored tank never goes below empty, however long the player holds on.
+  for (Case c : {Case{13, 10, true}, Case{1, 0, false}}) {
     Upgrades::SetCurrentFuel(c.fuel);
     Hold(w, true);
     RunFor(w, 3);
@@ -128,6 +164,7 @@ TEST_F(VehicleRun, EmptyTankLosesAfterThreeSecondsStanding) {
   EXPECT_TRUE(Lost());
   EXPECT_GT(t, 2.9f);
   EXPECT_LT(t, 3.3f);
+  EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::OutOfFuel);
 }
 
 TEST_F(VehicleRun, RollingBackWithAnEmptyTankLosesUnlessATriggerBlocksIt) {
@@ -184,6 +221,7 @@ TEST_F(VehicleRun, FourMissedRoadChecksLoseUnlessThePlayerPresses) {
     if (!pressing) {
       EXPECT_GT(t, 2.9f);
       EXPECT_LT(t, 4.1f);
+      EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::OffRoad);
     }
   }
 }
@@ -202,6 +240,7 @@ TEST_F(VehicleRun, NoProgressLosesAfterAWindowAndSixSecondsAndARefillStartsAfres
   EXPECT_TRUE(Lost());
   EXPECT_GT(t, 10.9f) << "a full 5 s window, then 6 s below 10 m";
   EXPECT_LT(t, 11.2f);
+  EXPECT_EQ(game::RunEndReason::Get(), game::LoseReason::Stalled) << "fuel left: a stall";
 }
 
 TEST_F(VehicleRun, FreezingHoldsTheTruckAndReleasingGivesItsSpeedBack) {
