@@ -162,6 +162,7 @@ void GameOverPanel::Show() {
   ShowRunCoins();
   ShowOutcome();
   if (Tutorial::IsTutorial()) AdvanceTutorial();
+  ShowLoseReason();
   SetShown(getCoinsButton.get(), false);
   StartCoroutine(ShowCoro());
   if (GameManager::OpenWorldChallenge()) ShowChallengeResult();
@@ -223,7 +224,6 @@ void GameOverPanel::AdvanceTutorial() {
       Tutorial::SetCurrStep(TutorialSteps::End);
     }
   }
-  ShowLoseReason();
 }
 
 void GameOverPanel::ShowLoseReason() {

@@ -464,9 +464,10 @@ TEST_F(SimEndToEnd, ACityRunMeetsTrafficAndPaysForHits) {
 TEST_F(SimEndToEnd, ALostRunLeavesTheBestResultMarkerForTheNextRun) {
   const std::string first = R"([{"when": "state GameLose", "delay": 0.5, "read": "BestResultMarker/text"},
                                 {"when": "state GameLose", "delay": 0.5, "read": "Truck0"}])";
-  // Without upgrades the tank runs dry well past the middle of the level.
-  Trace lost = Run(
-      {"--pref", kCityLevel, "--pref", "TutorialSteps=4", "--hold", "--seconds", "45", "--trace", "state,prefs"}, first);
+  // With a small fuel upgrade the tank runs dry well past the middle of the level.
+  Trace lost = Run({"--pref", kCityLevel, "--pref", "TutorialSteps=4", "--pref", "Prefs_FuelLevel=10", "--hold",
+                    "--seconds", "45", "--trace", "state,prefs"},
+                   first);
   ASSERT_EQ(lost.code, 0) << lost.err;
   ASSERT_TRUE(lost.State("GameLose")) << "the run must be lost";
   const double best = lost.Summary()["progress"].get<double>();
