@@ -25,8 +25,8 @@ void BM_FrameWith1000Components(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) world.Step(1.0 / 60);
   std::uint64_t before = bench::AllocationCount();
   for (auto _ : state) world.Step(1.0 / 60);
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) /
+                                                      static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_FrameWith1000Components);
 

@@ -121,14 +121,19 @@ void BM_GameFrameTraffic(benchmark::State& state) {
       const engine::math::Vector3 p = level->spline.GetPoint(t) + right * -2.6f;
       waypoints.push_back({{"name", std::to_string(i)}, {"transform", {{"position", {p.x, p.y, p.z}}}}});
     }
-    engine::Resources::Register(
-        "Bench/Traffic",
-        {{"name", "bench traffic"},
-         {"components",
-          {{{"type", "Traffic"}, {"wayPointsParent", "bench traffic/waypoints"}, {"automaticllyStart", true},
-            {"initAmoutOfVehicles", cars}, {"maxVehicles", cars}, {"onlyInit", true}, {"minP", 0.02f}, {"maxP", 0.98f},
-            {"maxSpeed", 6}}}},
-         {"children", {{{"name", "waypoints"}, {"children", waypoints}}}}});
+    engine::Resources::Register("Bench/Traffic",
+                                {{"name", "bench traffic"},
+                                 {"components",
+                                  {{{"type", "Traffic"},
+                                    {"wayPointsParent", "bench traffic/waypoints"},
+                                    {"automaticllyStart", true},
+                                    {"initAmoutOfVehicles", cars},
+                                    {"maxVehicles", cars},
+                                    {"onlyInit", true},
+                                    {"minP", 0.02f},
+                                    {"maxP", 0.98f},
+                                    {"maxSpeed", 6}}}},
+                                 {"children", {{{"name", "waypoints"}, {"children", waypoints}}}}});
     engine::Instantiate(engine::TemplateRef{"Bench/Traffic"});
   }
   world->input().SetSourceHeld(kFinger, true);
@@ -142,7 +147,12 @@ void BM_GameFrameTraffic(benchmark::State& state) {
   state.counters["cars"] = alive;
 }
 // 300 frames: five seconds, short of the finish and of the first cars' path end.
-BENCHMARK(BM_GameFrameTraffic)->ArgName("cars")->Arg(0)->Arg(10)->Arg(50)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameTraffic)
+    ->ArgName("cars")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(50)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

@@ -67,7 +67,8 @@ class RoadScene {
     vehicles_.push_back(trailer);
     for (int i = 0; i < cars; ++i) {
       float x = (i % 2 == 0) ? -4.0f : 4.0f;
-      vehicles_.push_back(MakeVehicle("Car", {x, 0, 20.0f + 15.0f * (i / 2)}, 1000, engine::layers::Traffic, 4, 2));
+      vehicles_.push_back(
+          MakeVehicle("Car", {x, 0, 20.0f + 15.0f * (i / 2)}, 1000, engine::layers::Traffic, 4, 2));
     }
     for (auto& v : vehicles_)
       for (auto* w : v.wheels) w->motorTorque = 150;

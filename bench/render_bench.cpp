@@ -53,8 +53,9 @@ void OverlayVertices(benchmark::State& state) {
   }
   engine::UiDrawList list;
   for (int i = 0; i < 60; ++i) {
-    list.AddQuad({static_cast<float>(i * 10), 20, 120, 60}, {1, 1, 1, 1}, {},
-                 {i % 3 == 0 ? engine::QuadFillMethod::Radial360 : engine::QuadFillMethod::None, 0.6f, 2, true});
+    list.AddQuad(
+        {static_cast<float>(i * 10), 20, 120, 60}, {1, 1, 1, 1}, {},
+        {i % 3 == 0 ? engine::QuadFillMethod::Radial360 : engine::QuadFillMethod::None, 0.6f, 2, true});
   }
   for (int i = 0; i < 15; ++i)
     list.AddText({20, static_cast<float>(i * 40), 600, 40}, "Level 12 · 3,450 coins · Ξεκλείδωμα", 32,

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
-  if (auto values = game::KitConfiguration::Parse(std::string(reinterpret_cast<const char*>(data), size), error)) {
+  if (auto values =
+          game::KitConfiguration::Parse(std::string(reinterpret_cast<const char*>(data), size), error)) {
     game::KitConfiguration::IsTrue(*values, "enabled");
     game::KitConfiguration::Get(*values, "key");
   }

@@ -14,15 +14,9 @@
 #include <vector>
 
 #include "app/command_registry.h"
-#include "app/sim/object_path.h"
 #include "app/play/play_session.h"
 #include "app/play/sdl_window.h"
-#include "engine/content/scene_manager.h"
-#include "engine/log/log.h"
-#include "engine/core/world.h"
-#include "engine/render/gl_backend.h"
-#include "engine/render/quality_levels.h"
-#include "engine/render/renderer.h"
+#include "app/sim/object_path.h"
 #include "engine/audio/audio.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
@@ -32,6 +26,7 @@
 #include "engine/platform/http_client.h"
 #include "engine/platform/platform.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/quality_levels.h"
 #include "engine/render/renderer.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
@@ -159,8 +154,9 @@ int Run(const PlayOptions& o) {
   // A second game on the same folder plays with the saved values and saves nothing over them.
   engine::DataFolderLock lock(dataDir);
   const std::string storeFile = engine::Prefs::DefaultFileIn(dataDir);
-  wo.prefs = lock.state() == engine::DataFolderLock::State::HeldElsewhere ? engine::Prefs::OpenReadOnly(storeFile)
-                                                                            : engine::Prefs::OpenFile(storeFile);
+  wo.prefs = lock.state() == engine::DataFolderLock::State::HeldElsewhere
+                 ? engine::Prefs::OpenReadOnly(storeFile)
+                 : engine::Prefs::OpenFile(storeFile);
   engine::World world(std::move(wo));
   world.application().persistentDataPath = dataDir;
   world.application().desktopWindow = true;
@@ -169,7 +165,8 @@ int Run(const PlayOptions& o) {
   world.Get<engine::Audio>().OpenDevice();
   world.Get<engine::Analytics>().AddDefaultBackends(dataDir, o.analyticsUrl);
   game::KitLaunchOptions kit;
-  kit.remoteConfig = o.remoteConfig.empty() ? world.contentDir() + "/config/remote_config.json" : o.remoteConfig;
+  kit.remoteConfig =
+      o.remoteConfig.empty() ? world.contentDir() + "/config/remote_config.json" : o.remoteConfig;
   kit.remote = remote;
   kit.interactiveAds = !scripted;
   // Screenshots and benchmarks show the game, not the notice. Their answer holds for the run only
@@ -233,8 +230,8 @@ int Run(const PlayOptions& o) {
     // still works and ends the override.
     world.quality().forcedLevel = o.quality;
     engine::QualityLevels::Apply(world.quality(), o.quality);
-    engine::Log::Info("quality: --quality {} ({}) wins over the stored setting (step {}) for this run", o.quality,
-                      engine::QualityLevels::Name(o.quality), game::SettingsPanel::Quality());
+    engine::Log::Info("quality: --quality {} ({}) wins over the stored setting (step {}) for this run",
+                      o.quality, engine::QualityLevels::Name(o.quality), game::SettingsPanel::Quality());
   }
 
   // Bad content (a scene or template that does not load, a level without a playable road) is
@@ -255,7 +252,8 @@ int Run(const PlayOptions& o) {
     const float w = static_cast<float>(world.screen().width), h = static_cast<float>(world.screen().height);
     const engine::Rect band{0, h - 90, w, 90};
     r.ui().AddQuad(band, {0.55f, 0.08f, 0.06f, 0.92f});
-    r.ui().AddText({20, h - 85, w - 40, 80}, contentProblem, 22, {1, 1, 1, 1}, engine::TextAnchor::MiddleLeft);
+    r.ui().AddText({20, h - 85, w - 40, 80}, contentProblem, 22, {1, 1, 1, 1},
+                   engine::TextAnchor::MiddleLeft);
   });
   struct RemoveBanner {
     engine::Renderer& r;
@@ -286,13 +284,15 @@ int Run(const PlayOptions& o) {
     const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     const int level = world.quality().level;
     std::printf(
-        "bench quality %d (%s), %dx%d, shadows %s %d, msaa %d: median %.2f ms, p99 %.2f ms, CPU %.2f ms/frame, "
+        "bench quality %d (%s), %dx%d, shadows %s %d, msaa %d: median %.2f ms, p99 %.2f ms, CPU %.2f "
+        "ms/frame, "
         "peak RSS %.0f MB over %zu frames\n",
         level, engine::QualityLevels::Name(level), window.drawableWidth(), window.drawableHeight(),
         world.quality().shadows ? "on" : "off", gl->shadowMapSize(), gl->msaaSamples(), Percentile(ms, 0.5),
         Percentile(ms, 0.99), cpu, PeakRssMb(), ms.size());
-    engine::Log::Info("bench quality {}: median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} ms/frame, peak RSS {:.0f} MB",
-                      level, Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb());
+    engine::Log::Info(
+        "bench quality {}: median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} ms/frame, peak RSS {:.0f} MB", level,
+        Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb());
     world.Quit();
     return 0;
   }
@@ -379,8 +379,10 @@ int Main(int argc, char** argv) {
   cli.add_option("--remote", o.remote, "remote configuration value KEY=VALUE (repeatable)")
       ->allow_extra_args(false);
   cli.add_option("--remote-config", o.remoteConfig,
-                 "remote configuration JSON file or http(s) URL (default: the shipped content/config/remote_config.json)");
-  cli.add_option("--analytics-url", o.analyticsUrl, "HTTP collector that accepted analytics events are posted to");
+                 "remote configuration JSON file or http(s) URL (default: the shipped "
+                 "content/config/remote_config.json)");
+  cli.add_option("--analytics-url", o.analyticsUrl,
+                 "HTTP collector that accepted analytics events are posted to");
   auto* shot =
       cli.add_option("--screenshot", o.screenshot, "write the frame as PNG after --frames frames and exit");
   cli.add_option("--frames", o.frames, "frames to run before the screenshot")
@@ -390,9 +392,11 @@ int Main(int argc, char** argv) {
                  "time this many frames of a driving run at 1280x720 at the --quality level and exit")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
-  cli.add_option("--quality", o.quality, "quality level for this run, over the stored setting: 0 low, 1 medium, 2 high")
+  cli.add_option("--quality", o.quality,
+                 "quality level for this run, over the stored setting: 0 low, 1 medium, 2 high")
       ->check(CLI::Range(0, 2));
-  cli.add_option("--click", o.clicks, "press an object (a sim script path) after a frame, FRAME:PATH (repeatable)")
+  cli.add_option("--click", o.clicks,
+                 "press an object (a sim script path) after a frame, FRAME:PATH (repeatable)")
       ->allow_extra_args(false);
   cli.add_flag("--hold", o.hold, "hold throttle from 1 s on (demos and screenshots)");
   cli.add_flag("--overlay", o.overlay, "show the frame-time overlay from the start (F3 toggles)");

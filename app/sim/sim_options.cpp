@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/platform/http_client.h"
 #include "game/progression/challenge_mode_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/run/levels_manager.h"
-#include "engine/platform/http_client.h"
 
 namespace app {
 
@@ -53,17 +53,21 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
   std::string trace;
   cli.add_option("--data-dir", out.dataDir, "data folder (default: a fresh temporary one)");
   cli.add_option("--scene", out.scene, "scene to start (default Game)");
-  cli.add_option("--seconds", out.seconds, "game seconds to run (default 60)")->check(CLI::Range(0.0, 86400.0));
-  cli.add_option("--fps", out.fps, "frames per second of the virtual clock (default 60)")->check(CLI::Range(1, 1000));
+  cli.add_option("--seconds", out.seconds, "game seconds to run (default 60)")
+      ->check(CLI::Range(0.0, 86400.0));
+  cli.add_option("--fps", out.fps, "frames per second of the virtual clock (default 60)")
+      ->check(CLI::Range(1, 1000));
   cli.add_option("--script", out.scriptPath, "JSON script file, or - for standard input");
   cli.add_flag("--hold", out.hold, "hold throttle from 1 s to the end");
   cli.add_option("--remote", remote, "remote parameter KEY=VALUE (repeatable)");
   cli.add_option("--remote-config", out.remoteConfig, "remote configuration JSON file or URL");
-  cli.add_option("--analytics-url", out.analyticsUrl, "HTTP collector that accepted analytics events are posted to");
+  cli.add_option("--analytics-url", out.analyticsUrl,
+                 "HTTP collector that accepted analytics events are posted to");
   cli.add_option("--pref", prefs, "store value KEY=VALUE before start (repeatable; s: forces text)");
   cli.add_option("--seed", out.seed, "random seed (default 1)");
   cli.add_option("--trace", trace, "trace kinds: analytics,state,panels,ads,prefs,log,kit,remote,audio,all");
-  cli.add_option("--consent", out.consent, "answer to the consent dialog")->check(CLI::IsMember({"accept", "decline"}));
+  cli.add_option("--consent", out.consent, "answer to the consent dialog")
+      ->check(CLI::IsMember({"accept", "decline"}));
   cli.add_option("--region", out.region, "device region code (e.g. DE)");
   try {
     cli.parse(argc, argv);
@@ -90,14 +94,16 @@ std::optional<std::string> ParseSimOptions(int argc, char** argv, SimOptions& ou
     out.prefs.emplace_back(kv->first, AsTheGameReads(kv->first, ParsePrefValue(kv->second)));
   }
   if (!trace.empty()) {
-    static const std::set<std::string> known{"analytics", "state", "panels", "ads", "prefs", "log",
-                                             "kit", "remote", "audio", "all"};
+    static const std::set<std::string> known{"analytics", "state", "panels", "ads",   "prefs",
+                                             "log",       "kit",   "remote", "audio", "all"};
     out.trace.clear();
     std::size_t start = 0;
     while (start <= trace.size()) {
       auto comma = trace.find(',', start);
       std::string kind = trace.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      if (!known.count(kind)) return "--trace: unknown kind '" + kind + "' (analytics,state,panels,ads,prefs,log,kit,remote,audio,all)";
+      if (!known.count(kind))
+        return "--trace: unknown kind '" + kind +
+               "' (analytics,state,panels,ads,prefs,log,kit,remote,audio,all)";
       if (kind == "all") {
         out.trace = {"analytics", "state", "panels", "ads", "prefs", "log", "kit", "remote", "audio"};
       } else {

@@ -11,29 +11,29 @@
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
 #include "engine/content/scene_manager.h"
-#include "game/progression/upgrades.h"
-#include "engine/log/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/math/math_json.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_mesh.h"
-#include "game/props/prop_reward.h"
-#include "game/traffic/traffic.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
 #include "game/kit/kit_launch_options.h"
+#include "game/progression/upgrades.h"
+#include "game/props/prop_reward.h"
+#include "game/traffic/traffic.h"
 #include "game/vehicle/rear_wheel_drive.h"
 #include "game/vehicle/vehicle.h"
-#include "engine/store/data_folder_lock.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -79,7 +79,8 @@ void SimRunner::Emit(const std::string& kind, const json& fields) {
 
 void SimRunner::OnTrace(const std::string& kind, const json& fields) {
   // The runner keeps what conditions and the summary need, whatever is printed.
-  if (kind == "state" && fields.contains("flag")) flags_[fields["flag"].get<std::string>()] = fields.value("value", json());
+  if (kind == "state" && fields.contains("flag"))
+    flags_[fields["flag"].get<std::string>()] = fields.value("value", json());
   if (kind == "panel" && fields.contains("name") && fields.contains("shown")) {
     std::string name = fields["name"].get<std::string>();
     bool shown = fields.value("shown", false);
@@ -93,7 +94,8 @@ void SimRunner::OnTrace(const std::string& kind, const json& fields) {
 }
 
 bool SimRunner::ConditionHolds(const SimStep& s) const {
-  if (s.whenKind == "panel") return std::find(openPanels_.begin(), openPanels_.end(), s.whenName) != openPanels_.end();
+  if (s.whenKind == "panel")
+    return std::find(openPanels_.begin(), openPanels_.end(), s.whenName) != openPanels_.end();
   auto it = flags_.find(s.whenName);
   if (it == flags_.end()) return false;
   const json& v = it->second;
@@ -104,7 +106,8 @@ void SimRunner::RunDueSteps() {
   // Only steps that can fire are looked at: the due "at" steps and the waiting "when" steps.
   const double t = world_->time().time;
   std::vector<std::size_t> due;
-  while (nextAt_ < atOrder_.size() && t + 1e-9 >= *steps_[atOrder_[nextAt_]].at) due.push_back(atOrder_[nextAt_++]);
+  while (nextAt_ < atOrder_.size() && t + 1e-9 >= *steps_[atOrder_[nextAt_]].at)
+    due.push_back(atOrder_[nextAt_++]);
   for (std::size_t i : whenSteps_) {
     SimStep& s = steps_[i];
     if (s.conditionSince < 0) {
@@ -128,9 +131,12 @@ void SimRunner::WritePref(const std::string& key, const PrefSetting& value) {
   std::visit(
       [&](const auto& x) {
         using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, int>) p.SetInt(key, x);
-        else if constexpr (std::is_same_v<X, float>) p.SetFloat(key, x);
-        else p.SetString(key, x);
+        if constexpr (std::is_same_v<X, int>)
+          p.SetInt(key, x);
+        else if constexpr (std::is_same_v<X, float>)
+          p.SetFloat(key, x);
+        else
+          p.SetString(key, x);
       },
       value);
 }
@@ -187,16 +193,21 @@ void SimRunner::Perform(const SimStep& s) {
     game::IronSourceProvider::SetScriptedOutcome(v.get<std::string>());
   } else if (s.action == "remote") {
     for (auto it = v.begin(); it != v.end(); ++it)
-      game::FirebaseRemoteConfig::SetOverride(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
+      game::FirebaseRemoteConfig::SetOverride(it.key(),
+                                              it->is_string() ? it->get<std::string>() : it->dump());
   } else if (s.action == "clock") {
     engine::WallClock::Advance(*ParseClockOffset(v.get<std::string>()));
   } else if (s.action == "pref") {
     for (auto it = v.begin(); it != v.end(); ++it) {
       PrefSetting value;
-      if (it->is_number_integer()) value = it->get<int>();
-      else if (it->is_number()) value = it->get<float>();
-      else if (it->is_boolean()) value = it->get<bool>() ? 1 : 0;
-      else value = it->get<std::string>();
+      if (it->is_number_integer())
+        value = it->get<int>();
+      else if (it->is_number())
+        value = it->get<float>();
+      else if (it->is_boolean())
+        value = it->get<bool>() ? 1 : 0;
+      else
+        value = it->get<std::string>();
       WritePref(it.key(), AsTheGameReads(it.key(), value));
     }
   }
@@ -219,7 +230,8 @@ json SimRunner::Summary() const {
          {"panels", openPanels_},
          {"saved", p.Saving()}};
   if (!p.Saving()) s["store"] = p.SaveProblem();
-  if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty()) s["contentError"] = e;
+  if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty())
+    s["contentError"] = e;
   s["coins"] = game::Upgrades::shared.LevelCoins;  // earned in the current run, before any multiplier
   // The level scene of the run (the active scene once the level is loaded).
   if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();

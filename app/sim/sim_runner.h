@@ -3,12 +3,11 @@
 // scripted input and a JSON-lines trace.
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/sim/sim_options.h"
 #include "app/sim/sim_script.h"
@@ -16,7 +15,7 @@
 namespace engine {
 class World;
 class DataFolderLock;
-}
+}  // namespace engine
 
 namespace app {
 

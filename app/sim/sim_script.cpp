@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/core/component_registry.h"
 #include "engine/content/json_text.h"
+#include "engine/core/component_registry.h"
 
 namespace app {
 
@@ -19,18 +19,23 @@ std::optional<double> ParseClockOffset(const std::string& text) {
   double v = std::strtod(num.c_str(), &end);
   if (*end != '\0' || !(v >= 0)) return std::nullopt;
   switch (text.back()) {
-    case 's': return v;
-    case 'm': return v * 60;
-    case 'h': return v * 3600;
-    case 'd': return v * 86400;
-    default: return std::nullopt;
+    case 's':
+      return v;
+    case 'm':
+      return v * 60;
+    case 'h':
+      return v * 3600;
+    case 'd':
+      return v * 86400;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<std::string> ParseSimScriptText(const std::string& text, std::vector<SimStep>& out) {
   if (text.size() > kMaxScriptBytes)
-    return "the script is " + std::to_string(text.size()) + " bytes, at most " + std::to_string(kMaxScriptBytes) +
-           " are allowed";
+    return "the script is " + std::to_string(text.size()) + " bytes, at most " +
+           std::to_string(kMaxScriptBytes) + " are allowed";
   nlohmann::json script;
   try {
     script = engine::ParseJsonText(text, "the script");
@@ -44,10 +49,10 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
   using nlohmann::json;
   if (!script.is_array()) return std::string("the script must be a JSON array of steps");
   if (script.size() > kMaxScriptSteps)
-    return "the script has " + std::to_string(script.size()) + " steps, at most " + std::to_string(kMaxScriptSteps) +
-           " are allowed";
-  static const std::set<std::string> actions{"hold", "click", "pause", "quit", "ad", "clock",
-                                             "remote", "pref", "read", "stop", "back"};
+    return "the script has " + std::to_string(script.size()) + " steps, at most " +
+           std::to_string(kMaxScriptSteps) + " are allowed";
+  static const std::set<std::string> actions{"hold",   "click", "pause", "quit", "ad",  "clock",
+                                             "remote", "pref",  "read",  "stop", "back"};
   int index = 0;
   for (const json& s : script) {
     std::string where = "step " + std::to_string(index);
@@ -58,7 +63,8 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
     for (auto it = s.begin(); it != s.end(); ++it) {
       const std::string& key = it.key();
       if (key == "at") {
-        if (!it->is_number() || it->get<double>() < 0) return where + ": \"at\" must be a number of seconds >= 0";
+        if (!it->is_number() || it->get<double>() < 0)
+          return where + ": \"at\" must be a number of seconds >= 0";
         step.at = it->get<double>();
       } else if (key == "when") {
         if (!it->is_string()) return where + ": \"when\" must be \"panel NAME\" or \"state FLAG\"";
@@ -70,7 +76,8 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
         step.whenKind = kind;
         step.whenName = w.substr(sp + 1);
       } else if (key == "delay") {
-        if (!it->is_number() || it->get<double>() < 0) return where + ": \"delay\" must be a number of seconds >= 0";
+        if (!it->is_number() || it->get<double>() < 0)
+          return where + ": \"delay\" must be a number of seconds >= 0";
         step.delay = it->get<double>();
       } else if (actions.count(key)) {
         ++actionCount;
@@ -83,7 +90,9 @@ std::optional<std::string> ParseSimScript(const nlohmann::json& script, std::vec
     if (step.at && !step.whenKind.empty()) return where + ": use either \"at\" or \"when\", not both";
     if (!step.at && step.whenKind.empty()) return where + ": needs \"at\" or \"when\"";
     if (step.at && s.contains("delay")) return where + ": \"delay\" goes with \"when\"";
-    if (actionCount != 1) return where + ": needs exactly one action (hold, click, pause, quit, ad, clock, remote, pref, read, stop)";
+    if (actionCount != 1)
+      return where +
+             ": needs exactly one action (hold, click, pause, quit, ad, clock, remote, pref, read, stop)";
     const json& v = step.value;
     const std::string& a = step.action;
     bool ok = true;

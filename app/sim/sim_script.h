@@ -5,11 +5,10 @@
 // ACTION is exactly one of: "hold": bool, "click": path, "pause": bool, "quit": true,
 // "ad": "success"|"fail"|"cancel", "clock": "+20h", "remote": {KEY: VALUE}, "pref": {KEY: VALUE},
 // "read": path, "stop": true.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace app {
 
@@ -19,8 +18,8 @@ struct SimStep {
   std::string whenKind;  // "panel" or "state"
   std::string whenName;
   double delay = 0;
-  std::string action;     // the action key
-  nlohmann::json value;   // its value
+  std::string action;    // the action key
+  nlohmann::json value;  // its value
   // run state
   bool fired = false;
   double conditionSince = -1;

@@ -1,4 +1,3 @@
-#include "engine/core/content_dir.h"
 #include "app/tools/balance_economy.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 
 #include "engine/content/scene_builder.h"
 #include "engine/content/scene_manager.h"
+#include "engine/core/content_dir.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "game/progression/upgrades.h"
@@ -21,16 +21,16 @@ constexpr int kMaxReplays = 1000;  // a wall: the report says so instead of loop
 
 UpgradePrices::UpgradePrices(int catalogueSize) {
   engine::World w;
-  json upgrades =
-      engine::SceneBuilder::ReadFile(engine::DefaultContentDir() + "/curves/upgrades.json");
+  json upgrades = engine::SceneBuilder::ReadFile(engine::DefaultContentDir() + "/curves/upgrades.json");
   // The stage is read from the catalogue size; the manager stays inactive, so it loads no level.
   json levels = json::array();
   for (int i = 0; i < catalogueSize; ++i) levels.push_back({{"name", "L" + std::to_string(i)}, {"order", i}});
-  json scene = {{"objects",
-                 json::array({{{"name", "Prices"}, {"components", json::array({upgrades})}},
-                              {{"name", "Catalogue"},
-                               {"active", false},
-                               {"components", json::array({{{"type", "LevelsManager"}, {"levels", levels}}})}}})}};
+  json scene = {
+      {"objects",
+       json::array({{{"name", "Prices"}, {"components", json::array({upgrades})}},
+                    {{"name", "Catalogue"},
+                     {"active", false},
+                     {"components", json::array({{{"type", "LevelsManager"}, {"levels", levels}}})}}})}};
   engine::SceneManager::RegisterScene("BalancePrices", scene);
   engine::SceneManager::LoadScene("BalancePrices");
   w.Step(1.0 / 60);
@@ -50,13 +50,16 @@ UpgradePrices::UpgradePrices(int catalogueSize) {
 }
 
 float UpgradePrices::Between(const std::string& key, int from, int to, bool nextStage) const {
-  const auto& list = key == "Fuel" ? fuel_[nextStage] : key == "Engine" ? engine_[nextStage] : coins_[nextStage];
+  const auto& list = key == "Fuel"     ? fuel_[nextStage]
+                     : key == "Engine" ? engine_[nextStage]
+                                       : coins_[nextStage];
   float sum = 0;
   for (int l = std::max(0, from); l < std::min(to, kCap); ++l) sum += list[static_cast<std::size_t>(l)];
   return sum;
 }
 
-std::vector<PathStep> CheapestPath(const std::vector<LevelGrid>& levels, const UpgradePrices& prices, PathStep start) {
+std::vector<PathStep> CheapestPath(const std::vector<LevelGrid>& levels, const UpgradePrices& prices,
+                                   PathStep start) {
   std::vector<PathStep> path;
   PathStep s = start;
   for (const LevelGrid& g : levels) {
@@ -104,7 +107,8 @@ std::vector<PathStep> CheapestPath(const std::vector<LevelGrid>& levels, const U
     step.spent = best;
     const float missing = best - s.wallet;
     if (missing > 0) {
-      step.replays = step.coinsPerRun > 0 ? static_cast<int>(std::ceil(missing / step.coinsPerRun)) : kMaxReplays;
+      step.replays =
+          step.coinsPerRun > 0 ? static_cast<int>(std::ceil(missing / step.coinsPerRun)) : kMaxReplays;
       step.replays = std::min(step.replays, kMaxReplays);
     }
     s.wallet += static_cast<float>(step.replays) * step.coinsPerRun - best;

@@ -41,11 +41,11 @@ struct PathStep {
   int engine = 0, fuel = 0, coins = 0;  // upgrade levels the level is won with
   bool finishable = false;              // some grid point wins
   bool winsWithoutUpgrades = false;
-  float spent = 0;         // coins spent on upgrades before the win
-  int replays = 0;         // lost runs needed to afford them
-  float coinsPerRun = 0;   // coins of a lost run before the purchase (or of the win)
+  float spent = 0;        // coins spent on upgrades before the win
+  int replays = 0;        // lost runs needed to afford them
+  float coinsPerRun = 0;  // coins of a lost run before the purchase (or of the win)
   float winCoins = 0, winTime = 0;
-  float wallet = 0;        // after the win
+  float wallet = 0;                   // after the win
   std::vector<float> referenceTimes;  // s, wins at the path's upgrades and one grid step above
 };
 

@@ -1,11 +1,11 @@
 #include "app/tools/balance_report.h"
 
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
-
-#include <stb/stb_image_write.h>
 
 namespace app {
 namespace {
@@ -40,7 +40,8 @@ void Bars(Canvas& c, int top, int height, const std::vector<PathStep>& path, flo
   float max = limit > 0 ? limit * 1.5f : 0;
   for (const PathStep& s : path) max = std::max(max, value(s));
   if (max <= 0) max = 1;
-  const float bw = static_cast<float>(right - left) / static_cast<float>(std::max<std::size_t>(1, path.size()));
+  const float bw =
+      static_cast<float>(right - left) / static_cast<float>(std::max<std::size_t>(1, path.size()));
   for (std::size_t i = 0; i < path.size(); ++i) {
     const float v = std::min(value(path[i]), max);
     const int x0 = left + static_cast<int>(bw * static_cast<float>(i)) + 1;
@@ -70,7 +71,8 @@ BalanceChecks CheckBalance(const std::vector<PathStep>& path, const std::vector<
     const std::string where = std::string(s.nextStage ? "stage 2 " : "") + s.name;
     if (!s.finishable) r.failures.push_back(where + ": no measured upgrade levels finish it");
     if (s.replays > kMaxReplaysPerLevel)
-      r.failures.push_back(where + ": " + std::to_string(s.replays) + " lost runs to afford the upgrades (more than " +
+      r.failures.push_back(where + ": " + std::to_string(s.replays) +
+                           " lost runs to afford the upgrades (more than " +
                            std::to_string(kMaxReplaysPerLevel) + ")");
     if (!s.nextStage && grids[i].index >= firstWorldSize && s.winsWithoutUpgrades)
       r.failures.push_back(where + ": finishes with no upgrades after the first world");
@@ -82,7 +84,8 @@ std::string BalanceMarkdown(const std::vector<LevelGrid>& grids, const std::vect
                             const BalanceChecks& checks, const std::string& plotFile) {
   std::ostringstream md;
   md << "# Balance report\n\n"
-     << "Written by `torbakk tools balance`: the autopilot (throttle held from 1 s) on every level for a grid "
+     << "Written by `torbakk tools balance`: the autopilot (throttle held from 1 s) on every level for a "
+        "grid "
         "of upgrade levels, each run a headless `torbakk sim`. The path is a player who, on each level, buys "
         "the cheapest measured engine and fuel levels that finish it, replays the level for coins until they "
         "are affordable (the coins of a lost run, collected without a video), and puts any surplus into the "
@@ -97,20 +100,22 @@ std::string BalanceMarkdown(const std::vector<LevelGrid>& grids, const std::vect
     md << " (stage 2: from the levels the path arrives with).\n\n";
   }
   md << "## Checks\n\n";
-  if (checks.failures.empty()) md << "All pass: every level is finishable along the path, no level after the "
-                                     "first world is finishable with no upgrades, and no level needs more than "
-                                  << kMaxReplaysPerLevel << " lost runs to afford its upgrades.\n\n";
+  if (checks.failures.empty())
+    md << "All pass: every level is finishable along the path, no level after the "
+          "first world is finishable with no upgrades, and no level needs more than "
+       << kMaxReplaysPerLevel << " lost runs to afford its upgrades.\n\n";
   for (const std::string& f : checks.failures) md << "- FAIL " << f << "\n";
   if (!checks.failures.empty()) md << "\n";
   md << "## The path\n\n"
-     << "| stage | level | no upgrades | engine | fuel | coin mult. | lost runs | coins per run | spent | win coins "
+     << "| stage | level | no upgrades | engine | fuel | coin mult. | lost runs | coins per run | spent | "
+        "win coins "
         "| win time (s) | wallet after |\n|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const PathStep& s : path) {
-    md << "| " << (s.nextStage ? 2 : 1) << " | " << s.name << " | " << (s.winsWithoutUpgrades ? "wins" : "loses")
-       << " | " << s.engine << " | " << s.fuel << " | " << s.coins << " | "
-       << (s.finishable ? std::to_string(s.replays) : std::string("not finishable")) << " | " << Fixed(s.coinsPerRun)
-       << " | " << Fixed(s.spent) << " | " << Fixed(s.winCoins) << " | " << Fixed(s.winTime, 1) << " | "
-       << Fixed(s.wallet) << " |\n";
+    md << "| " << (s.nextStage ? 2 : 1) << " | " << s.name << " | "
+       << (s.winsWithoutUpgrades ? "wins" : "loses") << " | " << s.engine << " | " << s.fuel << " | "
+       << s.coins << " | " << (s.finishable ? std::to_string(s.replays) : std::string("not finishable"))
+       << " | " << Fixed(s.coinsPerRun) << " | " << Fixed(s.spent) << " | " << Fixed(s.winCoins) << " | "
+       << Fixed(s.winTime, 1) << " | " << Fixed(s.wallet) << " |\n";
   }
   md << "\n## Which levels finish with which upgrades\n\n"
      << "One character per grid point at the lowest coin multiplier level, engine levels left to right, each "
@@ -144,16 +149,19 @@ std::string BalanceMarkdown(const std::vector<LevelGrid>& grids, const std::vect
         "wall at "
      << kMaxReplaysPerLevel
      << "), the time to finish, and the finish grid (columns are levels, rows the grid points at the lowest "
-        "coin multiplier level: green finishes, grey does not, white is the path's choice). Blue bars are stage "
+        "coin multiplier level: green finishes, grey does not, white is the path's choice). Blue bars are "
+        "stage "
         "1, orange stage 2, a red column a level the path cannot finish.\n";
   return md.str();
 }
 
-bool WriteBalancePlot(const std::string& file, const std::vector<LevelGrid>& grids, const std::vector<PathStep>& path) {
+bool WriteBalancePlot(const std::string& file, const std::vector<LevelGrid>& grids,
+                      const std::vector<PathStep>& path) {
   Canvas c(1200, 980);
   Bars(c, 20, 200, path, [](const PathStep& s) { return s.coinsPerRun; });
-  Bars(c, 250, 160, path, [](const PathStep& s) { return static_cast<float>(s.replays); },
-       static_cast<float>(kMaxReplaysPerLevel));
+  Bars(
+      c, 250, 160, path, [](const PathStep& s) { return static_cast<float>(s.replays); },
+      static_cast<float>(kMaxReplaysPerLevel));
   Bars(c, 440, 200, path, [](const PathStep& s) { return s.winTime; });
   // Finish grid.
   if (!grids.empty()) {

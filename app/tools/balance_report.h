@@ -21,6 +21,7 @@ BalanceChecks CheckBalance(const std::vector<PathStep>& path, const std::vector<
 std::string BalanceMarkdown(const std::vector<LevelGrid>& grids, const std::vector<PathStep>& path,
                             const BalanceChecks& checks, const std::string& plotFile);
 // Writes the plot; false when the file cannot be written.
-bool WriteBalancePlot(const std::string& file, const std::vector<LevelGrid>& grids, const std::vector<PathStep>& path);
+bool WriteBalancePlot(const std::string& file, const std::vector<LevelGrid>& grids,
+                      const std::vector<PathStep>& path);
 
 }  // namespace app

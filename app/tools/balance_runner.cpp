@@ -28,7 +28,8 @@ constexpr const char* kScript =
 constexpr const char* kMaxSeconds = "600";
 
 // Runs exe with args (no shell), returning its standard output.
-bool Capture(const std::string& exe, const std::vector<std::string>& args, std::string& out, std::string& error) {
+bool Capture(const std::string& exe, const std::vector<std::string>& args, std::string& out,
+             std::string& error) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     error = "cannot create a pipe";
@@ -70,7 +71,8 @@ bool Capture(const std::string& exe, const std::vector<std::string>& args, std::
 
 std::vector<std::string> BalanceSimArguments(const BalanceCase& c, const std::string& script) {
   // 30 frames a second: physics keeps its fixed 50 steps either way, and a run costs half as much.
-  std::vector<std::string> a{"sim", "--fps", "30", "--seconds", kMaxSeconds, "--trace", "state", "--script", script};
+  std::vector<std::string> a{"sim",     "--fps", "30",       "--seconds", kMaxSeconds,
+                             "--trace", "state", "--script", script};
   auto pref = [&](const std::string& key, int v) {
     a.push_back("--pref");
     a.push_back(key + "=" + std::to_string(v));
@@ -110,7 +112,8 @@ BalanceOutcome ParseBalanceTrace(const std::string& trace) {
   return o;
 }
 
-std::vector<BalanceOutcome> RunBalanceCases(const std::string& exe, const std::vector<BalanceCase>& cases, int jobs) {
+std::vector<BalanceOutcome> RunBalanceCases(const std::string& exe, const std::vector<BalanceCase>& cases,
+                                            int jobs) {
   std::vector<BalanceOutcome> out(cases.size());
   const fs::path script =
       fs::temp_directory_path() / ("torbakk-balance-" + std::to_string(::getpid()) + ".json");

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/core/content_dir.h"
 #include "app/tools/balance_economy.h"
 #include "app/tools/balance_report.h"
 #include "app/tools/balance_runner.h"
 #include "app/tools/tool_registry.h"
 #include "engine/content/scene_builder.h"
+#include "engine/core/content_dir.h"
 #include "game/run/levels_manager.h"
 
 namespace app {
@@ -68,8 +68,8 @@ std::vector<int> StageTwoLevels(int arrival, const std::vector<int>& steps) {
 }
 
 // Runs the grid of one stage over the chosen levels.
-std::vector<LevelGrid> Measure(const Options& o, const std::vector<game::LevesParameters>& records, bool nextStage,
-                               const std::vector<int>& engines, const std::vector<int>& fuels,
+std::vector<LevelGrid> Measure(const Options& o, const std::vector<game::LevesParameters>& records,
+                               bool nextStage, const std::vector<int>& engines, const std::vector<int>& fuels,
                                const std::vector<int>& coins, int stageFuel) {
   const std::string exe = fs::read_symlink("/proc/self/exe").string();
   std::vector<LevelGrid> grids;
@@ -86,7 +86,8 @@ std::vector<LevelGrid> Measure(const Options& o, const std::vector<game::LevesPa
     g.coins = coins;
     for (int c : coins)
       for (int e : engines)
-        for (int f : fuels) cases.push_back({nextStage ? n + index : index, e, f, c, nextStage ? stageFuel : -1});
+        for (int f : fuels)
+          cases.push_back({nextStage ? n + index : index, e, f, c, nextStage ? stageFuel : -1});
     grids.push_back(g);
   }
   std::fprintf(stderr, "balance: stage %d, %zu runs on %d jobs\n", nextStage ? 2 : 1, cases.size(), o.jobs);
@@ -94,7 +95,8 @@ std::vector<LevelGrid> Measure(const Options& o, const std::vector<game::LevesPa
   std::size_t at = 0;
   for (LevelGrid& g : grids) {
     const std::size_t count = g.coins.size() * g.engines.size() * g.fuels.size();
-    g.runs.assign(runs.begin() + static_cast<std::ptrdiff_t>(at), runs.begin() + static_cast<std::ptrdiff_t>(at + count));
+    g.runs.assign(runs.begin() + static_cast<std::ptrdiff_t>(at),
+                  runs.begin() + static_cast<std::ptrdiff_t>(at + count));
     at += count;
     for (const BalanceOutcome& r : g.runs)
       if (!r.ran) std::fprintf(stderr, "balance: %s: a run failed: %s\n", g.name.c_str(), r.error.c_str());
@@ -130,20 +132,30 @@ int Run(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     auto list = [&](std::vector<int>& v) { return i + 1 < args.size() && ParseList(args[++i], v); };
     bool ok = true;
-    if (a == "--levels") ok = list(o.levels);
-    else if (a == "--engine") ok = list(o.engines);
-    else if (a == "--fuel") ok = list(o.fuels);
-    else if (a == "--coins") ok = list(o.coins);
-    else if (a == "--stages") ok = list(o.stages);
-    else if (a == "--stage2-steps") ok = list(o.stageSteps);
+    if (a == "--levels")
+      ok = list(o.levels);
+    else if (a == "--engine")
+      ok = list(o.engines);
+    else if (a == "--fuel")
+      ok = list(o.fuels);
+    else if (a == "--coins")
+      ok = list(o.coins);
+    else if (a == "--stages")
+      ok = list(o.stages);
+    else if (a == "--stage2-steps")
+      ok = list(o.stageSteps);
     else if (a == "--jobs") {
       std::vector<int> v;
       ok = list(v) && v.size() == 1 && v[0] >= 1;
       if (ok) o.jobs = v[0];
-    } else if (a == "--out" && i + 1 < args.size()) o.out = args[++i];
-    else if (a == "--catalogue" && i + 1 < args.size()) o.catalogue = args[++i];
-    else if (a == "--write-times") o.writeTimes = true;
-    else if (a == "--check") o.check = true;
+    } else if (a == "--out" && i + 1 < args.size())
+      o.out = args[++i];
+    else if (a == "--catalogue" && i + 1 < args.size())
+      o.catalogue = args[++i];
+    else if (a == "--write-times")
+      o.writeTimes = true;
+    else if (a == "--check")
+      o.check = true;
     else if (a == "--help" || a == "-h") {
       std::printf(
           "usage: torbakk tools balance [--levels LIST] [--engine LIST] [--fuel LIST] [--coins LIST]\n"
@@ -154,7 +166,8 @@ int Run(const std::vector<std::string>& args) {
           "adds --stage2-steps to the levels the path arrives with. --write-times stores the\n"
           "measured reference times as the catalogue's bestTime; --check exits 1 when a check fails.\n");
       return 0;
-    } else ok = false;
+    } else
+      ok = false;
     if (!ok) {
       std::fprintf(stderr, "balance: bad argument '%s' (see --help)\n", a.c_str());
       return 2;
@@ -167,8 +180,9 @@ int Run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "balance: %s\n", e.what());
     return 1;
   }
-  std::stable_sort(records.begin(), records.end(),
-                   [](const game::LevesParameters& a, const game::LevesParameters& b) { return a.order < b.order; });
+  std::stable_sort(
+      records.begin(), records.end(),
+      [](const game::LevesParameters& a, const game::LevesParameters& b) { return a.order < b.order; });
   const int n = static_cast<int>(records.size());
   if (o.levels.empty())
     for (int i = 0; i < n; ++i) o.levels.push_back(i);
@@ -178,7 +192,8 @@ int Run(const std::vector<std::string>& args) {
       return 2;
     }
   int firstWorld = 0;
-  while (firstWorld < n && records[static_cast<std::size_t>(firstWorld)].type == records.front().type) ++firstWorld;
+  while (firstWorld < n && records[static_cast<std::size_t>(firstWorld)].type == records.front().type)
+    ++firstWorld;
 
   const UpgradePrices prices(n);
   std::vector<LevelGrid> grids;
@@ -192,9 +207,11 @@ int Run(const std::vector<std::string>& args) {
     if (!path.empty()) arrival = path.back();
   }
   if (stage2) {
-    auto more = Measure(o, records, true, StageTwoLevels(arrival.engine, o.stageSteps),
-                        StageTwoLevels(arrival.fuel, o.stageSteps), StageTwoLevels(arrival.coins, o.coins.size() > 1 ? std::vector<int>{0, 60} : std::vector<int>{0}),
-                        arrival.fuel);
+    auto more = Measure(
+        o, records, true, StageTwoLevels(arrival.engine, o.stageSteps),
+        StageTwoLevels(arrival.fuel, o.stageSteps),
+        StageTwoLevels(arrival.coins, o.coins.size() > 1 ? std::vector<int>{0, 60} : std::vector<int>{0}),
+        arrival.fuel);
     PathStep start = arrival;
     auto morePath = CheapestPath(more, prices, start);
     grids.insert(grids.end(), more.begin(), more.end());
@@ -220,7 +237,8 @@ int Run(const std::vector<std::string>& args) {
   return o.check && !checks.failures.empty() ? 1 : 0;
 }
 
-const bool kReg = app::RegisterTool({"balance", "run the autopilot over the catalogue and write the balance report", Run});
+const bool kReg =
+    app::RegisterTool({"balance", "run the autopilot over the catalogue and write the balance report", Run});
 
 }  // namespace
 }  // namespace app

@@ -38,13 +38,14 @@ json Zone(int index, const GeneratedRoad& road, float distance, const Vector3& p
   const Vector3 direction = Quaternion::Euler(0, p.heading, 0) * preset;
   const Vector3 euler = game::CameraTrigger::PresetRotation(direction).eulerAngles();
   const float side = width + 6;  // a cube, so the volume spans the road whatever way it faces
-  return {{"name", "camera zone " + std::to_string(index) + " (" + why + ")"},
-          {"transform",
-           {{"position", json::array({p.point.x, p.point.y + side / 2 - 1, p.point.z})},
-            {"rotation", json::array({euler.x, euler.y, euler.z})}}},
-          {"components",
-           json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", json::array({side, side, side})}},
-                        {{"type", "CameraTrigger"}, {"newCameraMethod", true}}})}};
+  return {
+      {"name", "camera zone " + std::to_string(index) + " (" + why + ")"},
+      {"transform",
+       {{"position", json::array({p.point.x, p.point.y + side / 2 - 1, p.point.z})},
+        {"rotation", json::array({euler.x, euler.y, euler.z})}}},
+      {"components",
+       json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", json::array({side, side, side})}},
+                    {{"type", "CameraTrigger"}, {"newCameraMethod", true}}})}};
 }
 
 }  // namespace

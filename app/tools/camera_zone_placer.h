@@ -8,9 +8,9 @@
 
 namespace app {
 
-constexpr float kSteepSlope = 0.12f;   // rise per metre of a hill that counts as steep
-constexpr float kMinCurveAngle = 20;   // degrees of a curve that gets a zone
-constexpr float kZoneLead = 10;        // m before a feature where its zone starts
+constexpr float kSteepSlope = 0.12f;  // rise per metre of a hill that counts as steep
+constexpr float kMinCurveAngle = 20;  // degrees of a curve that gets a zone
+constexpr float kZoneLead = 10;       // m before a feature where its zone starts
 
 // The trigger objects ("camera zone N"), in road order.
 nlohmann::json PlaceCameraZones(const GeneratedRoad& road, float width);

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "app/tools/level_generator.h"
-#include "engine/core/content_dir.h"
 #include "app/tools/tool_registry.h"
+#include "engine/core/content_dir.h"
 
 namespace app {
 namespace {
@@ -102,7 +102,8 @@ int CreateWaypoints(const std::vector<std::string>& args) {
 }
 
 const bool kGen = RegisterTool({"gen-level", "build level scenes from level descriptions", GenLevel});
-const bool kWay = RegisterTool(
-    {"create-waypoints", "author a level's waypoints from its first road piece (one every 20 m)", CreateWaypoints});
+const bool kWay =
+    RegisterTool({"create-waypoints", "author a level's waypoints from its first road piece (one every 20 m)",
+                  CreateWaypoints});
 }  // namespace
 }  // namespace app

@@ -47,8 +47,9 @@ Vector3 Right(float heading) { return Quaternion::Euler(0, heading, 0) * Vector3
 // A trigger volume across the road at `pos`, turned by `yaw` in its parent's frame.
 json Gate(const std::string& name, const Vector3& pos, float yaw, float width, const char* component) {
   json g = Node(name, pos, yaw);
-  g["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", V({width + 6, 6, kTriggerDepth})}},
-                                 {{"type", component}}});
+  g["components"] =
+      json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", V({width + 6, 6, kTriggerDepth})}},
+                   {{"type", component}}});
   return g;
 }
 
@@ -66,7 +67,8 @@ json Traffic(const json& t, int index, const GeneratedRoad& road, float width, f
     const Vector3 along = (br.end - br.start).normalized();
     const Vector3 across{along.z, 0, -along.x};
     const Vector3 foot{mid.x, mid.y - br.height, mid.z};
-    for (int k = -10; k <= 10; ++k) points.push_back(foot + across * (8.0f * static_cast<float>(k)) + along * lane);
+    for (int k = -10; k <= 10; ++k)
+      points.push_back(foot + across * (8.0f * static_cast<float>(k)) + along * lane);
   } else {
     const float from = Number(t, "from", 40, where);
     const float to = Number(t, "to", finishAt, where);
@@ -89,8 +91,8 @@ json Traffic(const json& t, int index, const GeneratedRoad& road, float width, f
   if (t.contains("initCars")) spawner["initAmoutOfVehicles"] = Number(t, "initCars", 5, where);
   for (const char* k : {"maxVehicles"})
     if (t.contains(k)) spawner[k] = static_cast<int>(Number(t, k, 5, where));
-  for (const char* k : {"minP", "maxP", "minSpawnInterval", "maxSpawnInterval", "mass", "torque", "maxSpeed", "randSpeed",
-                        "sniffness"})
+  for (const char* k : {"minP", "maxP", "minSpawnInterval", "maxSpawnInterval", "mass", "torque", "maxSpeed",
+                        "randSpeed", "sniffness"})
     if (t.contains(k)) spawner[k] = Number(t, k, 0, where);
   for (const char* k : {"randInitCars", "onlyInit", "noInit"})
     if (t.contains(k)) spawner[k] = Flag(t, k, false, where);
@@ -117,8 +119,8 @@ json Traffic(const json& t, int index, const GeneratedRoad& road, float width, f
 // there is higher or lower than at the group.
 json Release(const GeneratedRoad& road, float at, const RoadSample& group, float width) {
   const RoadSample gate = SampleRoad(road, std::max(0.0f, at - kReleaseAhead));
-  const Vector3 local =
-      Quaternion::Inverse(Quaternion::Euler(0, group.heading, 0)) * (gate.point + Vector3::up() * 2 - group.point);
+  const Vector3 local = Quaternion::Inverse(Quaternion::Euler(0, group.heading, 0)) *
+                        (gate.point + Vector3::up() * 2 - group.point);
   return Gate("release", local, gate.heading - group.heading, width, "ActionRigidTrigger");
 }
 
@@ -143,8 +145,9 @@ json Props(const json& p, int index, const GeneratedRoad& road, float width) {
   if (type == "barriers") {
     const float side = Number(p, "side", 0, where);
     for (int i = 0; i < count; ++i)
-      kids.push_back(Instance("barrier " + std::to_string(i), "Props/Barrier",
-                              {side + (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * 2.4f, 0, 0}));
+      kids.push_back(
+          Instance("barrier " + std::to_string(i), "Props/Barrier",
+                   {side + (static_cast<float>(i) - static_cast<float>(count - 1) / 2) * 2.4f, 0, 0}));
     kids.push_back(Release(road, at, s, width));
   } else if (type == "boxes") {
     const float side = Number(p, "side", 0, where);
@@ -166,10 +169,12 @@ json Props(const json& p, int index, const GeneratedRoad& road, float width) {
   } else if (type == "hay") {
     const float side = Number(p, "side", width / 2 - 1, where);
     for (int i = 0; i < count; ++i)
-      kids.push_back(Instance("bale " + std::to_string(i), "Props/HayBale", {side, 0, 2.0f * static_cast<float>(i)}));
+      kids.push_back(
+          Instance("bale " + std::to_string(i), "Props/HayBale", {side, 0, 2.0f * static_cast<float>(i)}));
   } else if (type == "coop" || type == "coopBurst") {
     const float side = Number(p, "side", width / 2 + 2.5f, where);
-    if (std::fabs(side) < width / 2 + 1) throw std::invalid_argument(where + ": a coop stands beside the road (\"side\")");
+    if (std::fabs(side) < width / 2 + 1)
+      throw std::invalid_argument(where + ": a coop stands beside the road (\"side\")");
     // Its yard (the trigger) reaches onto the road from the coop's side.
     kids.push_back(Instance("coop", type == "coop" ? "Props/CoopSquawk" : "Props/CoopBurst", {side, 0, 0},
                             side > 0 ? 0.0f : 180.0f));

@@ -1,7 +1,5 @@
 #include "app/tools/level_generator.h"
 
-#include "app/tools/world_scenery.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "app/tools/level_gen_traffic.h"
 #include "app/tools/road_heading_guard.h"
 #include "app/tools/tutorial_zone_placer.h"
+#include "app/tools/world_scenery.h"
 #include "engine/math/math_json.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
@@ -38,20 +37,76 @@ struct WorldLook {
 
 const WorldLook& Look(const std::string& world) {
   static const std::map<std::string, WorldLook> looks{
-      {"countryside", {{0.38f, 0.62f, 0.27f}, {0.32f, 0.32f, 0.34f}, {0.50f, 0.42f, 0.32f}, {0.96f, 0.93f, 0.80f},
-                       {0.20f, 0.45f, 0.18f}, {0.45f, 0.30f, 0.18f}, {0.10f, 0.08f, 0.06f}, 0, false}},
-      {"city", {{0.50f, 0.53f, 0.50f}, {0.22f, 0.22f, 0.24f}, {0.60f, 0.60f, 0.62f}, {0.98f, 0.85f, 0.20f},
-                {0.70f, 0.66f, 0.60f}, {0.45f, 0.52f, 0.62f}, {0.08f, 0.08f, 0.10f}, 1, false}},
-      {"winter", {{0.92f, 0.94f, 0.98f}, {0.36f, 0.37f, 0.42f}, {0.75f, 0.78f, 0.85f}, {0.95f, 0.95f, 1.00f},
-                  {0.16f, 0.36f, 0.28f}, {0.85f, 0.88f, 0.95f}, {0.10f, 0.12f, 0.18f}, 2, false}},
-      {"mountain", {{0.50f, 0.47f, 0.42f}, {0.30f, 0.29f, 0.29f}, {0.45f, 0.40f, 0.36f}, {0.95f, 0.92f, 0.80f},
-                    {0.38f, 0.36f, 0.33f}, {0.22f, 0.40f, 0.22f}, {0.55f, 0.12f, 0.04f}, 4, false}},
-      {"desert", {{0.86f, 0.72f, 0.46f}, {0.36f, 0.33f, 0.30f}, {0.72f, 0.58f, 0.38f}, {0.98f, 0.95f, 0.85f},
-                  {0.35f, 0.55f, 0.25f}, {0.75f, 0.52f, 0.32f}, {0.25f, 0.15f, 0.08f}, 3, false}},
-      {"sea", {{0.88f, 0.80f, 0.58f}, {0.33f, 0.33f, 0.36f}, {0.70f, 0.62f, 0.48f}, {0.98f, 0.98f, 0.98f},
-               {0.25f, 0.55f, 0.25f}, {0.95f, 0.95f, 0.92f}, {0.10f, 0.30f, 0.55f}, 5, true}},
-      {"highway", {{0.45f, 0.58f, 0.32f}, {0.20f, 0.20f, 0.22f}, {0.62f, 0.62f, 0.64f}, {0.98f, 0.98f, 0.98f},
-                   {0.22f, 0.42f, 0.20f}, {0.65f, 0.65f, 0.68f}, {0.08f, 0.08f, 0.10f}, 1, false}},
+      {"countryside",
+       {{0.38f, 0.62f, 0.27f},
+        {0.32f, 0.32f, 0.34f},
+        {0.50f, 0.42f, 0.32f},
+        {0.96f, 0.93f, 0.80f},
+        {0.20f, 0.45f, 0.18f},
+        {0.45f, 0.30f, 0.18f},
+        {0.10f, 0.08f, 0.06f},
+        0,
+        false}},
+      {"city",
+       {{0.50f, 0.53f, 0.50f},
+        {0.22f, 0.22f, 0.24f},
+        {0.60f, 0.60f, 0.62f},
+        {0.98f, 0.85f, 0.20f},
+        {0.70f, 0.66f, 0.60f},
+        {0.45f, 0.52f, 0.62f},
+        {0.08f, 0.08f, 0.10f},
+        1,
+        false}},
+      {"winter",
+       {{0.92f, 0.94f, 0.98f},
+        {0.36f, 0.37f, 0.42f},
+        {0.75f, 0.78f, 0.85f},
+        {0.95f, 0.95f, 1.00f},
+        {0.16f, 0.36f, 0.28f},
+        {0.85f, 0.88f, 0.95f},
+        {0.10f, 0.12f, 0.18f},
+        2,
+        false}},
+      {"mountain",
+       {{0.50f, 0.47f, 0.42f},
+        {0.30f, 0.29f, 0.29f},
+        {0.45f, 0.40f, 0.36f},
+        {0.95f, 0.92f, 0.80f},
+        {0.38f, 0.36f, 0.33f},
+        {0.22f, 0.40f, 0.22f},
+        {0.55f, 0.12f, 0.04f},
+        4,
+        false}},
+      {"desert",
+       {{0.86f, 0.72f, 0.46f},
+        {0.36f, 0.33f, 0.30f},
+        {0.72f, 0.58f, 0.38f},
+        {0.98f, 0.95f, 0.85f},
+        {0.35f, 0.55f, 0.25f},
+        {0.75f, 0.52f, 0.32f},
+        {0.25f, 0.15f, 0.08f},
+        3,
+        false}},
+      {"sea",
+       {{0.88f, 0.80f, 0.58f},
+        {0.33f, 0.33f, 0.36f},
+        {0.70f, 0.62f, 0.48f},
+        {0.98f, 0.98f, 0.98f},
+        {0.25f, 0.55f, 0.25f},
+        {0.95f, 0.95f, 0.92f},
+        {0.10f, 0.30f, 0.55f},
+        5,
+        true}},
+      {"highway",
+       {{0.45f, 0.58f, 0.32f},
+        {0.20f, 0.20f, 0.22f},
+        {0.62f, 0.62f, 0.64f},
+        {0.98f, 0.98f, 0.98f},
+        {0.22f, 0.42f, 0.20f},
+        {0.65f, 0.65f, 0.68f},
+        {0.08f, 0.08f, 0.10f},
+        1,
+        false}},
   };
   auto it = looks.find(world);
   if (it == looks.end()) throw std::invalid_argument("unknown world '" + world + "'");
@@ -138,7 +193,8 @@ GeneratedRoad BuildRoad(const json& d) {
       float h = Num(f, "height", 0, where, true);
       w.Walk(Num(f, "length", 0, where, true), [h](float s) { return h * (1 - std::cos(2 * kPi * s)) / 2; });
     } else if (type == "curve") {
-      w.Walk(Num(f, "length", 0, where, true), [](float) { return 0.0f; }, Num(f, "angle", 0, where, true));
+      w.Walk(
+          Num(f, "length", 0, where, true), [](float) { return 0.0f; }, Num(f, "angle", 0, where, true));
     } else if (type == "jump" || type == "chasm") {
       float ramp = Num(f, "ramp", 24, where), h = Num(f, "height", 2.5f, where);
       float gap = Num(f, "gap", 0, where, true);
@@ -152,8 +208,10 @@ GeneratedRoad BuildRoad(const json& d) {
       float back = -(h - drop);
       w.Walk(std::max(24.0f, ramp), [back](float s) { return back * (1 - std::cos(kPi * s)) / 2; });
     } else if (type == "bridge") {
-      float len = Num(f, "length", 0, where, true), h = Num(f, "height", 7, where), ramp = Num(f, "ramp", 40, where);
-      if (h < 4) throw std::invalid_argument(where + ": \"height\" must leave room for the road below (4 m or more)");
+      float len = Num(f, "length", 0, where, true), h = Num(f, "height", 7, where),
+            ramp = Num(f, "ramp", 40, where);
+      if (h < 4)
+        throw std::invalid_argument(where + ": \"height\" must leave room for the road below (4 m or more)");
       w.Walk(ramp, [h](float s) { return h * (1 - std::cos(kPi * s)) / 2; });
       Vector3 start = w.pos;
       w.Walk(len, [](float) { return 0.0f; });
@@ -198,7 +256,8 @@ Sample At(const GeneratedRoad& road, float distance) {
   return {all.back(), std::atan2(d.x, d.z) * 180 / kPi};
 }
 
-json Obj(const std::string& name, const Vector3& pos = {}, const Vector3& rot = {}, const Vector3& scale = {1, 1, 1}) {
+json Obj(const std::string& name, const Vector3& pos = {}, const Vector3& rot = {},
+         const Vector3& scale = {1, 1, 1}) {
   json o{{"name", name}, {"transform", {{"position", Vec(pos)}}}};
   if (rot != Vector3{}) o["transform"]["rotation"] = Vec(rot);
   if (scale != Vector3{1, 1, 1}) o["transform"]["scale"] = Vec(scale);
@@ -239,7 +298,8 @@ json GenerateLevelScene(const json& d) {
   // Level and its settings.
   json settings = d.value("settings", json::object());
   json level{{"type", "Level"}, {"modularRoads", json::array()}};
-  for (std::size_t i = 0; i < road.pieces.size(); ++i) level["modularRoads"].push_back("Road/piece " + std::to_string(i));
+  for (std::size_t i = 0; i < road.pieces.size(); ++i)
+    level["modularRoads"].push_back("Road/piece " + std::to_string(i));
   level["audio"] = look.audio;
   for (const char* k : {"moreFuel", "audio", "cameraDistance", "shadowDistance", "onlyDown", "tutorialSteps"})
     if (settings.contains(k)) level[k] = settings[k];
@@ -257,10 +317,11 @@ json GenerateLevelScene(const json& d) {
     }
     json piece = Obj("piece " + std::to_string(i));
     piece["layer"] = "Road";
-    piece["components"] = json::array({{{"type", "RoadPiece"},
-                                        {"points", pts},
-                                        {"width", width},
-                                        {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
+    piece["components"] = json::array(
+        {{{"type", "RoadPiece"},
+          {"points", pts},
+          {"width", width},
+          {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
     roadRoot["children"].push_back(piece);
   }
   objects.push_back(roadRoot);
@@ -296,10 +357,11 @@ json GenerateLevelScene(const json& d) {
     pts.push_back(Vec(first[0]));
     json lead = Obj("Road lead-in");
     lead["layer"] = "Road";
-    lead["components"] = json::array({{{"type", "RoadPiece"},
-                                       {"points", pts},
-                                       {"width", width},
-                                       {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
+    lead["components"] = json::array(
+        {{{"type", "RoadPiece"},
+          {"points", pts},
+          {"width", width},
+          {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
     objects.push_back(lead);
   }
   for (std::size_t i = 0; i < road.pieces.size(); ++i) {
@@ -337,13 +399,15 @@ json GenerateLevelScene(const json& d) {
     Vector3 across{along.z, 0, -along.x};
     float footY = mid.y - b.height;
     json pts = json::array();
-    for (int k = -10; k <= 10; ++k) pts.push_back(Vec(Vector3{mid.x, footY, mid.z} + across * (8.0f * static_cast<float>(k))));
+    for (int k = -10; k <= 10; ++k)
+      pts.push_back(Vec(Vector3{mid.x, footY, mid.z} + across * (8.0f * static_cast<float>(k))));
     json lower = Obj("lower road " + std::to_string(i));
     lower["layer"] = "Road";
-    lower["components"] = json::array({{{"type", "RoadPiece"},
-                                        {"points", pts},
-                                        {"width", width},
-                                        {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
+    lower["components"] = json::array(
+        {{{"type", "RoadPiece"},
+          {"points", pts},
+          {"width", width},
+          {"colors", json::array({Col(look.roadSurface), Col(look.roadSide), Col(look.marking)})}}});
     objects.push_back(lower);
     float yaw = std::atan2(along.x, along.z) * 180 / kPi;
     json deck = Obj("bridge " + std::to_string(i), mid, {0, yaw, 0});
@@ -351,7 +415,8 @@ json GenerateLevelScene(const json& d) {
     for (float side : {-1.0f, 1.0f}) {
       for (float at : {-0.35f, 0.35f}) {
         float len = Vector3::Distance(b.start, b.end);
-        deck["children"].push_back(Shape("pillar", "Box", {side * (width / 2 - 0.5f), -b.height / 2 - 0.8f, at * len},
+        deck["children"].push_back(Shape("pillar", "Box",
+                                         {side * (width / 2 - 0.5f), -b.height / 2 - 0.8f, at * len},
                                          {0.8f, b.height - 1.6f, 0.8f}, look.roadSide));
       }
       deck["children"].push_back(Shape("rail", "Box", {side * (width / 2 + 0.1f), 0.6f, 0},
@@ -362,8 +427,9 @@ json GenerateLevelScene(const json& d) {
   // Kickers: the truck is kept level in the air over the gap that follows.
   for (std::size_t i = 0; i < road.kickers.size(); ++i) {
     json t = Obj("vehicle trigger " + std::to_string(i), road.kickers[i] + Vector3{0, 2, 0});
-    t["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width + 4, 6, 4})}},
-                                   {{"type", "VehicleTrigger"}, {"flatt", true}}});
+    t["components"] =
+        json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width + 4, 6, 4})}},
+                     {{"type", "VehicleTrigger"}, {"flatt", true}}});
     objects.push_back(t);
   }
   for (std::size_t i = 0; i < road.gaps.size(); ++i) {
@@ -379,8 +445,9 @@ json GenerateLevelScene(const json& d) {
       float len = Vector3::Distance(g.from, g.to);
       float yaw = std::atan2(dir.x, dir.z) * 180 / kPi;
       json z = Obj("falling zone " + std::to_string(i), mid, {0, yaw, 0});
-      z["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width * 6, g.depth * 0.8f, len})}},
-                                     {{"type", "DeadTrigger"}}});
+      z["components"] = json::array(
+          {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width * 6, g.depth * 0.8f, len})}},
+           {{"type", "DeadTrigger"}}});
       objects.push_back(z);
     }
   }
@@ -388,9 +455,12 @@ json GenerateLevelScene(const json& d) {
   if (look.water) {
     json water = Obj("Water", {0, minY - 2.5f, road.length * 0.5f});
     water["layer"] = "EndGame";
-    water["components"] = json::array({{{"type", "MeshFilter"}, {"mesh", "plane"}, {"size", Vec({3000, 1, road.length + 1000})}},
-                                       {{"type", "MeshRenderer"}, {"materials", json::array({Col(look.abyss)})}},
-                                       {{"type", "BoxCollider"}, {"size", Vec({3000, 1, road.length + 1000})}, {"center", Vec({0, -0.5f, 0})}}});
+    water["components"] = json::array(
+        {{{"type", "MeshFilter"}, {"mesh", "plane"}, {"size", Vec({3000, 1, road.length + 1000})}},
+         {{"type", "MeshRenderer"}, {"materials", json::array({Col(look.abyss)})}},
+         {{"type", "BoxCollider"},
+          {"size", Vec({3000, 1, road.length + 1000})},
+          {"center", Vec({0, -0.5f, 0})}}});
     objects.push_back(water);
   }
 
@@ -400,15 +470,20 @@ json GenerateLevelScene(const json& d) {
   Quaternion rot = Quaternion::Euler(0, fin.heading, 0);
   Vector3 targetLocal = Quaternion::Inverse(rot) * (tgt.point - fin.point);
   json finish = Obj("Finish", fin.point, {0, fin.heading, 0});
-  finish["components"] = json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec({width + 6, 8, 2})}, {"center", Vec({0, 4, 0})}},
-                                      {{"type", "Finish"}, {"target", "Finish/target"}, {"endFlag", "Finish/flag"}}});
+  finish["components"] =
+      json::array({{{"type", "BoxCollider"},
+                    {"isTrigger", true},
+                    {"size", Vec({width + 6, 8, 2})},
+                    {"center", Vec({0, 4, 0})}},
+                   {{"type", "Finish"}, {"target", "Finish/target"}, {"endFlag", "Finish/flag"}}});
   json flag = Obj("flag");
   {
     // The arch model is 12 m between its towers; it is stretched to clear the road.
     const float k = (width + 3) / 12;
     json arch = Obj("arch", {}, {}, {k, 1, 1});
-    arch["components"] = json::array({{{"type", "MeshFilter"}, {"model", "scenery/finish_arch.glb"}},
-                                      {{"type", "MeshRenderer"}, {"materials", json::array({Col({1, 1, 1})})}}});
+    arch["components"] =
+        json::array({{{"type", "MeshFilter"}, {"model", "scenery/finish_arch.glb"}},
+                     {{"type", "MeshRenderer"}, {"materials", json::array({Col({1, 1, 1})})}}});
     flag["children"] = json::array({arch});
   }
   json fireworks = json::array({flag, Obj("target", targetLocal)});
@@ -416,21 +491,22 @@ json GenerateLevelScene(const json& d) {
     // Inactive until the win; the finish switches every particle system under it on.
     json fw = Obj(side < 0 ? "fireworks L" : "fireworks R", {side * (width / 2 + 1), 6.5f, 0}, {-90, 0, 0});
     fw["active"] = false;
-    fw["components"] = json::array({{{"type", "ParticleSystem"},
-                                     {"rateOverTime", 110},
-                                     {"bursts", json::array({{{"time", 0}, {"count", 80}}, {{"time", 0.8}, {"count", 60}}})},
-                                     {"duration", 1.6},
-                                     {"startLifetime", 2.2},
-                                     {"startSpeed", 15},
-                                     {"startSize", 0.7},
-                                     {"startColor", Col({1, 0.85f, 0.2f})},
-                                     {"colorOverLifetimeFrom", Col({1, 0.4f, 0.2f})},
-                                     {"colorOverLifetimeTo", Col({0.3f, 0.6f, 1, 0})},
-                                     {"gravityModifier", 0.6},
-                                     {"maxParticles", 600},
-                                     {"looping", true},
-                                     {"playOnAwake", true},
-                                     {"shapeAngle", 32}}});
+    fw["components"] =
+        json::array({{{"type", "ParticleSystem"},
+                      {"rateOverTime", 110},
+                      {"bursts", json::array({{{"time", 0}, {"count", 80}}, {{"time", 0.8}, {"count", 60}}})},
+                      {"duration", 1.6},
+                      {"startLifetime", 2.2},
+                      {"startSpeed", 15},
+                      {"startSize", 0.7},
+                      {"startColor", Col({1, 0.85f, 0.2f})},
+                      {"colorOverLifetimeFrom", Col({1, 0.4f, 0.2f})},
+                      {"colorOverLifetimeTo", Col({0.3f, 0.6f, 1, 0})},
+                      {"gravityModifier", 0.6},
+                      {"maxParticles", 600},
+                      {"looping", true},
+                      {"playOnAwake", true},
+                      {"shapeAngle", 32}}});
     fireworks.push_back(fw);
   }
   // Confetti in four colours drifting down from the banner.
@@ -457,8 +533,9 @@ json GenerateLevelScene(const json& d) {
 
   // The world's sky and light, its scenery beside the road and its weather.
   objects.push_back(WorldEnvironment(world));
-  SceneryPlacement place{world, width, drop, look.water, minY - 2.5f,
-                         static_cast<std::uint32_t>(Num(d, "seed", 1, "description"))};
+  SceneryPlacement place{world,       width,
+                         drop,        look.water,
+                         minY - 2.5f, static_cast<std::uint32_t>(Num(d, "seed", 1, "description"))};
   for (json& o : WorldScenery(road, place)) objects.push_back(std::move(o));
   for (json& zone : PlaceCameraZones(road, width)) objects.push_back(std::move(zone));
   for (json& trigger : PlaceTutorialTriggers(d, road, width)) objects.push_back(std::move(trigger));
@@ -532,13 +609,15 @@ bool CreateWaypointsFromModularRoads(json& scene, std::string& error) {
   auto samples = game::Level::SampleWaypoints(points);
   json parent{{"name", game::Level::kWaypointsParentName}, {"children", json::array()}};
   for (std::size_t i = 0; i < samples.size(); ++i)
-    parent["children"].push_back({{"name", std::to_string(i)}, {"transform", {{"position", Vec(samples[i])}}}});
+    parent["children"].push_back(
+        {{"name", std::to_string(i)}, {"transform", {{"position", Vec(samples[i])}}}});
   json& children = (*levelObj)["children"];
   if (!children.is_array()) children = json::array();
   for (auto it = children.begin(); it != children.end();)
     it = it->value("name", "") == game::Level::kWaypointsParentName ? children.erase(it) : it + 1;
   children.push_back(parent);
-  (*levelComp)["wayPointsParent"] = (*levelObj)["name"].get<std::string>() + "/" + game::Level::kWaypointsParentName;
+  (*levelComp)["wayPointsParent"] =
+      (*levelObj)["name"].get<std::string>() + "/" + game::Level::kWaypointsParentName;
   return true;
 }
 

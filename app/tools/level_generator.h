@@ -11,7 +11,8 @@
 //                 {"type": "crest", "length": 60, "height": 3},       // up and back down
 //                 {"type": "curve", "length": 120, "angle": 35},      // degrees, positive turns right
 //                 {"type": "jump", "ramp": 24, "height": 2.5, "gap": 12, "drop": 1.5},
-//                 {"type": "chasm", "ramp": 24, "height": 2.5, "gap": 16, "depth": 40},  // falling zone below
+//                 {"type": "chasm", "ramp": 24, "height": 2.5, "gap": 16, "depth": 40},  // falling zone
+//                 below
 //                 {"type": "bridge", "length": 50, "height": 7, "ramp": 40},  // over a lower road
 //                 ... ],
 //   "runout": 60,                                   // road beyond the finish
@@ -23,10 +24,9 @@
 // }
 // Camera zones are placed by the generator where the road turns, climbs or descends steeply, jumps
 // or crosses a bridge (camera_zone_placer.h). A road must head within 90 degrees of +z throughout.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/math/vector3.h"
 
@@ -51,12 +51,12 @@ struct GeneratedRoad {
   // Where each feature lies along the centre line, for placing things by feature.
   struct Span {
     std::string type;
-    float from = 0, to = 0;      // m along the centre line
+    float from = 0, to = 0;       // m along the centre line
     float angle = 0, height = 0;  // the feature's turn (degrees) and rise (m), when it has them
     float length = 0;             // m of the feature's own "length" key (0 when it has none)
   };
   std::vector<Span> spans;
-  float length = 0;             // m along the centre line (gaps included)
+  float length = 0;  // m along the centre line (gaps included)
 };
 
 // Throws std::invalid_argument naming the feature and key on a bad description.

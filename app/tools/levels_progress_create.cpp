@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
-#include "engine/core/content_dir.h"
-#include "engine/core/component_registry.h"
 #include "engine/content/scene_builder.h"
+#include "engine/core/component_registry.h"
+#include "engine/core/content_dir.h"
 #include "game/run/levels_manager.h"
 
 namespace {
@@ -139,9 +139,9 @@ int Rebuild(json& map, const std::vector<game::LevesParameters>& levels, const s
   // (unless the whole catalogue is one world, which leads nowhere).
   if (!levels.empty() && levels.back().type != levels.front().type) {
     const int n = static_cast<int>(levels.size()) - first;
-    map["children"].push_back(
-        Strip(lvlPref, Picture(locations, static_cast<int>(levels.back().type), "locationsImg", where),
-              Picture(locations, static_cast<int>(levels.front().type), "locationsImg", where), first, n, signs));
+    map["children"].push_back(Strip(
+        lvlPref, Picture(locations, static_cast<int>(levels.back().type), "locationsImg", where),
+        Picture(locations, static_cast<int>(levels.front().type), "locationsImg", where), first, n, signs));
     ++strips;
   }
   return strips;

@@ -44,7 +44,8 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
-const bool kReg = RegisterTool({"make-models", "build the trucks, wheels and scenery into content/models", Run});
+const bool kReg =
+    RegisterTool({"make-models", "build the trucks, wheels and scenery into content/models", Run});
 
 }  // namespace
 }  // namespace app

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/tools/tool_registry.h"
-#include "engine/core/content_dir.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_synth.h"
+#include "engine/core/content_dir.h"
 
 namespace app {
 namespace {

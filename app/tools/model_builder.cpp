@@ -47,7 +47,8 @@ void ModelBuilder::Triangle(const Vec& a0, const Vec& b0, const Vec& c0, const C
   mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
 }
 
-void ModelBuilder::Quad(const Vec& a, const Vec& b, const Vec& c, const Vec& d, const Col& col, const Vec& inside) {
+void ModelBuilder::Quad(const Vec& a, const Vec& b, const Vec& c, const Vec& d, const Col& col,
+                        const Vec& inside) {
   Triangle(a, b, c, col, inside);
   Triangle(a, c, d, col, inside);
 }
@@ -68,7 +69,8 @@ void ModelBuilder::Taper(const Vec& o, const Vec& s, const Vector2& top, const C
   Quad(B(hx, -hz), B(hx, hz), T(tx, tz), T(tx, -tz), c, o);
 }
 
-void ModelBuilder::ExtrudeX(const std::vector<Vector2>& zy, float x0, float x1, const Col& side, const Col& caps) {
+void ModelBuilder::ExtrudeX(const std::vector<Vector2>& zy, float x0, float x1, const Col& side,
+                            const Col& caps) {
   if (zy.size() < 3) return;
   Vector2 mid{};
   for (auto& p : zy) mid = mid + p;

@@ -26,7 +26,8 @@ class ModelBuilder {
   // A box narrower at the top: `top` is the top face's size in x and z.
   void Taper(const Vec& centre, const Vec& size, const engine::math::Vector2& top, const Col& c);
   // A convex profile in the (z, y) plane extruded along x from x0 to x1 (cab shapes, roofs).
-  void ExtrudeX(const std::vector<engine::math::Vector2>& zy, float x0, float x1, const Col& side, const Col& caps);
+  void ExtrudeX(const std::vector<engine::math::Vector2>& zy, float x0, float x1, const Col& side,
+                const Col& caps);
   // axis 0: x, 1: y, 2: z.
   void Cylinder(const Vec& centre, int axis, float radius, float length, int segments, const Col& side,
                 const Col& caps);

@@ -30,7 +30,8 @@ void BroadLeaf(ModelBuilder& b, int v) {
   const Col leaf = v == 1 ? Rgb(0x4E8F2E) : v == 2 ? Rgb(0x3C7A2A) : Rgb(0x5D9A36);
   b.Blob({0, h + 1.1f, 0}, {1.9f, 1.6f, 1.9f}, 9, 6, leaf, 0.14f, 11 + static_cast<std::uint32_t>(v));
   b.Blob({0.9f, h + 0.5f, 0.4f}, {1.1f, 0.9f, 1.1f}, 8, 5, Mix(leaf, Rgb(0x2D5E1E), 0.3f), 0.12f, 5);
-  if (v != 1) b.Blob({-0.8f, h + 0.7f, -0.5f}, {1.0f, 0.9f, 1.0f}, 8, 5, Mix(leaf, Rgb(0x8CC04A), 0.25f), 0.12f, 9);
+  if (v != 1)
+    b.Blob({-0.8f, h + 0.7f, -0.5f}, {1.0f, 0.9f, 1.0f}, 8, 5, Mix(leaf, Rgb(0x8CC04A), 0.25f), 0.12f, 9);
 }
 
 void Pine(ModelBuilder& b, int v, bool snow) {
@@ -63,8 +64,10 @@ void Building(ModelBuilder& b, int v) {
         bool lit = ((f * 7 + i * 3 + side + v) % 5) == 0;
         Col glass = lit ? Rgb(0xF6D27A) : Rgb(0x2B3E55);
         // One quad a window, just off the wall: a street of them stays cheap to draw.
-        Vec c = side == 0 ? Vec{u, y, d / 2 + 0.02f} : side == 1 ? Vec{w / 2 + 0.02f, y, u}
-                : side == 2 ? Vec{u, y, -d / 2 - 0.02f} : Vec{-w / 2 - 0.02f, y, u};
+        Vec c = side == 0   ? Vec{u, y, d / 2 + 0.02f}
+                : side == 1 ? Vec{w / 2 + 0.02f, y, u}
+                : side == 2 ? Vec{u, y, -d / 2 - 0.02f}
+                            : Vec{-w / 2 - 0.02f, y, u};
         Vec along = (side % 2) ? Vec{0, 0, 0.6f} : Vec{0.6f, 0, 0};
         Vec up{0, 0.75f, 0};
         b.Quad(c - along - up, c + along - up, c + along + up, c - along + up, glass, {0, y, 0});
@@ -85,10 +88,9 @@ void StreetLight(ModelBuilder& b, const Col& pole) {
 
 void Barrier(ModelBuilder& b) {
   // Concrete road barrier with red and white bands.
-  b.ExtrudeX({{-0.35f, 0}, {0.35f, 0}, {0.12f, 0.3f}, {0.08f, 0.8f}, {-0.08f, 0.8f}, {-0.12f, 0.3f}}, -1.5f, 1.5f,
-             Rgb(0xC8C6C0), Rgb(0xB0AEA8));
-  for (float x : {-1.0f, 0.0f, 1.0f})
-    b.Box({x, 0.6f, 0}, {0.45f, 0.18f, 0.2f}, Rgb(0xC8261E));
+  b.ExtrudeX({{-0.35f, 0}, {0.35f, 0}, {0.12f, 0.3f}, {0.08f, 0.8f}, {-0.08f, 0.8f}, {-0.12f, 0.3f}}, -1.5f,
+             1.5f, Rgb(0xC8C6C0), Rgb(0xB0AEA8));
+  for (float x : {-1.0f, 0.0f, 1.0f}) b.Box({x, 0.6f, 0}, {0.45f, 0.18f, 0.2f}, Rgb(0xC8261E));
 }
 
 void GuardRail(ModelBuilder& b) {
@@ -136,7 +138,8 @@ void Haystack(ModelBuilder& b) {
 void Rock(ModelBuilder& b, int v, const Col& c, bool snow) {
   const float s = 1.0f + static_cast<float>(v) * 0.6f;
   b.Blob({0, s * 0.5f, 0}, {s * 1.4f, s, s * 1.1f}, 7, 5, c, 0.25f, 3 + static_cast<std::uint32_t>(v));
-  b.Blob({s * 1.0f, s * 0.3f, s * 0.5f}, {s * 0.7f, s * 0.6f, s * 0.6f}, 6, 4, Mix(c, Rgb(0x000000), 0.15f), 0.25f, 8);
+  b.Blob({s * 1.0f, s * 0.3f, s * 0.5f}, {s * 0.7f, s * 0.6f, s * 0.6f}, 6, 4, Mix(c, Rgb(0x000000), 0.15f),
+         0.25f, 8);
   if (snow) b.Blob({0, s * 1.35f, 0}, {s * 1.0f, s * 0.25f, s * 0.8f}, 7, 3, Rgb(0xF4F7FB), 0.15f, 4);
 }
 
@@ -144,7 +147,8 @@ void Cliff(ModelBuilder& b, int v) {
   const Col rock = v ? Rgb(0x7A6F64) : Rgb(0x8A7E70);
   for (int i = 0; i < 5; ++i) {
     float x = -6 + static_cast<float>(i) * 3, h = 8 + static_cast<float>((i * 5 + v * 3) % 7);
-    b.Taper({x, h / 2, static_cast<float>(i % 2)}, {3.6f, h, 4.0f}, {2.2f, 2.6f}, Mix(rock, Rgb(0x5A5048), (i % 3) * 0.2f));
+    b.Taper({x, h / 2, static_cast<float>(i % 2)}, {3.6f, h, 4.0f}, {2.2f, 2.6f},
+            Mix(rock, Rgb(0x5A5048), (i % 3) * 0.2f));
   }
   b.Blob({0, 12, 0}, {8, 2.0f, 3}, 8, 3, Rgb(0x4F6B36), 0.2f, 2);
 }
@@ -152,7 +156,8 @@ void Cliff(ModelBuilder& b, int v) {
 void Cabin(ModelBuilder& b) {
   const Col log = Rgb(0x7A5232);
   b.Box({0, 1.4f, 0}, {5, 2.8f, 4}, log);
-  for (int i = 0; i < 6; ++i) b.Box({0, 0.25f + 0.45f * static_cast<float>(i), 2.02f}, {5.05f, 0.05f, 0.05f}, Rgb(0x5C3B22));
+  for (int i = 0; i < 6; ++i)
+    b.Box({0, 0.25f + 0.45f * static_cast<float>(i), 2.02f}, {5.05f, 0.05f, 0.05f}, Rgb(0x5C3B22));
   b.ExtrudeX({{-2.6f, 2.8f}, {2.6f, 2.8f}, {0, 4.6f}}, -2.8f, 2.8f, Rgb(0xF4F7FB), log);
   b.Box({1.2f, 1.4f, 2.03f}, {1.0f, 0.9f, 0.04f}, Rgb(0xF6D27A));
   b.Box({-1.2f, 1.0f, 2.03f}, {0.9f, 2.0f, 0.04f}, Rgb(0x4A2F1C));
@@ -175,7 +180,8 @@ void Cactus(ModelBuilder& b, int v) {
 }
 
 void Dune(ModelBuilder& b, int v) {
-  b.Blob({0, 0, 0}, {9 + static_cast<float>(v) * 3, 2.5f + static_cast<float>(v), 6}, 12, 6, Rgb(0xE0BC7E), 0.05f, 17);
+  b.Blob({0, 0, 0}, {9 + static_cast<float>(v) * 3, 2.5f + static_cast<float>(v), 6}, 12, 6, Rgb(0xE0BC7E),
+         0.05f, 17);
 }
 
 void DryBush(ModelBuilder& b) {
@@ -199,14 +205,16 @@ void Palm(ModelBuilder& b, int v) {
   }
   b.ResetPlacement();
   for (int i = 0; i < 3; ++i)
-    b.Blob(top + Vec{0.2f * std::cos(static_cast<float>(i) * 2.1f), -0.3f, 0.2f * std::sin(static_cast<float>(i) * 2.1f)},
+    b.Blob(top + Vec{0.2f * std::cos(static_cast<float>(i) * 2.1f), -0.3f,
+                     0.2f * std::sin(static_cast<float>(i) * 2.1f)},
            {0.18f, 0.2f, 0.18f}, 6, 3, Rgb(0x6A4A2A));
 }
 
 void Pier(ModelBuilder& b) {
   const Col wood = Rgb(0x8E6A44);
   b.Box({0, 1.2f, 0}, {3, 0.2f, 12}, wood);
-  for (int i = 0; i < 12; ++i) b.Box({0, 1.31f, -5.5f + static_cast<float>(i)}, {3, 0.02f, 0.06f}, Rgb(0x6E5034));
+  for (int i = 0; i < 12; ++i)
+    b.Box({0, 1.31f, -5.5f + static_cast<float>(i)}, {3, 0.02f, 0.06f}, Rgb(0x6E5034));
   for (float z : {-5.5f, -2.0f, 2.0f, 5.5f})
     for (float x : {-1.4f, 1.4f}) b.Cylinder({x, 0, z}, 1, 0.15f, 3.0f, 7, Rgb(0x5E4630), Rgb(0x5E4630));
   for (float x : {-1.45f, 1.45f}) b.Box({x, 1.8f, 0}, {0.08f, 0.08f, 12}, wood);
@@ -230,15 +238,17 @@ void FinishArch(ModelBuilder& b) {
   // Two striped towers and a banner that says FINISH in block letters (5x5 cells).
   for (float s : {-1.0f, 1.0f}) {
     for (int i = 0; i < 8; ++i)
-      b.Box({s * 6.0f, 0.5f + static_cast<float>(i), 0}, {0.9f, 1.0f, 0.9f}, (i % 2) ? Rgb(0xF4F4F4) : Rgb(0xC8261E));
+      b.Box({s * 6.0f, 0.5f + static_cast<float>(i), 0}, {0.9f, 1.0f, 0.9f},
+            (i % 2) ? Rgb(0xF4F4F4) : Rgb(0xC8261E));
     b.Blob({s * 6.0f, 8.3f, 0}, {0.5f, 0.5f, 0.5f}, 8, 4, Rgb(0xF2C230));
   }
   b.Box({0, 7.2f, 0}, {12.8f, 1.8f, 0.3f}, Rgb(0x1C1D21));
   for (int i = 0; i < 16; ++i)
-    b.Box({-6.0f + 0.8f * static_cast<float>(i), 8.15f, 0}, {0.4f, 0.1f, 0.32f}, (i % 2) ? Rgb(0xF4F4F4) : Rgb(0x1C1D21));
-  static const char* kLetters[] = {
-      "#####|#....|####.|#....|#....", "#####|..#..|..#..|..#..|#####", "#...#|##..#|#.#.#|#..##|#...#",
-      "#####|..#..|..#..|..#..|#####", ".####|#....|.###.|....#|####.", "#...#|#...#|#####|#...#|#...#"};
+    b.Box({-6.0f + 0.8f * static_cast<float>(i), 8.15f, 0}, {0.4f, 0.1f, 0.32f},
+          (i % 2) ? Rgb(0xF4F4F4) : Rgb(0x1C1D21));
+  static const char* kLetters[] = {"#####|#....|####.|#....|#....", "#####|..#..|..#..|..#..|#####",
+                                   "#...#|##..#|#.#.#|#..##|#...#", "#####|..#..|..#..|..#..|#####",
+                                   ".####|#....|.###.|....#|####.", "#...#|#...#|#####|#...#|#...#"};
   const float cell = 0.26f, gap = 0.4f, width = 6 * 5 * cell + 5 * gap;
   for (int l = 0; l < 6; ++l) {
     const std::string rows = kLetters[l];
@@ -246,7 +256,8 @@ void FinishArch(ModelBuilder& b) {
       for (int c = 0; c < 5; ++c)
         if (rows[static_cast<std::size_t>(r * 6 + c)] == '#')
           for (float z : {-0.17f, 0.17f})
-            b.Box({width / 2 - (static_cast<float>(l) * (5 * cell + gap) + (static_cast<float>(c) + 0.5f) * cell),
+            b.Box({width / 2 -
+                       (static_cast<float>(l) * (5 * cell + gap) + (static_cast<float>(c) + 0.5f) * cell),
                    7.72f - (static_cast<float>(r) + 0.5f) * cell, z},
                   {cell, cell, 0.04f}, Rgb(0xF2C230));
   }

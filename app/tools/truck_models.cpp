@@ -26,12 +26,15 @@ std::shared_ptr<engine::Mesh> Share(ModelBuilder& b) { return std::make_shared<e
 void AddPart(engine::Model& m, const std::string& name, const Vec& at, ModelBuilder& b) {
   m.nodes.push_back({name, at, Share(b)});
 }
-void AddMarker(engine::Model& m, const std::string& name, const Vec& at) { m.nodes.push_back({name, at, nullptr}); }
+void AddMarker(engine::Model& m, const std::string& name, const Vec& at) {
+  m.nodes.push_back({name, at, nullptr});
+}
 
 // Cab centred on its node, 1.9 wide, 1.3 high, 1.6 long, facing +z.
 void Cab(ModelBuilder& b, const Paint& p, bool sleeper, bool roofLights) {
   const float hx = 0.95f;
-  b.ExtrudeX({{-0.8f, -0.65f}, {0.8f, -0.65f}, {0.8f, 0.08f}, {0.6f, 0.62f}, {-0.8f, 0.65f}}, -hx, hx, p.body, p.body);
+  b.ExtrudeX({{-0.8f, -0.65f}, {0.8f, -0.65f}, {0.8f, 0.08f}, {0.6f, 0.62f}, {-0.8f, 0.65f}}, -hx, hx, p.body,
+             p.body);
   // Windscreen on the sloped front, split by a pillar.
   for (float s : {-1.0f, 1.0f}) {
     const float x0 = s * 0.04f, x1 = s * 0.82f;
@@ -41,7 +44,8 @@ void Cab(ModelBuilder& b, const Paint& p, bool sleeper, bool roofLights) {
   for (float s : {-1.0f, 1.0f}) {
     const float x = s * (hx + 0.005f);
     b.Quad({x, 0.12f, -0.05f}, {x, 0.12f, 0.62f}, {x, 0.5f, 0.5f}, {x, 0.5f, -0.05f}, kGlass, {0, 0, 0});
-    b.Quad({x, -0.55f, -0.12f}, {x, -0.55f, -0.09f}, {x, 0.52f, -0.09f}, {x, 0.52f, -0.12f}, p.trim, {0, 0, 0});
+    b.Quad({x, -0.55f, -0.12f}, {x, -0.55f, -0.09f}, {x, 0.52f, -0.09f}, {x, 0.52f, -0.12f}, p.trim,
+           {0, 0, 0});
     // Mirror on an arm.
     b.Box({s * 1.03f, 0.2f, 0.66f}, {0.16f, 0.04f, 0.04f}, kDark);
     b.Box({s * 1.12f, 0.22f, 0.66f}, {0.06f, 0.34f, 0.14f}, kDark);
@@ -54,15 +58,17 @@ void Cab(ModelBuilder& b, const Paint& p, bool sleeper, bool roofLights) {
   }
   // Grille with chrome bars, and the maker's badge.
   b.Box({0, -0.25f, 0.81f}, {0.9f, 0.5f, 0.03f}, kDark);
-  for (int i = 0; i < 4; ++i) b.Box({0, -0.44f + 0.12f * static_cast<float>(i), 0.825f}, {0.86f, 0.035f, 0.02f}, kChrome);
+  for (int i = 0; i < 4; ++i)
+    b.Box({0, -0.44f + 0.12f * static_cast<float>(i), 0.825f}, {0.86f, 0.035f, 0.02f}, kChrome);
   b.Box({0, 0.0f, 0.83f}, {0.22f, 0.08f, 0.02f}, p.accent);
   // Accent stripe along the sides.
   for (float s : {-1.0f, 1.0f})
-    b.Quad({s * (hx + 0.006f), -0.2f, -0.8f}, {s * (hx + 0.006f), -0.2f, 0.8f}, {s * (hx + 0.006f), -0.1f, 0.8f},
-           {s * (hx + 0.006f), -0.1f, -0.8f}, p.accent, {0, 0, 0});
+    b.Quad({s * (hx + 0.006f), -0.2f, -0.8f}, {s * (hx + 0.006f), -0.2f, 0.8f},
+           {s * (hx + 0.006f), -0.1f, 0.8f}, {s * (hx + 0.006f), -0.1f, -0.8f}, p.accent, {0, 0, 0});
   if (sleeper) b.Taper({0, 0.8f, -0.25f}, {1.8f, 0.3f, 1.1f}, {1.6f, 0.7f}, p.body);
   if (roofLights)
-    for (int i = 0; i < 4; ++i) b.Box({-0.45f + 0.3f * static_cast<float>(i), 0.69f, 0.45f}, {0.14f, 0.08f, 0.08f}, kAmber);
+    for (int i = 0; i < 4; ++i)
+      b.Box({-0.45f + 0.3f * static_cast<float>(i), 0.69f, 0.45f}, {0.14f, 0.08f, 0.08f}, kAmber);
   // Exhaust stacks behind the cab.
   for (float s : {-1.0f, 1.0f}) {
     b.Cylinder({s * 0.82f, 0.35f, -0.88f}, 1, 0.07f, 1.6f, 10, kChrome, kDark);
@@ -100,7 +106,8 @@ void BoxBody(ModelBuilder& b, const Vec& size, const Col& c, const Col& stripe) 
   b.Box({0, 0, 0}, size, c);
   const float hx = size.x / 2 + 0.01f, hy = size.y / 2, hz = size.z / 2;
   for (float s : {-1.0f, 1.0f}) {
-    b.Quad({s * hx, -0.2f, -hz}, {s * hx, -0.2f, hz}, {s * hx, 0.15f, hz}, {s * hx, 0.15f, -hz}, stripe, {0, 0, 0});
+    b.Quad({s * hx, -0.2f, -hz}, {s * hx, -0.2f, hz}, {s * hx, 0.15f, hz}, {s * hx, 0.15f, -hz}, stripe,
+           {0, 0, 0});
     for (int i = 0; i <= 6; ++i) {
       float z = -hz + 0.05f + (size.z - 0.1f) * static_cast<float>(i) / 6;
       b.Box({s * hx, 0, z}, {0.03f, size.y, 0.06f}, Col{c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, 1});
@@ -109,7 +116,8 @@ void BoxBody(ModelBuilder& b, const Vec& size, const Col& c, const Col& stripe) 
   // Rear doors with hinges and handles.
   b.Box({0, 0, -hz - 0.01f}, {0.03f, size.y * 0.96f, 0.02f}, kGrey);
   for (float s : {-1.0f, 1.0f}) b.Box({s * 0.15f, -0.1f, -hz - 0.02f}, {0.05f, 0.5f, 0.02f}, kChrome);
-  b.Box({0, hy + 0.02f, 0}, {size.x * 0.98f, 0.04f, size.z * 0.98f}, Col{c.r * 0.9f, c.g * 0.9f, c.b * 0.9f, 1});
+  b.Box({0, hy + 0.02f, 0}, {size.x * 0.98f, 0.04f, size.z * 0.98f},
+        Col{c.r * 0.9f, c.g * 0.9f, c.b * 0.9f, 1});
 }
 
 void Crates(ModelBuilder& b, const Vec& size, std::uint32_t seed) {
@@ -124,16 +132,19 @@ void Crates(ModelBuilder& b, const Vec& size, std::uint32_t seed) {
     for (float s : {-1.0f, 1.0f})
       b.Box({s * size.x * 0.462f, -size.y / 2 + h / 2, z}, {0.02f, h * 0.9f, step * 0.7f}, Rgb(0x7C5029));
   }
-  for (float z : {-size.z / 4, size.z / 4}) b.Box({0, 0, z}, {size.x * 0.95f, size.y * 1.01f, 0.06f}, Rgb(0xE0A020));
+  for (float z : {-size.z / 4, size.z / 4})
+    b.Box({0, 0, z}, {size.x * 0.95f, size.y * 1.01f, 0.06f}, Rgb(0xE0A020));
 }
 
 void Tank(ModelBuilder& b, float length, float radius, const Col& c, const Col& band) {
   b.Cylinder({0, 0, 0}, 2, radius, length, 18, c, Col{c.r * 0.85f, c.g * 0.85f, c.b * 0.85f, 1});
-  for (float z : {-length * 0.35f, 0.0f, length * 0.35f}) b.Cylinder({0, 0, z}, 2, radius + 0.02f, 0.08f, 18, band, band);
+  for (float z : {-length * 0.35f, 0.0f, length * 0.35f})
+    b.Cylinder({0, 0, z}, 2, radius + 0.02f, 0.08f, 18, band, band);
   b.Box({0, 0, length * 0.5f + 0.01f}, {radius * 1.2f, radius * 0.2f, 0.02f}, band);
   // Walkway and hatches on top.
   b.Box({0, radius + 0.02f, 0}, {0.4f, 0.04f, length * 0.9f}, kGrey);
-  for (float z : {-length * 0.25f, length * 0.25f}) b.Cylinder({0, radius + 0.07f, z}, 1, 0.16f, 0.1f, 10, kChrome, kChrome);
+  for (float z : {-length * 0.25f, length * 0.25f})
+    b.Cylinder({0, radius + 0.07f, z}, 1, 0.16f, 0.1f, 10, kChrome, kChrome);
 }
 
 void Tipper(ModelBuilder& b, const Vec& size, const Col& c) {
@@ -190,7 +201,8 @@ void Wheel(ModelBuilder& b, float r, float w, const Col& rim, const Col& nuts) {
     }
   }
   // One painted spoke marks a turn of the wheel.
-  for (float s : {-1.0f, 1.0f}) b.Box({s * (w / 2 + 0.015f), r * 0.4f, 0}, {0.015f, r * 0.3f, r * 0.07f}, Rgb(0xD43A2A));
+  for (float s : {-1.0f, 1.0f})
+    b.Box({s * (w / 2 + 0.015f), r * 0.4f, 0}, {0.015f, r * 0.3f, r * 0.07f}, Rgb(0xD43A2A));
 }
 
 NamedModel WheelModel(const std::string& path, float r, float w, const Col& rim) {
@@ -259,7 +271,8 @@ std::vector<NamedModel> TruckModels() {
     out.push_back({"trucks/truck2.glb", TruckBase(t)});
     for (int k = 1; k <= 2; ++k) {
       NamedModel tr{k == 1 ? "trucks/truck2_trailer.glb" : "trucks/truck2_trailer2.glb", {}};
-      TrailerBed(tr.model, b, k == 1 ? std::vector<float>{-1.0f} : std::vector<float>{1.3f, -1.2f}, Rgb(0x3A3D42));
+      TrailerBed(tr.model, b, k == 1 ? std::vector<float>{-1.0f} : std::vector<float>{1.3f, -1.2f},
+                 Rgb(0x3A3D42));
       Tank(b, k == 1 ? 3.0f : 3.2f, 0.62f, Rgb(0xD9DCE0), Rgb(0x1E8A45));
       AddPart(tr.model, "crate", {0, 1.95f, k == 1 ? -0.4f : 0.0f}, b);
       out.push_back(std::move(tr));
@@ -279,14 +292,16 @@ std::vector<NamedModel> TruckModels() {
   }
   // The challenge truck: black and gold on big wheels, with fuel tankers.
   {
-    TruckSpec t{"truck1000", {Rgb(0x1A1A1E), Rgb(0xC9A227), Rgb(0xE8C33A)}, true, true, 1.05f, {1.5f, -1.2f, -2.5f}};
+    TruckSpec t{"truck1000",         {Rgb(0x1A1A1E), Rgb(0xC9A227), Rgb(0xE8C33A)}, true, true, 1.05f,
+                {1.5f, -1.2f, -2.5f}};
     engine::Model m = TruckBase(t);
     b.Box({0, 0, 0}, {1.92f, 0.12f, 1.0f}, Rgb(0xE8C33A));
     AddPart(m, "stripe", {0, 1.6f, 1.71f}, b);
     out.push_back({"trucks/truck1000.glb", std::move(m)});
     for (int k = 1; k <= 2; ++k) {
       NamedModel tr{k == 1 ? "trucks/truck1000_trailer.glb" : "trucks/truck1000_trailer2.glb", {}};
-      TrailerBed(tr.model, b, k == 1 ? std::vector<float>{-1.0f} : std::vector<float>{1.3f, -1.2f}, Rgb(0x1A1A1E));
+      TrailerBed(tr.model, b, k == 1 ? std::vector<float>{-1.0f} : std::vector<float>{1.3f, -1.2f},
+                 Rgb(0x1A1A1E));
       Tank(b, 3.4f, 0.64f, Rgb(0xB9BEC6), Rgb(0xE8C33A));
       AddPart(tr.model, "tank", {0, 2.0f, k == 1 ? -0.3f : 0.0f}, b);
       out.push_back(std::move(tr));

@@ -13,7 +13,8 @@ json PlaceTutorialTriggers(const json& d, const GeneratedRoad& road, float width
   json out = json::array();
   if (!d.contains("tutorialTriggers")) return out;
   const json& list = d["tutorialTriggers"];
-  if (!list.is_array()) throw std::invalid_argument("\"tutorialTriggers\" must be an array of distances in m");
+  if (!list.is_array())
+    throw std::invalid_argument("\"tutorialTriggers\" must be an array of distances in m");
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string where = "tutorialTriggers[" + std::to_string(i) + "]";
     if (!list[i].is_number()) throw std::invalid_argument(where + " must be a number (m along the road)");
@@ -24,9 +25,10 @@ json PlaceTutorialTriggers(const json& d, const GeneratedRoad& road, float width
                    {"transform",
                     {{"position", json::array({p.point.x, p.point.y + 3, p.point.z})},
                      {"rotation", json::array({0, p.heading, 0})}}},
-                   {"components",
-                    json::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", json::array({width + 6, 8, 3})}},
-                                 {{"type", "TutorialTrigger"}}})}});
+                   {"components", json::array({{{"type", "BoxCollider"},
+                                                {"isTrigger", true},
+                                                {"size", json::array({width + 6, 8, 3})}},
+                                               {{"type", "TutorialTrigger"}}})}});
   }
   return out;
 }

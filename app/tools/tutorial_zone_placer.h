@@ -8,6 +8,7 @@
 namespace app {
 
 // The trigger objects ("tutorial trigger N"); throws std::invalid_argument on a bad list.
-nlohmann::json PlaceTutorialTriggers(const nlohmann::json& description, const GeneratedRoad& road, float width);
+nlohmann::json PlaceTutorialTriggers(const nlohmann::json& description, const GeneratedRoad& road,
+                                     float width);
 
 }  // namespace app

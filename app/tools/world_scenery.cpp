@@ -25,10 +25,10 @@ json C(float r, float g, float b, float a = 1) { return json::array({r, g, b, a}
 
 struct Kind {
   const char* model;
-  int variants;      // model_0 .. model_{n-1}; 0: the name as it is
+  int variants;  // model_0 .. model_{n-1}; 0: the name as it is
   float weight;
-  float radius;      // footprint kept clear of the road
-  float near, far;   // offset from the road's edge, m
+  float radius;     // footprint kept clear of the road
+  float near, far;  // offset from the road's edge, m
   float minScale, maxScale;
   bool onWater = false;
   bool facesRoad = false;
@@ -108,7 +108,8 @@ const WorldScenerySet& SetFor(const std::string& world) {
 }
 
 // A model object in the Decor layer.
-json ModelObject(const std::string& name, const std::string& model, const Vector3& at, float yaw, float scale) {
+json ModelObject(const std::string& name, const std::string& model, const Vector3& at, float yaw,
+                 float scale) {
   json o{{"name", name}, {"layer", "Decor"}};
   o["transform"] = {{"position", V(at)}, {"rotation", V({0, yaw, 0})}, {"scale", V({scale, scale, scale})}};
   o["components"] = json::array({{{"type", "MeshFilter"}, {"model", "scenery/" + model + ".glb"}},
@@ -179,7 +180,8 @@ std::vector<Frame> Walk(const GeneratedRoad& road, float step) {
       const float seg = Vector3::Distance(a, b);
       if (seg <= 0) continue;
       const float heading = std::atan2(b.x - a.x, b.z - a.z) * 180 / kPi;
-      for (; next <= acc + seg; next += step) out.push_back({Vector3::LerpUnclamped(a, b, (next - acc) / seg), heading});
+      for (; next <= acc + seg; next += step)
+        out.push_back({Vector3::LerpUnclamped(a, b, (next - acc) / seg), heading});
       acc += seg;
     }
   return out;
@@ -196,22 +198,41 @@ json Weather(const std::string& world) {
   if (world == "winter")
     // Rotated to fall: the box's local z is the world's vertical.
     list.push_back(emitter("snowfall", {0, 7, 18}, {90, 0, 0},
-                           {{"rateOverTime", 520}, {"startLifetime", 6}, {"startSpeed", 2.4}, {"startSize", 0.32},
-                            {"startColor", C(1, 1, 1, 1)}, {"colorOverLifetimeFrom", C(1, 1, 1, 1)},
-                            {"colorOverLifetimeTo", C(1, 1, 1, 0.7f)}, {"maxParticles", 3200}, {"shapeAngle", 14},
+                           {{"rateOverTime", 520},
+                            {"startLifetime", 6},
+                            {"startSpeed", 2.4},
+                            {"startSize", 0.32},
+                            {"startColor", C(1, 1, 1, 1)},
+                            {"colorOverLifetimeFrom", C(1, 1, 1, 1)},
+                            {"colorOverLifetimeTo", C(1, 1, 1, 0.7f)},
+                            {"maxParticles", 3200},
+                            {"shapeAngle", 14},
                             {"shapeBox", V({50, 44, 26})}}));
   if (world == "desert")
     list.push_back(emitter("sand haze", {0, 1.5f, 18}, {0, 90, 0},
-                           {{"rateOverTime", 30}, {"startLifetime", 9}, {"startSpeed", 2.2}, {"startSize", 7},
-                            {"startColor", C(0.93f, 0.8f, 0.58f, 0.16f)}, {"colorOverLifetimeFrom", C(1, 1, 1, 0)},
-                            {"colorOverLifetimeTo", C(1, 1, 1, 0)}, {"maxParticles", 300}, {"shapeAngle", 10},
+                           {{"rateOverTime", 30},
+                            {"startLifetime", 9},
+                            {"startSpeed", 2.2},
+                            {"startSize", 7},
+                            {"startColor", C(0.93f, 0.8f, 0.58f, 0.16f)},
+                            {"colorOverLifetimeFrom", C(1, 1, 1, 0)},
+                            {"colorOverLifetimeTo", C(1, 1, 1, 0)},
+                            {"maxParticles", 300},
+                            {"shapeAngle", 10},
                             {"shapeBox", V({90, 4, 90})}}));
   if (world == "sea")
     list.push_back(emitter("sea spray", {0, -6, 20}, {-80, 0, 0},
-                           {{"rateOverTime", 40}, {"startLifetime", 2.5}, {"startSpeed", 3}, {"startSize", 1.4},
-                            {"startColor", C(1, 1, 1, 0.35f)}, {"colorOverLifetimeFrom", C(1, 1, 1, 1)},
-                            {"colorOverLifetimeTo", C(1, 1, 1, 0)}, {"gravityModifier", 0.3}, {"maxParticles", 200},
-                            {"shapeAngle", 25}, {"shapeBox", V({120, 1, 90})}}));
+                           {{"rateOverTime", 40},
+                            {"startLifetime", 2.5},
+                            {"startSpeed", 3},
+                            {"startSize", 1.4},
+                            {"startColor", C(1, 1, 1, 0.35f)},
+                            {"colorOverLifetimeFrom", C(1, 1, 1, 1)},
+                            {"colorOverLifetimeTo", C(1, 1, 1, 0)},
+                            {"gravityModifier", 0.3},
+                            {"maxParticles", 200},
+                            {"shapeAngle", 25},
+                            {"shapeBox", V({120, 1, 90})}}));
   return list;
 }
 
@@ -225,35 +246,132 @@ json WorldEnvironment(const std::string& world) {
     bool night;
   };
   static const std::map<std::string, Env> envs{
-      {"countryside", {{0.29f, 0.56f, 0.88f}, {0.80f, 0.90f, 0.96f}, {0.80f, 0.89f, 0.94f}, {0.45f, 0.48f, 0.55f},
-                       {1.0f, 0.96f, 0.88f}, {1, 1, 1}, {0.47f, 0.62f, 0.50f}, 70, 420, 0.42f, 1, 0.05f, "hills", false}},
-      {"city", {{0.06f, 0.08f, 0.22f}, {0.55f, 0.36f, 0.42f}, {0.30f, 0.26f, 0.38f}, {0.36f, 0.37f, 0.50f},
-                {1.0f, 0.72f, 0.52f}, {0.42f, 0.36f, 0.50f}, {0.10f, 0.11f, 0.19f}, 50, 330, 0.2f, 0.7f, 0.13f,
-                "skyline", true}},
-      {"winter", {{0.50f, 0.66f, 0.84f}, {0.90f, 0.93f, 0.97f}, {0.87f, 0.91f, 0.95f}, {0.58f, 0.62f, 0.70f},
-                  {0.95f, 0.97f, 1.03f}, {0.93f, 0.94f, 0.97f}, {0.66f, 0.73f, 0.82f}, 40, 280, 0.65f, 0.6f, 0.11f,
-                  "mountains", false}},
-      {"mountain", {{0.22f, 0.48f, 0.84f}, {0.76f, 0.85f, 0.93f}, {0.74f, 0.82f, 0.89f}, {0.45f, 0.47f, 0.53f},
-                    {1.0f, 0.97f, 0.9f}, {1, 1, 1}, {0.45f, 0.52f, 0.62f}, 80, 460, 0.3f, 1, 0.17f, "mountains",
-                    false}},
-      {"desert", {{0.33f, 0.58f, 0.85f}, {0.96f, 0.87f, 0.68f}, {0.92f, 0.82f, 0.62f}, {0.56f, 0.50f, 0.44f},
-                  {1.08f, 0.98f, 0.82f}, {1, 0.97f, 0.92f}, {0.84f, 0.68f, 0.46f}, 55, 340, 0.08f, 1.3f, 0.045f,
-                  "dunes", false}},
-      {"sea", {{0.20f, 0.55f, 0.90f}, {0.82f, 0.93f, 0.97f}, {0.80f, 0.91f, 0.95f}, {0.48f, 0.52f, 0.58f},
-               {1.0f, 0.98f, 0.92f}, {1, 1, 1}, {0.42f, 0.58f, 0.55f}, 80, 460, 0.3f, 1, 0.025f, "hills", false}},
-      {"highway", {{0.30f, 0.52f, 0.82f}, {0.82f, 0.88f, 0.93f}, {0.80f, 0.86f, 0.91f}, {0.46f, 0.48f, 0.54f},
-                   {1.0f, 0.98f, 0.95f}, {1, 1, 1}, {0.33f, 0.46f, 0.36f}, 70, 420, 0.48f, 1, 0.04f, "forest",
-                   false}},
+      {"countryside",
+       {{0.29f, 0.56f, 0.88f},
+        {0.80f, 0.90f, 0.96f},
+        {0.80f, 0.89f, 0.94f},
+        {0.45f, 0.48f, 0.55f},
+        {1.0f, 0.96f, 0.88f},
+        {1, 1, 1},
+        {0.47f, 0.62f, 0.50f},
+        70,
+        420,
+        0.42f,
+        1,
+        0.05f,
+        "hills",
+        false}},
+      {"city",
+       {{0.06f, 0.08f, 0.22f},
+        {0.55f, 0.36f, 0.42f},
+        {0.30f, 0.26f, 0.38f},
+        {0.36f, 0.37f, 0.50f},
+        {1.0f, 0.72f, 0.52f},
+        {0.42f, 0.36f, 0.50f},
+        {0.10f, 0.11f, 0.19f},
+        50,
+        330,
+        0.2f,
+        0.7f,
+        0.13f,
+        "skyline",
+        true}},
+      {"winter",
+       {{0.50f, 0.66f, 0.84f},
+        {0.90f, 0.93f, 0.97f},
+        {0.87f, 0.91f, 0.95f},
+        {0.58f, 0.62f, 0.70f},
+        {0.95f, 0.97f, 1.03f},
+        {0.93f, 0.94f, 0.97f},
+        {0.66f, 0.73f, 0.82f},
+        40,
+        280,
+        0.65f,
+        0.6f,
+        0.11f,
+        "mountains",
+        false}},
+      {"mountain",
+       {{0.22f, 0.48f, 0.84f},
+        {0.76f, 0.85f, 0.93f},
+        {0.74f, 0.82f, 0.89f},
+        {0.45f, 0.47f, 0.53f},
+        {1.0f, 0.97f, 0.9f},
+        {1, 1, 1},
+        {0.45f, 0.52f, 0.62f},
+        80,
+        460,
+        0.3f,
+        1,
+        0.17f,
+        "mountains",
+        false}},
+      {"desert",
+       {{0.33f, 0.58f, 0.85f},
+        {0.96f, 0.87f, 0.68f},
+        {0.92f, 0.82f, 0.62f},
+        {0.56f, 0.50f, 0.44f},
+        {1.08f, 0.98f, 0.82f},
+        {1, 0.97f, 0.92f},
+        {0.84f, 0.68f, 0.46f},
+        55,
+        340,
+        0.08f,
+        1.3f,
+        0.045f,
+        "dunes",
+        false}},
+      {"sea",
+       {{0.20f, 0.55f, 0.90f},
+        {0.82f, 0.93f, 0.97f},
+        {0.80f, 0.91f, 0.95f},
+        {0.48f, 0.52f, 0.58f},
+        {1.0f, 0.98f, 0.92f},
+        {1, 1, 1},
+        {0.42f, 0.58f, 0.55f},
+        80,
+        460,
+        0.3f,
+        1,
+        0.025f,
+        "hills",
+        false}},
+      {"highway",
+       {{0.30f, 0.52f, 0.82f},
+        {0.82f, 0.88f, 0.93f},
+        {0.80f, 0.86f, 0.91f},
+        {0.46f, 0.48f, 0.54f},
+        {1.0f, 0.98f, 0.95f},
+        {1, 1, 1},
+        {0.33f, 0.46f, 0.36f},
+        70,
+        420,
+        0.48f,
+        1,
+        0.04f,
+        "forest",
+        false}},
   };
   auto it = envs.find(world);
   if (it == envs.end()) throw std::invalid_argument("unknown world '" + world + "'");
   const Env& e = it->second;
   auto col = [](const Color& c) { return json::array({c.r, c.g, c.b, 1.0f}); };
-  json env{{"type", "RenderEnvironment"}, {"skyTopColor", col(e.top)}, {"skyHorizonColor", col(e.horizon)},
-           {"fog", true}, {"fogColor", col(e.fog)}, {"fogStartDistance", e.fogStart}, {"fogEndDistance", e.fogEnd},
-           {"ambientLight", col(e.ambient)}, {"lightTint", col(e.tint)}, {"clouds", e.clouds},
-           {"cloudColor", col(e.cloud)}, {"sunSize", e.sun}, {"horizon", e.style}, {"horizonColor", col(e.far)},
-           {"horizonHeight", e.farHeight}, {"night", e.night}};
+  json env{{"type", "RenderEnvironment"},
+           {"skyTopColor", col(e.top)},
+           {"skyHorizonColor", col(e.horizon)},
+           {"fog", true},
+           {"fogColor", col(e.fog)},
+           {"fogStartDistance", e.fogStart},
+           {"fogEndDistance", e.fogEnd},
+           {"ambientLight", col(e.ambient)},
+           {"lightTint", col(e.tint)},
+           {"clouds", e.clouds},
+           {"cloudColor", col(e.cloud)},
+           {"sunSize", e.sun},
+           {"horizon", e.style},
+           {"horizonColor", col(e.far)},
+           {"horizonHeight", e.farHeight},
+           {"night", e.night}};
   return {{"name", "Environment"}, {"components", json::array({env})}};
 }
 
@@ -274,7 +392,9 @@ json WorldScenery(const GeneratedRoad& road, const SceneryPlacement& place) {
   };
 
   json props{{"name", "props"}, {"children", json::array()}};
-  json filler{{"name", "filler"}, {"components", json::array({{{"type", "SceneryDensity"}}})}, {"children", json::array()}};
+  json filler{{"name", "filler"},
+              {"components", json::array({{{"type", "SceneryDensity"}}})},
+              {"children", json::array()}};
   int count = 0;
 
   for (const Row& row : set.rows)
@@ -321,7 +441,8 @@ json WorldScenery(const GeneratedRoad& road, const SceneryPlacement& place) {
       at.y = wet ? place.waterLevel : y;
       float yaw = kind->facesRoad ? f.heading + (side < 0 ? 90.0f : -90.0f) + uni(-8, 8) : uni(0, 360);
       std::string model = kind->model;
-      if (kind->variants > 0) model += "_" + std::to_string(static_cast<int>(uni(0, static_cast<float>(kind->variants) - 0.001f)));
+      if (kind->variants > 0)
+        model += "_" + std::to_string(static_cast<int>(uni(0, static_cast<float>(kind->variants) - 0.001f)));
       filler["children"].push_back(ModelObject("scenery " + std::to_string(count++), model, at, yaw, scale));
     }
   }

@@ -3,9 +3,8 @@
 // that follows the camera, and scenery models beside the road (never on it), in groups whose
 // optional part thins out with the quality level's scenery density.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/tools/level_generator.h"
 
@@ -14,8 +13,8 @@ namespace app {
 struct SceneryPlacement {
   std::string world;
   float roadWidth = 8;
-  float drop = 6;          // how far the ground falls away toward the edge of the strip
-  bool water = false;      // the ground beside the road runs down into water
+  float drop = 6;      // how far the ground falls away toward the edge of the strip
+  bool water = false;  // the ground beside the road runs down into water
   float waterLevel = -1e9f;
   std::uint32_t seed = 1;
 };

@@ -11,7 +11,8 @@ json ParseJsonText(const std::string& text, const std::string& where, int maxDep
     throw ContentError(where + ": not valid JSON: a NUL byte at offset " + std::to_string(nul));
   // The callback sees each value with its depth before the value is built.
   auto guard = [&](int depth, json::parse_event_t event, json&) {
-    if (depth > maxDepth && (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
+    if (depth > maxDepth &&
+        (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start))
       throw ContentError(where + ": nested more than " + std::to_string(maxDepth) + " levels deep");
     return true;
   };

@@ -3,9 +3,8 @@
 // text can abort the program: syntax errors, numbers beyond a double (1e400), raw NUL bytes and
 // nesting deep enough to exhaust the stack all come back as a ContentError that says where.
 #include <cstddef>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/component_registry.h"  // ContentError
 

@@ -52,7 +52,8 @@ bool Resources::Exists(const std::string& path) {
 const nlohmann::json& Resources::Get(const std::string& path) {
   auto r = S().registered.find(path);
   if (r != S().registered.end()) return r->second;
-  if (!SafeResourcePath(path)) throw ContentError("template path '" + path + "' is not a plain resource path");
+  if (!SafeResourcePath(path))
+    throw ContentError("template path '" + path + "' is not a plain resource path");
   std::string file = FileFor(path);
   auto c = S().cache.find(file);
   if (c != S().cache.end()) return c->second;
@@ -75,7 +76,8 @@ std::vector<TemplateRef> Resources::LoadAll(const std::string& folder) {
     }
   }
   for (auto& [k, v] : S().registered) {
-    if (k.rfind(prefix + "/", 0) == 0 && k.find('/', prefix.size() + 1) == std::string::npos) names.push_back(k);
+    if (k.rfind(prefix + "/", 0) == 0 && k.find('/', prefix.size() + 1) == std::string::npos)
+      names.push_back(k);
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -104,8 +106,8 @@ GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent) {
   return root;
 }
 
-GameObject* Instantiate(const TemplateRef& tmpl, const math::Vector3& position, const math::Quaternion& rotation,
-                        Transform* parent) {
+GameObject* Instantiate(const TemplateRef& tmpl, const math::Vector3& position,
+                        const math::Quaternion& rotation, Transform* parent) {
   World& w = World::Current();
   GameObject* root = Build(w, tmpl);
   if (!root) return nullptr;

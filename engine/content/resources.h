@@ -27,7 +27,7 @@ class Resources {
 // A fresh copy of a template's tree; references inside point into the copy. nullptr (and an
 // error line) when the template is missing or malformed.
 GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
-GameObject* Instantiate(const TemplateRef& tmpl, const math::Vector3& position, const math::Quaternion& rotation,
-                        Transform* parent = nullptr);
+GameObject* Instantiate(const TemplateRef& tmpl, const math::Vector3& position,
+                        const math::Quaternion& rotation, Transform* parent = nullptr);
 
 }  // namespace engine

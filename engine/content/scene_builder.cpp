@@ -18,7 +18,8 @@ using nlohmann::json;
 
 json SceneBuilder::ReadFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw ContentError(path + ": cannot open the file (not a file)");
+  if (!std::filesystem::is_regular_file(path, ec))
+    throw ContentError(path + ": cannot open the file (not a file)");
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxFileBytes)
     throw ContentError(path + ": cannot read the file" + (ec ? ": " + ec.message() : " (larger than 64 MB)"));
@@ -74,8 +75,8 @@ GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObj
   const std::string parentPath = ctx.objectPath;
   ctx.field.clear();
   if (!obj.is_object()) ctx.Fail("expected an object description");
-  static const char* kKeys[] = {"name", "layer", "active", "tag", "transform", "rect", "components", "children",
-                                "template"};
+  static const char* kKeys[] = {"name", "layer",      "active",   "tag",     "transform",
+                                "rect", "components", "children", "template"};
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     bool known = false;
     for (const char* k : kKeys) known = known || it.key() == k;
@@ -174,7 +175,7 @@ void SceneBuilder::ApplyTransform(GameObject& go, const json& obj, LoadContext& 
     if (!rt) ctx.Fail("\"rect\" on an object that is not a UI object (a template root without \"rect\"?)");
     if (!r.is_object()) ctx.Fail("\"rect\" must be an object");
     static const char* kRectKeys[] = {"anchorMin", "anchorMax", "anchors", "pivot", "anchoredPosition",
-                                      "sizeDelta", "rotation", "scale", "z"};
+                                      "sizeDelta", "rotation",  "scale",   "z"};
     for (auto it = r.begin(); it != r.end(); ++it) {
       bool known = false;
       for (const char* k : kRectKeys) known = known || it.key() == k;

@@ -1,8 +1,8 @@
 #pragma once
 // Builds object trees from scene and template JSON. Objects come out under construction: every
 // component exists with its fields set and references resolved, and no lifecycle call has run.
-#include <nlohmann/json.hpp>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -50,7 +50,8 @@ void SceneManager::RegisterScene(const std::string& name, nlohmann::json scene) 
 bool SceneManager::SceneExists(const std::string& name) {
   World& w = World::Current();
   if (w.Get<SceneManager>().registered_.count(name)) return true;
-  return SafeSceneName(name) && std::filesystem::is_regular_file(w.contentDir() + "/scenes/" + name + ".json");
+  return SafeSceneName(name) &&
+         std::filesystem::is_regular_file(w.contentDir() + "/scenes/" + name + ".json");
 }
 
 void SceneManager::Queue(const std::string& name, LoadSceneMode mode) { queue_.emplace_back(name, mode); }

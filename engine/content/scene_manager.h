@@ -3,9 +3,8 @@
 // next frame; a load requested while loads complete (from an Awake) completes in the same pass.
 #include <deque>
 #include <map>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/event.h"
 #include "engine/core/world.h"

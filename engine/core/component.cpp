@@ -30,7 +30,9 @@ Coroutine Component::StartCoroutine(Task task) { return world().StartCoroutine(t
 void Component::StopCoroutine(const Coroutine& c) { world().StopCoroutine(this, c); }
 void Component::StopAllCoroutines() { world().StopAllCoroutines(this); }
 
-void Component::Invoke(std::function<void()> fn, float delay) { world().AddInvoke(this, std::move(fn), delay, 0); }
+void Component::Invoke(std::function<void()> fn, float delay) {
+  world().AddInvoke(this, std::move(fn), delay, 0);
+}
 void Component::InvokeRepeating(std::function<void()> fn, float delay, float rate) {
   world().AddInvoke(this, std::move(fn), delay, rate);
 }

@@ -144,12 +144,14 @@ void ReadField(F& member, const nlohmann::json& value, LoadContext& ctx) {
   } else {
     // The JSON library converts any number to any number type, wrapping or overflowing on the way.
     if constexpr (std::is_integral_v<F> && !std::is_same_v<F, bool>) {
-      const bool fits = value.is_number_unsigned()
-                            ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<F>::max())
-                            : value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<F>::min() &&
-                                  std::cmp_less_equal(value.get<std::int64_t>(), std::numeric_limits<F>::max());
-      if (!fits) ctx.Fail("expected a whole number from " + std::to_string(std::numeric_limits<F>::min()) + " to " +
-                          std::to_string(std::numeric_limits<F>::max()) + ", got " + value.dump());
+      const bool fits =
+          value.is_number_unsigned()
+              ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<F>::max())
+              : value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<F>::min() &&
+                    std::cmp_less_equal(value.get<std::int64_t>(), std::numeric_limits<F>::max());
+      if (!fits)
+        ctx.Fail("expected a whole number from " + std::to_string(std::numeric_limits<F>::min()) + " to " +
+                 std::to_string(std::numeric_limits<F>::max()) + ", got " + value.dump());
     } else if constexpr (std::is_floating_point_v<F>) {
       if (!value.is_number() || !std::isfinite(static_cast<F>(value.get<double>())))
         ctx.Fail("expected a finite number, got " + value.dump());
@@ -189,8 +191,9 @@ class ComponentType {
   }
   // A number the game relies on staying within [min, max] (a mass, a width, a count to allocate).
   template <typename F, typename C>
-    requires std::is_base_of_v<C, T> && std::is_arithmetic_v<F>
-  ComponentType& Field(const char* name, F C::*member, F min, F max) {
+  requires std::is_base_of_v<C, T> && std::is_arithmetic_v<F> ComponentType& Field(const char* name,
+                                                                                   F C::*member, F min,
+                                                                                   F max) {
     info_->fields[name] = [member, min, max](Component& comp, const nlohmann::json& v, LoadContext& ctx) {
       F value{};
       ReadField(value, v, ctx);

@@ -103,7 +103,7 @@ class GameObject : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // true once placed in a scene under active parents
-  bool constructing_ = false;        // built by a loader: lifecycle calls wait until it is placed
+  bool constructing_ = false;       // built by a loader: lifecycle calls wait until it is placed
   bool dontDestroyOnLoad_ = false;
 };
 

@@ -44,7 +44,8 @@ void InputState::TouchMove(int finger, math::Vector2 position) {
 }
 
 void InputState::TouchUp(int finger, math::Vector2 position) {
-  auto it = std::find_if(rawTouches_.begin(), rawTouches_.end(), [&](const RawTouch& t) { return t.finger == finger; });
+  auto it = std::find_if(rawTouches_.begin(), rawTouches_.end(),
+                         [&](const RawTouch& t) { return t.finger == finger; });
   if (it == rawTouches_.end()) return;
   endedTouches_.push_back({finger, position, TouchPhase::Ended});
   rawTouches_.erase(it);

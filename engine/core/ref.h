@@ -15,8 +15,7 @@ class Ref {
     if (p) life_ = static_cast<const Object*>(p)->life();
   }
   template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : Ref(o.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
 
   T* get() const { return (life_ && life_->object) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
@@ -25,7 +24,10 @@ class Ref {
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
-  void reset() { life_.reset(); ptr_ = nullptr; }
+  void reset() {
+    life_.reset();
+    ptr_ = nullptr;
+  }
 
  private:
   std::shared_ptr<ObjectLife> life_;

@@ -10,13 +10,21 @@
 
 namespace engine {
 
-struct WaitForSeconds { float seconds; };          // game time (scaled)
-struct WaitForSecondsRealtime { float seconds; };  // real time
-struct NextFrame {};                               // after Update of the next frame
-struct WaitForEndOfFrame {};                       // after rendering of this frame
-struct WaitForFixedUpdate {};                      // after the next physics step
-struct WaitUntil { std::function<bool()> predicate; };  // checked once a frame after Update
-struct WaitWhile { std::function<bool()> predicate; };
+struct WaitForSeconds {
+  float seconds;
+};  // game time (scaled)
+struct WaitForSecondsRealtime {
+  float seconds;
+};                             // real time
+struct NextFrame {};           // after Update of the next frame
+struct WaitForEndOfFrame {};   // after rendering of this frame
+struct WaitForFixedUpdate {};  // after the next physics step
+struct WaitUntil {
+  std::function<bool()> predicate;
+};  // checked once a frame after Update
+struct WaitWhile {
+  std::function<bool()> predicate;
+};
 
 enum class WaitKind { Running, Seconds, Realtime, NextFrame, EndOfFrame, FixedUpdate, Until, While };
 
@@ -93,7 +101,9 @@ class [[nodiscard]] Task {
     detail::WaitAwaiter<WaitForSecondsRealtime> await_transform(WaitForSecondsRealtime w) {
       return {routine, WaitKind::Realtime, w.seconds, {}};
     }
-    detail::WaitAwaiter<NextFrame> await_transform(NextFrame) { return {routine, WaitKind::NextFrame, 0, {}}; }
+    detail::WaitAwaiter<NextFrame> await_transform(NextFrame) {
+      return {routine, WaitKind::NextFrame, 0, {}};
+    }
     detail::WaitAwaiter<WaitForEndOfFrame> await_transform(WaitForEndOfFrame) {
       return {routine, WaitKind::EndOfFrame, 0, {}};
     }

@@ -3,9 +3,8 @@
 // run-state changes, panels, ad requests, store writes); the headless runner prints it as JSON
 // lines and tests read it. Nothing is kept when nobody listens.
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/event.h"
 

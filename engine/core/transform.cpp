@@ -240,7 +240,8 @@ Vector2 RectTransform::ParentSize() const {
 
 Rect RectTransform::rect() const {
   Vector2 ps = ParentSize();
-  Vector2 size{ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
+  Vector2 size{ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x,
+               ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 

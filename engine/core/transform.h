@@ -57,7 +57,9 @@ class Transform : public Component {
   void Rotate(const Vector3& eulers, Space space = Space::Self);
   void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
   void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
-  void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+  void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) {
+    LookAt(target.position(), worldUp);
+  }
 
   Transform* parent() const { return parent_; }
   // Keeps the world pose when worldPositionStays; nullptr moves the object to its scene's root.
@@ -110,15 +112,30 @@ class RectTransform : public Transform {
   const char* TypeName() const override { return "RectTransform"; }
 
   Vector2 anchorMin() const { return anchorMin_; }
-  void SetAnchorMin(Vector2 v) { anchorMin_ = v; Touch(); }
+  void SetAnchorMin(Vector2 v) {
+    anchorMin_ = v;
+    Touch();
+  }
   Vector2 anchorMax() const { return anchorMax_; }
-  void SetAnchorMax(Vector2 v) { anchorMax_ = v; Touch(); }
+  void SetAnchorMax(Vector2 v) {
+    anchorMax_ = v;
+    Touch();
+  }
   Vector2 pivot() const { return pivot_; }
-  void SetPivot(Vector2 v) { pivot_ = v; Touch(); }
+  void SetPivot(Vector2 v) {
+    pivot_ = v;
+    Touch();
+  }
   Vector2 anchoredPosition() const { return anchoredPosition_; }
-  void SetAnchoredPosition(Vector2 v) { anchoredPosition_ = v; Touch(); }
+  void SetAnchoredPosition(Vector2 v) {
+    anchoredPosition_ = v;
+    Touch();
+  }
   Vector2 sizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vector2 v) { sizeDelta_ = v; Touch(); }
+  void SetSizeDelta(Vector2 v) {
+    sizeDelta_ = v;
+    Touch();
+  }
 
   // Own rectangle in local space (relative to the pivot).
   Rect rect() const;

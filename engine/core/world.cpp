@@ -5,9 +5,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/content_dir.h"
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/store/prefs.h"
 
 namespace engine {
@@ -112,7 +112,8 @@ void World::AdvanceClock(double realDt) {
   double capped = std::min(realDt, static_cast<double>(t.maximumDeltaTime));
   t.deltaTime = static_cast<float>(capped * t.timeScale);
   t.time += t.deltaTime;
-  t.smoothDeltaTime = t.frameCount == 1 ? t.deltaTime : t.smoothDeltaTime + (t.deltaTime - t.smoothDeltaTime) * 0.2f;
+  t.smoothDeltaTime =
+      t.frameCount == 1 ? t.deltaTime : t.smoothDeltaTime + (t.deltaTime - t.smoothDeltaTime) * 0.2f;
   t.accumulator += t.deltaTime;
 }
 
@@ -191,8 +192,8 @@ void World::MergePendingBehaviours() {
   std::vector<Component*> merged;
   merged.reserve(behaviours_.size() + pending.size());
   // Holes (nullptr) only exist while iterating, and merges never happen then.
-  std::merge(behaviours_.begin(), behaviours_.end(), pending.begin(), pending.end(), std::back_inserter(merged),
-             less);
+  std::merge(behaviours_.begin(), behaviours_.end(), pending.begin(), pending.end(),
+             std::back_inserter(merged), less);
   behaviours_.swap(merged);
 }
 
@@ -227,9 +228,15 @@ void World::CallPhase(Phase phase) {
     Component* c = behaviours_[i];
     if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
     switch (phase) {
-      case Phase::Fixed: c->FixedUpdate(); break;
-      case Phase::Update: c->Update(); break;
-      case Phase::Late: c->LateUpdate(); break;
+      case Phase::Fixed:
+        c->FixedUpdate();
+        break;
+      case Phase::Update:
+        c->Update();
+        break;
+      case Phase::Late:
+        c->LateUpdate();
+        break;
     }
   }
   --iterating_;
@@ -269,7 +276,8 @@ void detail::Suspend(Routine* r, std::coroutine_handle<> h, WaitKind kind, doubl
 Coroutine World::StartCoroutine(Component* owner, Task task) {
   if (!task.valid()) return {};
   if (!owner || !owner->gameObject_->activeInHierarchy_) {
-    Log::Warn("cannot start a task on '{}': its object is inactive", owner ? owner->name() : std::string("?"));
+    Log::Warn("cannot start a task on '{}': its object is inactive",
+              owner ? owner->name() : std::string("?"));
     return {};
   }
   auto entry = std::make_unique<RoutineEntry>();
@@ -312,9 +320,15 @@ void World::ResumeRoutines(WaitKind which) {
     if (r.done || r.cancelled || r.queuedPass >= pass) continue;
     bool ready = false;
     switch (r.kind) {
-      case WaitKind::FixedUpdate: ready = which == WaitKind::FixedUpdate; break;
-      case WaitKind::EndOfFrame: ready = which == WaitKind::EndOfFrame; break;
-      case WaitKind::NextFrame: ready = which == WaitKind::NextFrame && time_.frameCount > r.queuedFrame; break;
+      case WaitKind::FixedUpdate:
+        ready = which == WaitKind::FixedUpdate;
+        break;
+      case WaitKind::EndOfFrame:
+        ready = which == WaitKind::EndOfFrame;
+        break;
+      case WaitKind::NextFrame:
+        ready = which == WaitKind::NextFrame && time_.frameCount > r.queuedFrame;
+        break;
       case WaitKind::Seconds:
         ready = which == WaitKind::NextFrame && time_.frameCount > r.queuedFrame && time_.time >= r.until;
         break;
@@ -322,9 +336,14 @@ void World::ResumeRoutines(WaitKind which) {
         ready = which == WaitKind::NextFrame && time_.frameCount > r.queuedFrame &&
                 time_.realtimeSinceStartup >= r.until;
         break;
-      case WaitKind::Until: ready = which == WaitKind::NextFrame && r.predicate && r.predicate(); break;
-      case WaitKind::While: ready = which == WaitKind::NextFrame && !(r.predicate && r.predicate()); break;
-      case WaitKind::Running: break;
+      case WaitKind::Until:
+        ready = which == WaitKind::NextFrame && r.predicate && r.predicate();
+        break;
+      case WaitKind::While:
+        ready = which == WaitKind::NextFrame && !(r.predicate && r.predicate());
+        break;
+      case WaitKind::Running:
+        break;
     }
     if (!ready) continue;
     r.kind = WaitKind::Running;
@@ -379,8 +398,9 @@ void World::RunInvokes() {
     }
     fn();
   }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
-                 invokes_.end());
+  invokes_.erase(
+      std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
+      invokes_.end());
 }
 
 // ---------------------------------------------------------------- application
@@ -432,7 +452,9 @@ float Time::time() {
   return static_cast<float>(t.inFixedStep ? t.fixedTime : t.time);
 }
 float Time::unscaledTime() { return static_cast<float>(World::Current().time().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(World::Current().time().realtimeSinceStartup); }
+float Time::realtimeSinceStartup() {
+  return static_cast<float>(World::Current().time().realtimeSinceStartup);
+}
 float Time::timeSinceLevelLoad() {
   auto& t = World::Current().time();
   return static_cast<float>(t.time - t.levelLoadTime);

@@ -58,23 +58,23 @@ inline constexpr int ResourceCache = 100;
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
-  virtual void OnFrameStart() {}            // before anything else in the frame
-  virtual void OnCompleteLoads() {}         // step 2, before Start
+  virtual void OnFrameStart() {}               // before anything else in the frame
+  virtual void OnCompleteLoads() {}            // step 2, before Start
   virtual void OnPhysicsStep(float /*dt*/) {}  // step 3, after FixedUpdate
-  virtual void OnInputSampled() {}          // step 4
-  virtual void OnAdvanceTweens() {}         // step 6
-  virtual void OnRender() {}                // step 8
-  virtual void OnEndOfFrame() {}            // step 9, after end-of-frame tasks
+  virtual void OnInputSampled() {}             // step 4
+  virtual void OnAdvanceTweens() {}            // step 6
+  virtual void OnRender() {}                   // step 8
+  virtual void OnEndOfFrame() {}               // step 9, after end-of-frame tasks
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 };
 
 struct TimeState {
-  double time = 0;               // game time at the start of this frame
+  double time = 0;  // game time at the start of this frame
   double unscaledTime = 0;
   double realtimeSinceStartup = 0;
   double fixedTime = 0;
-  double levelLoadTime = 0;      // time when the last non-additive load completed
+  double levelLoadTime = 0;  // time when the last non-additive load completed
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
   float smoothDeltaTime = 0;
@@ -107,11 +107,11 @@ struct QualitySettings {
   int shadowResolution = 2;  // 0..3 = 512, 1024, 2048, 4096
   float shadowDistance = 60;
   ShadowCasters shadowCasters = ShadowCasters::All;
-  bool softShadows = true;     // filtered over several taps; otherwise one hardware-filtered tap
-  float sceneryDensity = 1;    // share of optional scenery shown, 0..1
-  float particleScale = 1;     // multiplies every emitter's rate and bursts
-  int msaaSamples = 4;         // 0: no anti-aliasing
-  int forcedLevel = -1;        // a level given on the command line, winning over the stored setting
+  bool softShadows = true;   // filtered over several taps; otherwise one hardware-filtered tap
+  float sceneryDensity = 1;  // share of optional scenery shown, 0..1
+  float particleScale = 1;   // multiplies every emitter's rate and bursts
+  int msaaSamples = 4;       // 0: no anti-aliasing
+  int forcedLevel = -1;      // a level given on the command line, winning over the stored setting
   int vSyncCount = 1;
   std::vector<std::string> names{"Low", "Medium", "High"};
 };
@@ -124,8 +124,8 @@ struct ScreenInfo {
 
 struct WorldOptions {
   std::uint32_t seed = 1;
-  std::string contentDir;          // empty: the source tree's content/
-  std::unique_ptr<Prefs> prefs;    // null: a memory store
+  std::string contentDir;        // empty: the source tree's content/
+  std::unique_ptr<Prefs> prefs;  // null: a memory store
 };
 
 class World {
@@ -277,7 +277,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;         // sorted by (order, creation)
   std::vector<Component*> pendingBehaviours_;  // registered since the last merge
-  int iterating_ = 0;  // depth of loops over behaviours or routines
+  int iterating_ = 0;                          // depth of loops over behaviours or routines
   bool behavioursHaveHoles_ = false;
   std::uint64_t creationSeq_ = 0;
 
@@ -355,7 +355,8 @@ void World::WalkObject(GameObject* g, F& fn, bool includeInactive) {
   if (!includeInactive && !g->activeInHierarchy_) return;
   fn(*g);
   const auto& children = g->transform_->children_;
-  for (std::size_t i = 0; i < children.size(); ++i) WalkObject(&children[i]->gameObject(), fn, includeInactive);
+  for (std::size_t i = 0; i < children.size(); ++i)
+    WalkObject(&children[i]->gameObject(), fn, includeInactive);
 }
 
 template <typename F>

@@ -163,7 +163,8 @@ void World::RemoveObjectTree(GameObject* go) {
   if (!go || !go->life()->object) return;
   go->destroyPending_ = true;
   // Children first.
-  while (!go->transform_->children_.empty()) RemoveObjectTree(&go->transform_->children_.back()->gameObject());
+  while (!go->transform_->children_.empty())
+    RemoveObjectTree(&go->transform_->children_.back()->gameObject());
   go->activeInHierarchy_ = false;
   // Components in reverse order; the transform last.
   for (std::size_t i = go->components_.size(); i-- > 0;) {

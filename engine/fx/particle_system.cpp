@@ -14,33 +14,34 @@ void from_json(const nlohmann::json& j, ParticleBurst& b) {
   b.count = j.value("count", 0);
 }
 
-const auto kReg = ComponentType<ParticleSystem>("ParticleSystem")
-                      .Field("enableEmission", &ParticleSystem::enableEmission)
-                      .Field("rateOverTime", &ParticleSystem::rateOverTime)
-                      .Custom("bursts",
-                              [](ParticleSystem& p, const nlohmann::json& v, LoadContext& ctx) {
-                                if (!v.is_array()) ctx.Fail("expected an array of {\"time\", \"count\"}");
-                                p.bursts.clear();
-                                for (auto& b : v) {
-                                  if (!b.is_object()) ctx.Fail("expected {\"time\", \"count\"}");
-                                  ParticleBurst burst;
-                                  from_json(b, burst);
-                                  p.bursts.push_back(burst);
-                                }
-                              })
-                      .Field("startLifetime", &ParticleSystem::startLifetime)
-                      .Field("startSpeed", &ParticleSystem::startSpeed)
-                      .Field("startSize", &ParticleSystem::startSize)
-                      .Field("startColor", &ParticleSystem::startColor)
-                      .Field("colorOverLifetimeFrom", &ParticleSystem::colorOverLifetimeFrom)
-                      .Field("colorOverLifetimeTo", &ParticleSystem::colorOverLifetimeTo)
-                      .Field("gravityModifier", &ParticleSystem::gravityModifier)
-                      .Field("maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMaxParticlesCap)
-                      .Field("looping", &ParticleSystem::looping)
-                      .Field("duration", &ParticleSystem::duration)
-                      .Field("playOnAwake", &ParticleSystem::playOnAwake)
-                      .Field("shapeAngle", &ParticleSystem::shapeAngle)
-                      .Field("shapeBox", &ParticleSystem::shapeBox);
+const auto kReg =
+    ComponentType<ParticleSystem>("ParticleSystem")
+        .Field("enableEmission", &ParticleSystem::enableEmission)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Custom("bursts",
+                [](ParticleSystem& p, const nlohmann::json& v, LoadContext& ctx) {
+                  if (!v.is_array()) ctx.Fail("expected an array of {\"time\", \"count\"}");
+                  p.bursts.clear();
+                  for (auto& b : v) {
+                    if (!b.is_object()) ctx.Fail("expected {\"time\", \"count\"}");
+                    ParticleBurst burst;
+                    from_json(b, burst);
+                    p.bursts.push_back(burst);
+                  }
+                })
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("colorOverLifetimeFrom", &ParticleSystem::colorOverLifetimeFrom)
+        .Field("colorOverLifetimeTo", &ParticleSystem::colorOverLifetimeTo)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("maxParticles", &ParticleSystem::maxParticles, 0, ParticleSystem::kMaxParticlesCap)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("shapeBox", &ParticleSystem::shapeBox);
 }  // namespace
 
 float ParticleSystem::scaleFactor() const {

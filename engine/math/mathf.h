@@ -17,20 +17,22 @@ struct Mathf {
   // Parameter clamped to [0, 1].
   static constexpr float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
   static constexpr float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-  static constexpr float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+  static constexpr float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+  }
   static float LerpAngle(float a, float b, float t);
   static float DeltaAngle(float current, float target);
   static float MoveTowards(float current, float target, float maxDelta);
   static float MoveTowardsAngle(float current, float target, float maxDelta);
   static float SmoothStep(float from, float to, float t);
   // Critically damped spring (the usual closed-form approximation); velocity is the caller's state.
-  static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime,
-                          float maxSpeed = Infinity);
+  static float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                          float deltaTime, float maxSpeed = Infinity);
   static float Repeat(float t, float length);
   static float PingPong(float t, float length);
   static float Sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
   static bool Approximately(float a, float b);
-  static int RoundToInt(float v);   // halves to even
+  static int RoundToInt(float v);  // halves to even
   // These saturate (NaN gives 0): a float beyond an int converts to nothing defined.
   static int FloorToInt(float v) { return ToIntSaturated(std::floor(static_cast<double>(v))); }
   static int CeilToInt(float v) { return ToIntSaturated(std::ceil(static_cast<double>(v))); }

@@ -22,7 +22,9 @@ struct Quaternion {
   static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta);
-  static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+  static float Dot(const Quaternion& a, const Quaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  }
   static float Angle(const Quaternion& a, const Quaternion& b);
 
   // Each in [0, 360).

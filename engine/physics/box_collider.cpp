@@ -16,7 +16,7 @@ const auto kReg = ComponentType<BoxCollider>("BoxCollider")
 }  // namespace
 
 std::unique_ptr<CollisionShape> BoxCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
-                                                          bool) {
+                                                        bool) {
   offset = math::Vector3::Scale(center, scale);
   math::Vector3 half = math::Vector3::Scale(size, scale) * 0.5f;
   half = {std::max(std::fabs(half.x), 1e-3f), std::max(std::fabs(half.y), 1e-3f),

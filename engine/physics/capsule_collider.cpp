@@ -29,8 +29,8 @@ void Dimensions(const CapsuleCollider& c, const math::Vector3& scale, float& r, 
 }
 }  // namespace
 
-std::unique_ptr<CollisionShape> CapsuleCollider::BuildShape(const math::Vector3& scale,
-                                                              math::Vector3& offset, bool) {
+std::unique_ptr<CollisionShape> CapsuleCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
+                                                            bool) {
   offset = math::Vector3::Scale(center, scale);
   float r, cyl;
   Dimensions(*this, scale, r, cyl);

@@ -68,7 +68,8 @@ Bounds Collider::bounds() const {
   } else if (Rigidbody* rb = sim_->owner.get(); rb && sim_->inCompound && rb->sim().body && sim_->shape) {
     auto it = std::find(rb->sim().children.begin(), rb->sim().children.end(), this);
     if (it == rb->sim().children.end()) return {transform().position(), {}};
-    btTransform child = rb->sim().compound->getChildTransform(static_cast<int>(it - rb->sim().children.begin()));
+    btTransform child =
+        rb->sim().compound->getChildTransform(static_cast<int>(it - rb->sim().children.begin()));
     sim_->shape->shape->getAabb(rb->sim().body->getWorldTransform() * child, lo, hi);
   } else {
     return {transform().position(), {}};

@@ -43,7 +43,6 @@ class Collider : public Component {
   void OnDisable() override;
   void OnDestroy() override;
 
- 
   // Used by the physics module when it builds the collider.
   using Signature = std::array<float, 8>;
   // The shape in the collider object's space with the object's world scale applied; `offset` is

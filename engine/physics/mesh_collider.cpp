@@ -30,7 +30,7 @@ void MeshCollider::SetMesh(std::vector<math::Vector3> verts, std::vector<int> tr
 }
 
 std::unique_ptr<CollisionShape> MeshCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
-                                                           bool forBody) {
+                                                         bool forBody) {
   offset = math::Vector3::zero();
   auto built = std::make_unique<CollisionShape>();
   std::vector<int>& bakedIndices = built->indices;

@@ -167,8 +167,8 @@ void Rigidbody::AddTorque(const math::Vector3& t, ForceMode mode) {
       break;
     case ForceMode::Impulse:
       if (sim_->body)
-        SetAngularVelocity(
-            bt::FromBt(sim_->body->getAngularVelocity() + sim_->body->getInvInertiaTensorWorld() * bt::ToBt(t)));
+        SetAngularVelocity(bt::FromBt(sim_->body->getAngularVelocity() +
+                                      sim_->body->getInvInertiaTensorWorld() * bt::ToBt(t)));
       break;
     case ForceMode::VelocityChange:
       SetAngularVelocity(angularVelocity() + t);

@@ -18,10 +18,11 @@ const auto kReg = ComponentType<SphereCollider>("SphereCollider")
 float MaxAxis(const math::Vector3& s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 }  // namespace
 
-std::unique_ptr<CollisionShape> SphereCollider::BuildShape(const math::Vector3& scale,
-                                                             math::Vector3& offset, bool) {
+std::unique_ptr<CollisionShape> SphereCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
+                                                           bool) {
   offset = math::Vector3::Scale(center, scale);
-  return CollisionShape::Of(std::make_unique<btSphereShape>(std::max(std::fabs(radius) * MaxAxis(scale), 1e-3f)));
+  return CollisionShape::Of(
+      std::make_unique<btSphereShape>(std::max(std::fabs(radius) * MaxAxis(scale), 1e-3f)));
 }
 
 Collider::Signature SphereCollider::ShapeSignature() const {

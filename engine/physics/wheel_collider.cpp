@@ -132,7 +132,8 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     mount = transform().TransformPoint(center);
     mountRot = transform().rotation();
   }
-  float extension = std::clamp(suspensionDistance - sim_->compression, 0.0f, std::max(suspensionDistance, 0.0f));
+  float extension =
+      std::clamp(suspensionDistance - sim_->compression, 0.0f, std::max(suspensionDistance, 0.0f));
   position = mount + (mountRot * Vector3::down()) * extension;
   rotation = mountRot * Quaternion::AngleAxis(steerAngle, Vector3::up()) *
              Quaternion::AngleAxis(sim_->rollAngle, Vector3::right());

@@ -94,7 +94,8 @@ void Analytics::Log(const std::string& name, const AnalyticsParams& parameters) 
   if (!parameters.empty()) line["types"] = types;
   if (!consent_) line["withheld"] = true;
   Trace::Emit("analytics", line);
-  Log::Debug("analytics {} {}", name, line["parameters"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Log::Debug("analytics {} {}", name,
+             line["parameters"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   if (!consent_) {
     withheld_.push_back(std::move(e));
     return;

@@ -107,8 +107,8 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
       Clock::now() + std::chrono::duration_cast<Clock::duration>(
                          std::chrono::duration<double>(std::max(0.0, request.deadlineSeconds)));
   // The socket timeouts are only a backstop: the watchdog below ends the request at the deadline.
-  const auto budget =
-      std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()) + std::chrono::seconds(1);
+  const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()) +
+                      std::chrono::seconds(1);
 
   httplib::Client client(origin);
   client.set_connection_timeout(budget);
@@ -167,8 +167,8 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
     raw.append(data, n);
     return !token.cancelled() && !timedOut;
   };
-  httplib::Result res = token.cancelled() ? httplib::Result{nullptr, httplib::Error::Canceled}
-                                          : client.send(req);
+  httplib::Result res =
+      token.cancelled() ? httplib::Result{nullptr, httplib::Error::Canceled} : client.send(req);
   {
     std::lock_guard<std::mutex> lock(doneMutex);
     done = true;

@@ -24,7 +24,7 @@ struct HttpRequest {
 struct HttpResponse {
   bool ok = false;  // a complete answer arrived (any status)
   int status = 0;
-  std::string body;  // unpacked
+  std::string body;   // unpacked
   std::string error;  // why not, when !ok
 };
 

@@ -27,7 +27,8 @@ void WallClock::Advance(double seconds) {
   if (!std::isfinite(seconds)) return;
   const double now = std::chrono::duration<double>(gOffset).count();
   const double target = std::clamp(now + seconds, -kMaxOffsetSeconds, kMaxOffsetSeconds);
-  gOffset = std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(target));
+  gOffset =
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(target));
 }
 
 void WallClock::Pin(TimePoint base) {

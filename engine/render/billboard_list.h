@@ -34,7 +34,8 @@ class BillboardList {
     billboards_.push_back({position, size, color, sprite, soft});
   }
   void AddWorldText(const math::Vector3& position, const std::string& utf8, float lineHeight,
-                    const math::Color& color, TextAnchor align = TextAnchor::MiddleCenter, bool bold = false) {
+                    const math::Color& color, TextAnchor align = TextAnchor::MiddleCenter,
+                    bool bold = false) {
     texts_.push_back({position, utf8, lineHeight, color, align, bold});
   }
   void Clear() {

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-static const auto kReg = ComponentType<CameraFollower>("CameraFollower").Field("offset", &CameraFollower::offset);
+static const auto kReg =
+    ComponentType<CameraFollower>("CameraFollower").Field("offset", &CameraFollower::offset);
 
 void CameraFollower::Update() {
   if (Camera* cam = Camera::main()) transform().SetPosition(cam->transform().position() + offset);

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps its object at the main camera's position plus an offset in world axes (weather
 // emitters that fall around the player wherever the road goes).
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/math/vector3.h"
 
 namespace engine {

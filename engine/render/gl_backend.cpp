@@ -765,7 +765,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         glBindVertexArray(g->vao);
         BindInstances(first);
         const auto n = static_cast<int>(grp.members.size());
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, n);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
+                                nullptr, n);
         UnbindInstances();
         first += grp.members.size();
         ++stats.drawCalls;
@@ -837,8 +838,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform1i(mesh_.U("uShadows"), shadows && grp.receiveShadows ? 1 : 0);
       glUniform4f(mesh_.U("uMaterial"), grp.color.r, grp.color.g, grp.color.b, grp.color.a);
       const auto n = static_cast<int>(grp.members.size());
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr, n);
-        UnbindInstances();
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
+                              nullptr, n);
+      UnbindInstances();
       first += grp.members.size();
       ++stats.drawCalls;
       stats.instanced += n;

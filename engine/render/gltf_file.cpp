@@ -51,15 +51,21 @@ bool ReadFloats(const tinygltf::Model& m, int index, int comps, std::vector<floa
     for (int c = 0; c < have; ++c) {
       float f = 0;
       switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&f, p + c * 4, 4); break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: f = p[c] / 255.0f; break;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+          std::memcpy(&f, p + c * 4, 4);
+          break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+          f = p[c] / 255.0f;
+          break;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
           std::uint16_t s;
           std::memcpy(&s, p + c * 2, 2);
           f = s / 65535.0f;
           break;
         }
-        default: why = "accessor " + std::to_string(index) + " is not float, ubyte or ushort"; return false;
+        default:
+          why = "accessor " + std::to_string(index) + " is not float, ubyte or ushort";
+          return false;
       }
       out[i * static_cast<std::size_t>(comps) + static_cast<std::size_t>(c)] = f;
     }
@@ -129,9 +135,11 @@ bool ReadMesh(const tinygltf::Model& m, const tinygltf::Mesh& gm, Mesh& out, std
     std::vector<float> P, N, C;
     if (!ReadFloats(m, pos->second, 3, P, why)) return false;
     const std::size_t n = P.size() / 3;
-    if (auto it = p.attributes.find("NORMAL"); it != p.attributes.end() && !ReadFloats(m, it->second, 3, N, why))
+    if (auto it = p.attributes.find("NORMAL");
+        it != p.attributes.end() && !ReadFloats(m, it->second, 3, N, why))
       return false;
-    if (auto it = p.attributes.find("COLOR_0"); it != p.attributes.end() && !ReadFloats(m, it->second, 4, C, why))
+    if (auto it = p.attributes.find("COLOR_0");
+        it != p.attributes.end() && !ReadFloats(m, it->second, 4, C, why))
       return false;
     if ((!N.empty() && N.size() != n * 3) || (!C.empty() && C.size() != n * 4)) {
       why = "mesh '" + gm.name + "' has attributes of different lengths";
@@ -169,7 +177,8 @@ void Append(std::vector<unsigned char>& buf, const void* data, std::size_t bytes
   while (buf.size() % 4) buf.push_back(0);
 }
 
-int AddView(tinygltf::Model& m, std::vector<unsigned char>& buf, const void* data, std::size_t bytes, int target) {
+int AddView(tinygltf::Model& m, std::vector<unsigned char>& buf, const void* data, std::size_t bytes,
+            int target) {
   tinygltf::BufferView v;
   v.buffer = 0;
   v.byteOffset = buf.size();
@@ -211,13 +220,15 @@ bool GltfFile::Read(const std::string& path, Model& out, std::string& error) {
   std::vector<int> parent(m.nodes.size(), -1);
   for (std::size_t i = 0; i < m.nodes.size(); ++i)
     for (int c : m.nodes[i].children)
-      if (c >= 0 && c < static_cast<int>(m.nodes.size())) parent[static_cast<std::size_t>(c)] = static_cast<int>(i);
+      if (c >= 0 && c < static_cast<int>(m.nodes.size()))
+        parent[static_cast<std::size_t>(c)] = static_cast<int>(i);
   for (std::size_t i = 0; i < m.nodes.size(); ++i) {
     Vector3 p;
     int guard = 0;
     for (int k = static_cast<int>(i); k >= 0 && guard++ < 64; k = parent[static_cast<std::size_t>(k)]) {
       const auto& t = m.nodes[static_cast<std::size_t>(k)].translation;
-      if (t.size() == 3) p = p + Vector3{static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
+      if (t.size() == 3)
+        p = p + Vector3{static_cast<float>(t[0]), static_cast<float>(t[1]), static_cast<float>(t[2])};
     }
     place[i] = p;
   }
@@ -276,12 +287,15 @@ bool GltfFile::Write(const std::string& path, const Model& model, std::string& e
       m.accessors[static_cast<std::size_t>(pa)].minValues = {lo.x, lo.y, lo.z};
       m.accessors[static_cast<std::size_t>(pa)].maxValues = {hi.x, hi.y, hi.z};
       prim.attributes["POSITION"] = pa;
-      prim.attributes["NORMAL"] = AddAccessor(m, AddView(m, buf, N.data(), N.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                              TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
-      prim.attributes["COLOR_0"] = AddAccessor(m, AddView(m, buf, C.data(), C.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
-                                               TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, count);
+      prim.attributes["NORMAL"] =
+          AddAccessor(m, AddView(m, buf, N.data(), N.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
+                      TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, count);
+      prim.attributes["COLOR_0"] =
+          AddAccessor(m, AddView(m, buf, C.data(), C.size() * 4, TINYGLTF_TARGET_ARRAY_BUFFER),
+                      TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, count);
       prim.indices = AddAccessor(
-          m, AddView(m, buf, mesh.indices.data(), mesh.indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
+          m,
+          AddView(m, buf, mesh.indices.data(), mesh.indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER),
           TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, mesh.indices.size());
       tinygltf::Mesh gm;
       gm.name = n.name;

@@ -14,8 +14,8 @@ namespace engine {
 struct Model {
   struct Node {
     std::string name;
-    math::Vector3 position;                 // in the model's frame
-    std::shared_ptr<Mesh> mesh;             // null for a marker
+    math::Vector3 position;      // in the model's frame
+    std::shared_ptr<Mesh> mesh;  // null for a marker
   };
   std::vector<Node> nodes;
 

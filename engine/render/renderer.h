@@ -2,9 +2,10 @@
 // The render step of the frame. It keeps the enabled mesh renderers and cameras (they register
 // themselves on enable and disable), works out which renderers the main camera sees, then hands
 // the prepared frame to the attached backend, if any. Without a backend nothing is drawn, so
-// visibility is worked out only when something reads it, at most once a frame. Draw lists for the screen overlay and world billboards are filled
-// during the frame (or from onBuildDrawLists) and cleared once drawn; with a backend attached the
-// scene's canvases, text meshes, sprites and particles go in first, so handlers draw over them.
+// visibility is worked out only when something reads it, at most once a frame. Draw lists for the screen
+// overlay and world billboards are filled during the frame (or from onBuildDrawLists) and cleared once drawn;
+// with a backend attached the scene's canvases, text meshes, sprites and particles go in first, so handlers
+// draw over them.
 #include <cstdint>
 #include <memory>
 #include <vector>

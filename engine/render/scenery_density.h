@@ -2,8 +2,8 @@
 // On a parent of optional scenery: shows the share of its children that the quality level's
 // scenery density asks for. Which children stay is fixed by their order (an even spread along
 // the road, not the first ones), so a density change only adds or removes objects.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace engine {
 

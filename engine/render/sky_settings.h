@@ -10,8 +10,8 @@ enum class HorizonStyle { None = 0, Hills = 1, Mountains = 2, Skyline = 3, Dunes
 
 struct SkyValues {
   math::Color lightTint = math::Color::white();  // multiplies the sun's colour
-  float sunSize = 1;                              // 0: no disc
-  float clouds = 0.35f;                           // cover, 0..1
+  float sunSize = 1;                             // 0: no disc
+  float clouds = 0.35f;                          // cover, 0..1
   math::Color cloudColor{1, 1, 1, 1};
   HorizonStyle horizon = HorizonStyle::Hills;
   math::Color horizonColor{0.55f, 0.66f, 0.72f, 1};

@@ -21,7 +21,6 @@ struct QuadFill {
   bool clockwise = true;
 };
 
-
 class UiDrawList {
  public:
   enum class Kind { Quad, Text };

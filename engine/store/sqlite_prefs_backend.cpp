@@ -4,9 +4,9 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -208,7 +208,8 @@ bool SqlitePrefsBackend::LoadCopy(std::string& error) {
   // Without its WAL the copy would miss the last commits; a WAL that is not a file holds none.
   if (ok && fs::is_regular_file(path_ + "-wal")) ok = fs::copy_file(path_ + "-wal", copy + "-wal", ec);
   for (const char* suffix : {"", "-wal"})
-    if (ok && Occupied(copy + suffix)) fs::permissions(copy + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
+    if (ok && Occupied(copy + suffix))
+      fs::permissions(copy + suffix, fs::perms::owner_read | fs::perms::owner_write, ec);
   std::unique_ptr<SqlitePrefsBackend> reader;
   if (!ok) {
     error = fmt::format("copying it: {}", ec.message());
@@ -261,8 +262,11 @@ bool SqlitePrefsBackend::Reattach() {
 }
 
 std::string SqlitePrefsBackend::SaveProblem() const {
-  if (!db_) return fmt::format("progress is not being saved: the store {} cannot be written ({})", path_, detachedWhy_);
-  if (failing_) return fmt::format("progress is not being saved: writing the store {} fails ({})", path_, lastError_);
+  if (!db_)
+    return fmt::format("progress is not being saved: the store {} cannot be written ({})", path_,
+                       detachedWhy_);
+  if (failing_)
+    return fmt::format("progress is not being saved: writing the store {} fails ({})", path_, lastError_);
   return {};
 }
 
@@ -411,7 +415,8 @@ bool SqlitePrefsBackend::FitsRow(const std::string& key, size_t valueBytes) cons
   // A row SQLite refuses would fail every later commit too, so it never enters the pending writes.
   constexpr size_t kRowOverhead = 64;
   // Without a connection yet, SQLite's default limit (a connection is opened with it).
-  const auto limit = static_cast<size_t>(db_ ? sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1) : kDefaultLengthLimit);
+  const auto limit =
+      static_cast<size_t>(db_ ? sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1) : kDefaultLengthLimit);
   if (key.size() + valueBytes + kRowOverhead <= limit) return true;
   Log::Error("Store {}: value of key \"{}\" is too large to store ({} bytes)", path_, key.substr(0, 64),
              key.size() + valueBytes);

@@ -1,8 +1,8 @@
 #pragma once
 // A camera rig that stays at an anchor and turns toward the truck: it refreshes its aim every two
 // seconds (first after one) and eases toward it; after a win it eases toward the truck itself.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
@@ -14,8 +14,8 @@ class CameraMove : public engine::Component {
  public:
   TORBAKK_COMPONENT(CameraMove)
 
-  static constexpr float kAimAhead = 7;        // m ahead of the truck
-  static constexpr float kRefreshPeriod = 2;   // s between aim refreshes
+  static constexpr float kAimAhead = 7;       // m ahead of the truck
+  static constexpr float kRefreshPeriod = 2;  // s between aim refreshes
   static constexpr float kMinDistFactor = 0.6f;
 
   engine::Ref<engine::GameObject> target;      // the anchor
@@ -39,9 +39,8 @@ class CameraMove : public engine::Component {
   void Turn(const engine::math::Vector3& look);
 
   float minDist_ = 0;
-  float dist_ = 0;  // m from the anchor while running; nothing changes it, so the rig sits on its anchor
+  float dist_ = 0;   // m from the anchor while running; nothing changes it, so the rig sits on its anchor
   float delay_ = 1;  // s until the next aim refresh
-
 
  public:
   // The rig does not register itself: the first access searches the scenes and caches it here.

@@ -37,11 +37,13 @@ void CameraTrigger::BodyEntered(engine::GameObject& body) {
   Vehicle::shared.SpiritLevel = !disableSpiritLevel;
   triggered = true;
   if (SmoothFollow* follow = SmoothFollow::Ins())
-    follow->SetOffset(OffsetFor(transform().forward()), offsetSpeed, newCameraMethod, followMethod, cameraDamp,
-                      distanceFactor);
+    follow->SetOffset(OffsetFor(transform().forward()), offsetSpeed, newCameraMethod, followMethod,
+                      cameraDamp, distanceFactor);
 }
 
-void CameraTrigger::Face(const engine::math::Vector3& preset) { transform().SetRotation(PresetRotation(preset)); }
+void CameraTrigger::Face(const engine::math::Vector3& preset) {
+  transform().SetRotation(PresetRotation(preset));
+}
 
 void CameraTrigger::ToFwdLeft() {
   Face(toFwdLeft);

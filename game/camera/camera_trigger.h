@@ -2,8 +2,8 @@
 // A camera zone on the road: the truck entering it re-aims the follow camera once. The camera
 // then sits along the negated forward of this object; the presets are such directions, and the
 // editing operations turn the object to face away from one of them.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -40,7 +40,9 @@ class CameraTrigger : public engine::Component {
     return engine::math::Quaternion::LookRotation(-preset, engine::math::Vector3::up());
   }
   // The camera direction a trigger with this forward gives.
-  static engine::math::Vector3 OffsetFor(const engine::math::Vector3& forward) { return (-forward).normalized(); }
+  static engine::math::Vector3 OffsetFor(const engine::math::Vector3& forward) {
+    return (-forward).normalized();
+  }
 
   void OnTriggerEnter(engine::Collider& other) override;
   // A body's object entered the volume: only the truck counts, and only the first time.

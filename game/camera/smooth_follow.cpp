@@ -1,5 +1,4 @@
 #include "game/camera/smooth_follow.h"
-#include "game/ui/refill_panel.h"
 
 #include <cmath>
 
@@ -14,6 +13,7 @@
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
 #include "game/run/tutorial.h"
+#include "game/ui/refill_panel.h"
 #include "game/ui/tutorial_panel.h"
 #include "game/vehicle/vehicle.h"
 

@@ -1,6 +1,7 @@
 #include "game/kit/banner_mechanism.h"
 
 #include <charconv>
+
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "game/kit/consent_manager.h"

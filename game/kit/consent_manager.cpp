@@ -54,8 +54,8 @@ void ConsentManager::ShowConsent(bool changeConsents) {
   if (auto* m = DeviceRegionMechanism::Instance()) region = m->GetDeviceLocalization();
   ConsentLanguages table;  // built afresh for every showing
   const LangData& row = table.ForRegion(region);
-  dialog_ = {true,       changeConsents, region,      row.title,   row.message, row.accept,
-             row.decline, row.privacy,   row.tos,     privacyURL_, tosURL_};
+  dialog_ = {true,        changeConsents, region,  row.title,   row.message, row.accept,
+             row.decline, row.privacy,    row.tos, privacyURL_, tosURL_};
   world().input().SetModal(true);  // nothing behind the notice reacts until it is answered
   engine::Trace::Emit(
       "kit",

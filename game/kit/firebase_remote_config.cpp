@@ -1,8 +1,7 @@
 #include "game/kit/firebase_remote_config.h"
 
-#include <fstream>
 #include <algorithm>
-
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/static_state.h"
@@ -137,7 +136,8 @@ FirebaseRemoteConfig::FetchResult FirebaseRemoteConfig::ParseValues(const std::s
       else if (it->is_primitive() && !it->is_null())
         r.values[it.key()] = it->dump();
       else
-        engine::Log::Warn("remote config {}: '{}' is not a text, number or boolean; ignored", source, it.key());
+        engine::Log::Warn("remote config {}: '{}' is not a text, number or boolean; ignored", source,
+                          it.key());
     }
   } catch (const std::exception& e) {
     r.values.clear();
@@ -180,12 +180,13 @@ void FirebaseRemoteConfig::FetchFirebaseRemoteConfig() {
     return;
   }
   if (pending_) pending_->Cancel();  // the newer fetch wins
-  pending_ = w.Get<engine::HttpService>().Send(FetchRequest(source), [self, source](const engine::HttpResponse& res) {
-    if (auto* s = self.get()) {
-      s->pending_.reset();
-      s->Apply(FromResponse(res, source), source);
-    }
-  });
+  pending_ = w.Get<engine::HttpService>().Send(FetchRequest(source),
+                                               [self, source](const engine::HttpResponse& res) {
+                                                 if (auto* s = self.get()) {
+                                                   s->pending_.reset();
+                                                   s->Apply(FromResponse(res, source), source);
+                                                 }
+                                               });
 }
 
 void FirebaseRemoteConfig::Apply(const FetchResult& r, const std::string& source) {

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "engine/core/content_dir.h"
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 
 namespace game {
 namespace {

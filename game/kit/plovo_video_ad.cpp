@@ -31,7 +31,9 @@ bool PlovoVideoAd::IsVideoReady() const {
 }
 
 namespace {
-engine::RectTransform* Rect(engine::GameObject& go) { return dynamic_cast<engine::RectTransform*>(&go.transform()); }
+engine::RectTransform* Rect(engine::GameObject& go) {
+  return dynamic_cast<engine::RectTransform*>(&go.transform());
+}
 
 engine::GameObject* Child(const char* name, engine::GameObject& parent, engine::math::Vector2 anchorMin,
                           engine::math::Vector2 anchorMax) {

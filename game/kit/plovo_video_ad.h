@@ -1,8 +1,8 @@
 #pragma once
 // The cross-promotion video tile on the game panel. Its video is ready once the house-ad queue
 // has been fetched; while shown, the tile is drawn inside the container the game gives it.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <map>
 
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
+#include "engine/log/log.h"
 
 namespace game {
 

@@ -1,8 +1,9 @@
 #include "game/notifications/local_notification_manager.h"
 
-#include "engine/log/log.h"
 #include <algorithm>
 #include <chrono>
+
+#include "engine/log/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
 #include "game/progression/trucks_manager.h"

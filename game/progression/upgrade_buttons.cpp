@@ -62,19 +62,22 @@ void UpgradeButtons::GoldenFrame() {
 
   if (PM::GetRemoteParameterBool(kRemoteEnabled, true)) {
     const int start = store.GetInt(kPrefsStartCounter, wins);
-    if (wins == engine::math::Mathf::AddSaturated(start, PM::GetRemoteParameterInt(kRemoteFirst, kFirstDefault)) &&
+    if (wins == engine::math::Mathf::AddSaturated(start,
+                                                  PM::GetRemoteParameterInt(kRemoteFirst, kFirstDefault)) &&
         store.GetInt(kPrefsShowed1, 0) == 0) {
       store.SetInt(kPrefsShowed1, kShowedMark);
       const int kind = engine::Random::value() < 0.5f ? 0 : 1;
       store.SetInt(kPrefsType1, kind);
       shared.CurrentGoldenFrame = static_cast<UpgradesEnum>(kind);
-    } else if (wins == engine::math::Mathf::AddSaturated(start, PM::GetRemoteParameterInt(kRemoteSecond, kSecondDefault)) &&
+    } else if (wins == engine::math::Mathf::AddSaturated(
+                           start, PM::GetRemoteParameterInt(kRemoteSecond, kSecondDefault)) &&
                store.GetInt(kPrefsShowed2, 0) == 0) {
       store.SetInt(kPrefsShowed2, kShowedMark);
       const int kind = store.GetInt(kPrefsType1, 0) == 0 ? 1 : 0;
       store.SetInt(kPrefsType2, kind);
       shared.CurrentGoldenFrame = static_cast<UpgradesEnum>(kind);
-    } else if (wins == engine::math::Mathf::AddSaturated(start, PM::GetRemoteParameterInt(kRemoteThird, kThirdDefault)) &&
+    } else if (wins == engine::math::Mathf::AddSaturated(
+                           start, PM::GetRemoteParameterInt(kRemoteThird, kThirdDefault)) &&
                store.GetInt(kPrefsShowed3, 0) == 0) {
       store.SetInt(kPrefsShowed3, kShowedMark);
       shared.CurrentGoldenFrame = UpgradesEnum::MORECOINS;

@@ -1,7 +1,4 @@
 #include "game/progression/upgrades.h"
-#include "game/run/level.h"
-#include "game/progression/trucks_manager.h"
-#include "game/ads/pm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +6,10 @@
 #include "engine/core/static_state.h"
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
+#include "game/ads/pm.h"
+#include "game/progression/trucks_manager.h"
 #include "game/run/game_manager.h"
+#include "game/run/level.h"
 #include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
 
@@ -65,9 +65,7 @@ TruckFactors CurrentTruck() {
   return {p->engine, p->fuel, p->moreCoins};
 }
 
-float CostFactor() {
-  return PM::CostFactor();
-}
+float CostFactor() { return PM::CostFactor(); }
 
 const bool kStatics = engine::StaticState::Register(Upgrades::shared);
 

@@ -43,7 +43,8 @@ void BestResultMarker::SetMarker(const engine::math::Vector3& pos, const engine:
   orange = orangeMode;
   transform().SetPositionAndRotation(pos, rot);
   transform().SetLocalScale(engine::math::Vector3::zero());
-  engine::TweenScale(&transform(), engine::math::Vector3{0.75f, 1, 1}, kPopSeconds).SetEase(engine::Ease::OutBack);
+  engine::TweenScale(&transform(), engine::math::Vector3{0.75f, 1, 1}, kPopSeconds)
+      .SetEase(engine::Ease::OutBack);
   const engine::math::Color flagColour = orange ? kOrange : blue;
   Colour(flag1.get(), flagColour);
   Colour(flag2.get(), flagColour);

@@ -1,8 +1,8 @@
 #pragma once
 // The flag on the road where the best run of this level ended: blue ("RECORD!") when the level
 // starts, orange ("NEW RECORD!") when a run has just beaten it. Driving through it celebrates once.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"

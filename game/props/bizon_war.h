@@ -1,8 +1,8 @@
 #pragma once
 // A charging bison (a scripted vehicle): once it hits the truck it stops driving and holds its
 // steering, and pays coins every half second for as long as it pushes against the truck.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/task.h"
 
 namespace game {
@@ -11,11 +11,11 @@ class BizonWar : public engine::Component {
  public:
   TORBAKK_COMPONENT(BizonWar)
 
-  static constexpr float kPayEvery = 0.5f;     // s
-  static constexpr float kVibrateEvery = 1;    // s
-  static constexpr float kStopAfter = 1.5f;    // s after the hit: torque cut
-  static constexpr float kBlockAfter = 0.5f;   // s after that: steering held
-  static constexpr float kStoppedMass = 150;   // kg
+  static constexpr float kPayEvery = 0.5f;    // s
+  static constexpr float kVibrateEvery = 1;   // s
+  static constexpr float kStopAfter = 1.5f;   // s after the hit: torque cut
+  static constexpr float kBlockAfter = 0.5f;  // s after that: steering held
+  static constexpr float kStoppedMass = 150;  // kg
 
   bool blocked() const { return block; }
 

@@ -14,7 +14,8 @@ CollisionAudio::Shared CollisionAudio::shared;
 
 namespace {
 const bool kReset = engine::StaticState::Register(CollisionAudio::shared);
-const auto kReg = engine::ComponentType<CollisionAudio>("CollisionAudio").Field("collisionType", &CollisionAudio::type);
+const auto kReg =
+    engine::ComponentType<CollisionAudio>("CollisionAudio").Field("collisionType", &CollisionAudio::type);
 
 AudioManager::Sounds SoundOf(CollisionType t) {
   switch (t) {
@@ -44,7 +45,8 @@ void CollisionAudio::OnCollisionEnter(const engine::Collision& collision) {
     Vibration::PlaySlightVibe();
   }
   if (!sparkle) return;
-  const float scale = type == CollisionType::Box ? engine::Random::Range(0.4f, 0.6f) : engine::Random::Range(0.5f, 0.8f);
+  const float scale =
+      type == CollisionType::Box ? engine::Random::Range(0.4f, 0.6f) : engine::Random::Range(0.5f, 0.8f);
   engine::Collider* truckSide = first.otherCollider;
   PropReward::Sparks(first.point, first.normal, truckSide ? &truckSide->transform() : nullptr, scale);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A prop that pays coins, sounds and (except hay) throws sparks each time the truck hits it.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "game/props/collision_type.h"
 
 namespace game {

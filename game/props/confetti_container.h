@@ -1,7 +1,7 @@
 #pragma once
 // Marks the confetti below the finish that follows the truck after a win.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Removes a short-lived effect (sparks, dust) after a delay.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A squawking chicken coop: the first time the truck drives into it, four rounds of squawks,
 // knocks and vibrations 0.4 s apart.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/task.h"
 
 namespace game {

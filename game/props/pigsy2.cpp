@@ -30,7 +30,8 @@ engine::Task Pigsy2::Burst() {
         c->transform().SetPosition(at);
         if (auto* rb = c->GetComponent<engine::Rigidbody>()) {
           const float s = engine::Random::Range(kMinImpulse, kMaxImpulse);
-          const float r1 = engine::Random::value(), r2 = engine::Random::value(), r3 = engine::Random::value();
+          const float r1 = engine::Random::value(), r2 = engine::Random::value(),
+                      r3 = engine::Random::value();
           // One physics step of this force: a kick of a few metres a second for a chicken of a few kg.
           rb->AddRelativeForce(engine::math::Vector3{(r1 - 0.5f) / 3, 0.5f * r2, r3} * s);
         }

@@ -1,8 +1,8 @@
 #pragma once
 // An exploding chicken coop: the first time the truck drives into it, dust and a flock of ten
 // chickens thrown out one every two frames.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"

@@ -17,7 +17,9 @@ namespace {
 const bool kReset = engine::StaticState::Register(PropReward::shared);
 }  // namespace
 
-float PropReward::Coins() { return Upgrades::RoundTo((2 * Upgrades::MoreCoinsNormalized() + 1) * kBase, kStep); }
+float PropReward::Coins() {
+  return Upgrades::RoundTo((2 * Upgrades::MoreCoinsNormalized() + 1) * kBase, kStep);
+}
 
 bool PropReward::Pay(const engine::math::Vector3& point) {
   UI* ui = UI::Ins();
@@ -34,8 +36,9 @@ void PropReward::Sparks(const engine::math::Vector3& point, const engine::math::
                         engine::Transform* parent, float scale) {
   TrucksManager* tm = TrucksManager::Ins();
   if (!tm || !tm->sparklePrefab.valid()) return;
-  const engine::math::Quaternion rot = normal.sqrMagnitude() > 0 ? engine::math::Quaternion::LookRotation(normal)
-                                                                 : engine::math::Quaternion::identity();
+  const engine::math::Quaternion rot = normal.sqrMagnitude() > 0
+                                           ? engine::math::Quaternion::LookRotation(normal)
+                                           : engine::math::Quaternion::identity();
   if (engine::GameObject* s = engine::Instantiate(tm->sparklePrefab, point, rot, parent))
     s->transform().SetLocalScale(engine::math::Vector3::one() * scale);
 }

@@ -15,8 +15,8 @@ struct PropReward {
 
   // Whole-process counts for the headless runner's summary.
   struct Shared {
-    int paid = 0;      // rewards shown
-    float coins = 0;   // their coins
+    int paid = 0;     // rewards shown
+    float coins = 0;  // their coins
   };
   static Shared shared;
 

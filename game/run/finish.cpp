@@ -57,7 +57,8 @@ void Finish::Update() {
     }
     if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::truckLvlCompleted, 1);
     if (!particleParent)
-      if (auto* c = gameObject().GetComponentInChildren<ConfettiContainer>(true)) particleParent = &c->gameObject();
+      if (auto* c = gameObject().GetComponentInChildren<ConfettiContainer>(true))
+        particleParent = &c->gameObject();
     if (particleParent) particleParent->SetActive(true);
   }
   if (Vehicle* v = Vehicle::Ins(); v && particleParent) {

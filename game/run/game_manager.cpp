@@ -190,8 +190,8 @@ void GameManager::LogBestTime() const {
   const LevelsManager* levels = LevelsManager::Ins();
   if (!challenge || !levels) return;
   engine::Log::Info("Best time: {}, your time: {}",
-                     TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
-                     TimeFormat::Format(shared.timeFromStart));
+                    TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
+                    TimeFormat::Format(shared.timeFromStart));
 }
 
 void GameManager::RecordBestProgress(float progress) {

@@ -10,8 +10,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/core/world.h"
-#include "game/ui/refill_panel.h"
 #include "game/run/lose_reason.h"
+#include "game/ui/refill_panel.h"
 
 namespace game {
 

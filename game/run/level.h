@@ -45,7 +45,8 @@ class Level : public engine::Component {
   // Authoring: replaces the waypoints with one every 20 m along the modular pieces.
   void CreateWaypointsFromModularRoads();
   // The points CreateWaypointsFromModularRoads places, for the content tool.
-  static std::vector<engine::math::Vector3> SampleWaypoints(const std::vector<engine::math::Vector3>& roadPoints);
+  static std::vector<engine::math::Vector3> SampleWaypoints(
+      const std::vector<engine::math::Vector3>& roadPoints);
 
   bool initialized() const { return initialized_; }
 

@@ -1,9 +1,9 @@
 #include "game/run/level_load_error.h"
 
 #include "engine/core/game_object.h"
-#include "engine/log/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"

@@ -3,8 +3,8 @@
 // full-screen notice above every panel saying which scene is missing and who named it.
 #include <string>
 
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

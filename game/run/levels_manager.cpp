@@ -12,8 +12,8 @@
 #include "engine/log/log.h"
 #include "engine/physics/physics.h"
 #include "game/progression/trucks_manager.h"
-#include "game/props/best_result_marker.h"
 #include "game/progression/upgrades.h"
+#include "game/props/best_result_marker.h"
 #include "game/run/level_load_error.h"
 #include "game/run/tutorial.h"
 
@@ -171,8 +171,8 @@ std::string LevelsManager::SceneSource() const {
   if (testLevel) return "LevelsManager.levelToLoad (testLevel is set)";
   if (Tutorial::IsTutorial()) {
     const bool second = Tutorial::CurrStep() == TutorialSteps::TwoMountains;
-    return std::string("LevelsManager.") + (second ? "tutorialScene2" : "tutorialScene1") + " (tutorial step " +
-           std::to_string(static_cast<int>(Tutorial::CurrStep())) + ")";
+    return std::string("LevelsManager.") + (second ? "tutorialScene2" : "tutorialScene1") +
+           " (tutorial step " + std::to_string(static_cast<int>(Tutorial::CurrStep())) + ")";
   }
   if (levels.empty()) return "the level catalogue has no records, so it";
   const int count = static_cast<int>(levels.size());
@@ -217,8 +217,8 @@ void LevelsManager::SetBestResultMarker(bool orange) {
   const engine::math::Vector3 point = level->spline.GetPoint(best, 0.001f);
   const engine::math::Vector3 forward = level->spline.GetForward(best, 0.001f);
   engine::RaycastHit hit;
-  if (!engine::Physics::Raycast(point + engine::math::Vector3::up() * 500, engine::math::Vector3::down(), 1000,
-                                engine::LayerMask::GetMask({kRoadLayer}), hit))
+  if (!engine::Physics::Raycast(point + engine::math::Vector3::up() * 500, engine::math::Vector3::down(),
+                                1000, engine::LayerMask::GetMask({kRoadLayer}), hit))
     return;
   const engine::math::Vector3 position{point.x, hit.point.y, point.z};
   const engine::math::Quaternion rotation = engine::math::Quaternion::LookRotation(forward, hit.normal);
@@ -228,7 +228,8 @@ void LevelsManager::SetBestResultMarker(bool orange) {
   if (auto* m = marker->GetComponent<BestResultMarker>()) {
     m->SetMarker(position, rotation, orange);
   } else {
-    engine::Log::Error("LevelsManager: the best-result template '{}' has no BestResultMarker", bestResultPrefs.path);
+    engine::Log::Error("LevelsManager: the best-result template '{}' has no BestResultMarker",
+                       bestResultPrefs.path);
   }
 }
 

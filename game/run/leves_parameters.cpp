@@ -44,7 +44,8 @@ E ReadEnum(const nlohmann::json& v, const std::array<std::pair<E, const char*>, 
 template <typename N>
 N ReadNumber(const nlohmann::json& v, const char* field, N min, N max) {
   if (!v.is_number() || (std::is_integral_v<N> && !v.is_number_integer()))
-    Bad(std::string("\"") + field + "\": expected " + (std::is_integral_v<N> ? "a whole number" : "a number"));
+    Bad(std::string("\"") + field + "\": expected " +
+        (std::is_integral_v<N> ? "a whole number" : "a number"));
   const double d = v.get<double>();
   if (!(d >= static_cast<double>(min) && d <= static_cast<double>(max)))
     Bad(std::string("\"") + field + "\": " + v.dump() + " is outside " + nlohmann::json(min).dump() + " to " +

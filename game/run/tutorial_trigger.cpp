@@ -1,9 +1,9 @@
 #include "game/run/tutorial_trigger.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/physics/collider.h"
 
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/ui/panel_manager.h"
 
 namespace game {

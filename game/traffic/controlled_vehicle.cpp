@@ -57,7 +57,8 @@ void ControlledVehicle::Update() {
   const Vector3 v = body->velocity();
   speed = v.magnitude();
   if (std::fabs(steerAngle) > SplineSteering::kBendAngle && speed > maxSpeedOnBend)
-    body->SetVelocity(Vector3::Lerp(v, v / speed * maxSpeedOnBend, engine::Time::deltaTime() * SplineSteering::kBendRate));
+    body->SetVelocity(
+        Vector3::Lerp(v, v / speed * maxSpeedOnBend, engine::Time::deltaTime() * SplineSteering::kBendRate));
   const float drive = speed < maxSpeed ? torque : SplineSteering::kCoastTorque;
   for (auto& w : powerWheel)
     if (w) w->motorTorque = drive;

@@ -3,8 +3,8 @@
 // outside (blockSteerAngle, torque). It has no removal and no pause.
 #include <vector>
 
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector3.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/content/resources.h"
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "game/run/game_manager.h"
 #include "game/traffic/traffic_vehicle.h"
 #include "game/traffic/waypoint_path.h"
@@ -47,8 +47,8 @@ void Traffic::Awake() {
   vehiclesAmount = 0;
   trafficVehicles = engine::Resources::LoadAll(kTemplatesFolder);
   if (trafficVehicles.empty() && !forceVehicle.valid())
-    engine::Log::Error("Traffic '{}': no traffic car templates under '{}'; it spawns nothing", gameObject().Path(),
-                       kTemplatesFolder);
+    engine::Log::Error("Traffic '{}': no traffic car templates under '{}'; it spawns nothing",
+                       gameObject().Path(), kTemplatesFolder);
   if (automaticllyStart) StartSpawningEnter();
 }
 
@@ -57,7 +57,8 @@ void Traffic::CreateSpline() { spline = WaypointPath::Build(wayPointsParent.get(
 engine::TemplateRef Traffic::GetVehicle() const {
   if (forceVehicle.valid() && engine::Random::value() < kForceChance) return forceVehicle;
   if (trafficVehicles.empty()) return forceVehicle;
-  return trafficVehicles[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(trafficVehicles.size())))];
+  return trafficVehicles[static_cast<std::size_t>(
+      engine::Random::Range(0, static_cast<int>(trafficVehicles.size())))];
 }
 
 TrafficVehicle* Traffic::Spawn(float progress) {
@@ -84,7 +85,8 @@ void Traffic::StartSpawningEnter() {
   if (initialzedTraffic || noInit) return;
   initialzedTraffic = true;
   const int whole = static_cast<int>(initAmoutOfVehicles);
-  const int count = randInitCars ? engine::Random::Range(static_cast<int>(0.5f * initAmoutOfVehicles), whole) : whole;
+  const int count =
+      randInitCars ? engine::Random::Range(static_cast<int>(0.5f * initAmoutOfVehicles), whole) : whole;
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     if (vehiclesAmount >= maxVehicles) continue;

@@ -5,8 +5,8 @@
 // the player's truck.
 #include <vector>
 
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/road/hermit_spline.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Stops the nearest spawner above it when the truck drives into its trigger volume.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 
 namespace game {
 

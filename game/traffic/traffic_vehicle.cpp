@@ -49,8 +49,9 @@ void TrafficVehicle::Initialize(Traffic* owner, const HermitSpline* path, float 
     body->SetCenterOfMass({});
   }
   if (spline) {
-    transform().SetPositionAndRotation(spline->GetPoint(progress, 0.001f) + Vector3::up() * kSpawnLift,
-                                       engine::math::Quaternion::LookRotation(spline->GetForward(progress, 0.001f)));
+    transform().SetPositionAndRotation(
+        spline->GetPoint(progress, 0.001f) + Vector3::up() * kSpawnLift,
+        engine::math::Quaternion::LookRotation(spline->GetForward(progress, 0.001f)));
   }
   // Light cars get soft suspension and light wheels.
   const float k = std::clamp(mass / 200, 0.0f, 1.0f);
@@ -174,8 +175,8 @@ void TrafficVehicle::Update() {
     rayInterval = kRayInterval;
     engine::RaycastHit hit;
     const Vector3 down = -(transform().rotation() * Vector3::up());
-    if (engine::Physics::Raycast(transform().position() + Vector3::up() * 2, down, 100, 1u << engine::layers::Road,
-                                 hit)) {
+    if (engine::Physics::Raycast(transform().position() + Vector3::up() * 2, down, 100,
+                                 1u << engine::layers::Road, hit)) {
       noRoadCounter = 0;
     } else if (++noRoadCounter > kMaxRoadMisses) {
       ClearCar(2);
@@ -196,7 +197,8 @@ void TrafficVehicle::OnDestroy() {
 void TrafficVehicle::Create() {
   powerWheel.clear();
   front.clear();
-  for (auto* w : gameObject().GetComponentsInChildren<engine::WheelCollider>(true)) powerWheel.emplace_back(w);
+  for (auto* w : gameObject().GetComponentsInChildren<engine::WheelCollider>(true))
+    powerWheel.emplace_back(w);
   for (std::size_t i = 0; i < powerWheel.size() && i < 2; ++i) front.push_back(powerWheel[i]);
   wheel = front.empty() ? engine::Ref<engine::WheelCollider>{} : front.front();
   if (auto* box = gameObject().GetComponent<engine::BoxCollider>()) engine::DestroyImmediate(box);

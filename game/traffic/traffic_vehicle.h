@@ -4,8 +4,8 @@
 // off the road or is sent away and out of sight behind the truck.
 #include <vector>
 
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/math/vector3.h"
@@ -35,16 +35,16 @@ class TrafficVehicle : public engine::Component {
   std::vector<engine::Ref<engine::WheelCollider>> powerWheel;  // driven
   engine::Ref<engine::WheelCollider> wheel;                    // ground check
   float progress = 0;
-  float maxAngle = 60;        // deg for a target fully to the side
-  float torque = 300;         // N·m below the speed limit
-  float maxSpeedOnBend = 8;   // m/s
-  float maxSpeed = 15;        // m/s
-  float speed = 0;            // m/s
-  bool tryDestroy = false;    // sent away by the spawner
-  bool destroing = false;     // removal has begun
+  float maxAngle = 60;       // deg for a target fully to the side
+  float torque = 300;        // N·m below the speed limit
+  float maxSpeedOnBend = 8;  // m/s
+  float maxSpeed = 15;       // m/s
+  float speed = 0;           // m/s
+  bool tryDestroy = false;   // sent away by the spawner
+  bool destroing = false;    // removal has begun
   int noRoadCounter = 0;
-  float rayInterval = 0;      // s until the next road check
-  float steerAngle = 0;       // deg, positive right
+  float rayInterval = 0;  // s until the next road check
+  float steerAngle = 0;   // deg, positive right
 
   void Initialize(Traffic* traffic, const HermitSpline* spline, float progress, float mass, float torque,
                   float maxSpeed, float sniffness);

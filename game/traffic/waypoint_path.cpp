@@ -8,7 +8,8 @@ namespace game {
 
 using engine::math::Vector3;
 
-HermitSpline WaypointPath::Build(engine::GameObject* parent, std::vector<engine::Ref<engine::GameObject>>& wayPoints) {
+HermitSpline WaypointPath::Build(engine::GameObject* parent,
+                                 std::vector<engine::Ref<engine::GameObject>>& wayPoints) {
   wayPoints.clear();
   std::vector<Vector3> points;
   if (parent) {

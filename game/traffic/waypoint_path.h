@@ -16,7 +16,8 @@ struct WaypointPath {
   static constexpr float kPrecision = 1000;
 
   // Waypoints without road under them keep their height. `wayPoints` receives them in order.
-  static HermitSpline Build(engine::GameObject* parent, std::vector<engine::Ref<engine::GameObject>>& wayPoints);
+  static HermitSpline Build(engine::GameObject* parent,
+                            std::vector<engine::Ref<engine::GameObject>>& wayPoints);
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@ class ButtonScaleAnim : public engine::EventTrigger {
   TORBAKK_COMPONENT(ButtonScaleAnim)
 
   static constexpr float kPressedScale = 0.85f;  // of the resting scale
-  static constexpr float kRate = 20;  // lerp factor per second
+  static constexpr float kRate = 20;             // lerp factor per second
 
   // Hides the base class's pointerDown event by name; reach it through EventTrigger.
   bool pointerDown = false;

@@ -1,15 +1,15 @@
 #include "game/ui/canister.h"
 
 #include <cmath>
-#include "game/camera/smooth_follow.h"
-#include "engine/render/camera.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/camera/smooth_follow.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"

@@ -15,8 +15,8 @@
 namespace game {
 namespace {
 
-const auto kReg =
-    engine::ComponentType<ChallangeBeatTimeButton>("ChallangeBeatTimeButton").Field("text", &ChallangeBeatTimeButton::text);
+const auto kReg = engine::ComponentType<ChallangeBeatTimeButton>("ChallangeBeatTimeButton")
+                      .Field("text", &ChallangeBeatTimeButton::text);
 
 const bool kActions = engine::UIActions::Method("ChallangeBeatTimeButton.ChallangeButton",
                                                 &ChallangeBeatTimeButton::ChallangeButton);
@@ -34,7 +34,9 @@ void ChallangeBeatTimeButton::OnEnable() {
   if (text) text->SetText(Text(ChallengeModeManager::ToBeat()));
 }
 
-void ChallangeBeatTimeButton::ChallangeButton() { PressPop::Then(this, &ChallangeBeatTimeButton::ButtonAnim); }
+void ChallangeBeatTimeButton::ChallangeButton() {
+  PressPop::Then(this, &ChallangeBeatTimeButton::ButtonAnim);
+}
 
 void ChallangeBeatTimeButton::ButtonAnim() {
   if (ChallengeModeManager::ToBeat() != 0) return;

@@ -3,8 +3,8 @@
 // truck list once it is earned. Gone once the truck is unlocked.
 #include <string>
 
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

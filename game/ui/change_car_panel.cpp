@@ -1,9 +1,9 @@
 #include "game/ui/change_car_panel.h"
 
 #include "engine/content/resources.h"
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_actions.h"
 #include "game/audio/audio_manager.h"
@@ -26,7 +26,7 @@ const bool kActions = engine::UIActions::Method("ChangeCarPanel.CloseButton", &C
 
 const bool kReset = engine::StaticState::Register(ChangeCarPanel::shared);
 
-constexpr float kCardWidth = 356;   // canvas units per card, spacing included
+constexpr float kCardWidth = 356;  // canvas units per card, spacing included
 constexpr float kCardHeight = 660;
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/content/resources.h"
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/scroll_rect.h"
@@ -72,13 +72,20 @@ void Restart(float delay) {
 
 std::string ChooseWorldPanel::LocationText(LevelType type) {
   switch (type) {
-    case LevelType::countryside: return "country side";
-    case LevelType::city: return "city";
-    case LevelType::winter: return "winter";
-    case LevelType::mountain: return "mountains";
-    case LevelType::desert: return "desert";
-    case LevelType::sea: return "sea";
-    default: return "level";
+    case LevelType::countryside:
+      return "country side";
+    case LevelType::city:
+      return "city";
+    case LevelType::winter:
+      return "winter";
+    case LevelType::mountain:
+      return "mountains";
+    case LevelType::desert:
+      return "desert";
+    case LevelType::sea:
+      return "sea";
+    default:
+      return "level";
   }
 }
 
@@ -165,7 +172,8 @@ void ChooseWorldPanel::OpenWorld(LevelType levelType) {
     for (engine::Transform* t : old) engine::DestroyImmediate(&t->gameObject());
   }
   const ChallengeModeManager* cm = ChallengeModeManager::Ins();
-  const std::vector<LevesParameters> records = cm ? cm->GeWorldLevels(levelType) : std::vector<LevesParameters>{};
+  const std::vector<LevesParameters> records =
+      cm ? cm->GeWorldLevels(levelType) : std::vector<LevesParameters>{};
   shared.lastLevelType = levelType;
   levelsShown_ = true;
 

@@ -29,10 +29,10 @@ class ChooseWorldPanel : public Panel {
   static constexpr const char* kTextMadeIt = "YOU MADE IT!";
   static constexpr const char* kTextBeatThis = "BEAT THIS TIME:";
   static constexpr const char* kTextBestTime = "BEST TIME:";
-  static constexpr float kFade = 0.15f;          // s, views fading in and the world view out
-  static constexpr float kLevelsFadeOut = 0.1f;  // s
-  static constexpr float kRestartDelay = 0.2f;   // s
-  static constexpr float kGamePanelDelay = 0.1f; // s
+  static constexpr float kFade = 0.15f;           // s, views fading in and the world view out
+  static constexpr float kLevelsFadeOut = 0.1f;   // s
+  static constexpr float kRestartDelay = 0.2f;    // s
+  static constexpr float kGamePanelDelay = 0.1f;  // s
 
   engine::Ref<engine::CanvasGroup> worlds;  // the world list view
   engine::Ref<engine::CanvasGroup> levels;  // one world's level list view
@@ -51,7 +51,7 @@ class ChooseWorldPanel : public Panel {
     bool openLastWorld = false;
     LevelType lastLevelType = LevelType::none;
     float worldScrollPos = 0;  // 0 shows the top of the world list, 1 its bottom
-    int challangeID = 0;  // tile number of the chosen level within its world
+    int challangeID = 0;       // tile number of the chosen level within its world
   };
   static Shared shared;
 

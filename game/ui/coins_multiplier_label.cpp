@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/transform.h"
-#include "engine/math/mathf.h"
 #include "engine/core/world.h"
+#include "engine/math/mathf.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/text.h"
 

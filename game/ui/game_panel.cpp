@@ -105,7 +105,8 @@ void GamePanel::Show() {
   SetShown(levelTxt.get(), false);
   if (challenge) {
     SetShown(challengeTxt.get(), true);
-    if (challengeTxt) challengeTxt->SetText("Challenge " + std::to_string(ChooseWorldPanel::shared.challangeID));
+    if (challengeTxt)
+      challengeTxt->SetText("Challenge " + std::to_string(ChooseWorldPanel::shared.challangeID));
   } else if (levelTxt) {
     SetShown(levelTxt.get(), true);
     levelTxt->SetText("LEVEL " + std::to_string(static_cast<long long>(Upgrades::Level()) + 1));

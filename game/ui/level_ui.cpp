@@ -52,8 +52,8 @@ bool LevelUI::OpenedByVideo(int id) { return engine::World::Current().prefs().Ge
 int LevelUI::MarkIndex(int lvl, int levelsAmount, int marks) {
   if (marks <= 0) return -1;
   if (levelsAmount <= 0) return 0;
-  const int i = static_cast<int>(std::floor(static_cast<float>(lvl) / static_cast<float>(levelsAmount) *
-                                            static_cast<float>(marks)));
+  const int i = static_cast<int>(
+      std::floor(static_cast<float>(lvl) / static_cast<float>(levelsAmount) * static_cast<float>(marks)));
   return std::clamp(i, 0, marks - 1);
 }
 

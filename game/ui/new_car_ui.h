@@ -1,8 +1,8 @@
 #pragma once
 // The start screen's truck widget: counts down to the next truck, announces one that has just
 // been unlocked, and opens the truck list.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
 namespace engine {

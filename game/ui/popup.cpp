@@ -1,11 +1,11 @@
 #include "game/ui/popup.h"
-#include "game/audio/audio_manager.h"
 
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_actions.h"
+#include "game/audio/audio_manager.h"
 
 namespace game {
 namespace {

@@ -1,13 +1,13 @@
 #include "game/ui/progress_bar.h"
-#include "game/vehicle/rear_wheel_drive.h"
-#include "game/run/level.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
+#include "game/run/level.h"
 #include "game/run/tutorial.h"
+#include "game/vehicle/rear_wheel_drive.h"
 
 namespace game {
 namespace {

@@ -1,6 +1,5 @@
 #include "game/ui/rate_me.h"
 
-#include "engine/log/log.h"
 #include "engine/core/static_state.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"

@@ -39,7 +39,9 @@ class RefillPanel : public engine::Component {
   // The tank after a refill: 80 % of a full tank on top of what is left. Holding the throttle
   // with an empty tank drives the gauge below zero; a refill starts from empty, not from that
   // debt, so the video the player watched always buys the fuel it promises.
-  static float RefilledFuel(float current, float fuelMax) { return std::max(current, 0.0f) + kRefillShare * fuelMax; }
+  static float RefilledFuel(float current, float fuelMax) {
+    return std::max(current, 0.0f) + kRefillShare * fuelMax;
+  }
 
   engine::Ref<engine::GameObject> container;  // the sliding box
   engine::Ref<engine::Text> timer;            // the countdown

@@ -1,7 +1,6 @@
 #include "game/ui/settings_panel.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <string>
 
@@ -119,7 +118,8 @@ void SettingsPanel::Refresh() {
   SetActive(vibOff.get(), !vib);
   SetActive(additionalParameters.get(), PM::GetRemoteParameterBool(kRemoteAdditionalParameters, false));
   SetQualityImage();
-  if (volumeText) volumeText->SetText("VOLUME " + std::to_string(static_cast<int>(std::lround(Volume() * 100))) + "%");
+  if (volumeText)
+    volumeText->SetText("VOLUME " + std::to_string(static_cast<int>(std::lround(Volume() * 100))) + "%");
   const bool desktop = engine::World::Current().application().desktopWindow;
   SetActive(fullscreenButton.get(), desktop);
   SetActive(quitButton.get(), desktop);

@@ -6,9 +6,9 @@
 
 #include "engine/content/resources.h"
 #include "engine/core/game_object.h"
-#include "engine/log/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/math/vector2.h"
 
 namespace game {
@@ -20,9 +20,10 @@ T* NewTile(const engine::TemplateRef& tmpl, engine::GameObject& parent, const st
   engine::GameObject* go = engine::Instantiate(tmpl, &parent.transform());
   T* tile = go ? go->GetComponent<T>() : nullptr;
   if (!tile) {
-    engine::Log::Error("'{}': cannot build the tile '{}' from the template '{}' (missing, or without its "
-                       "tile component)",
-                       parent.Path(), name, tmpl.path);
+    engine::Log::Error(
+        "'{}': cannot build the tile '{}' from the template '{}' (missing, or without its "
+        "tile component)",
+        parent.Path(), name, tmpl.path);
     if (go) engine::DestroyImmediate(go);
     return nullptr;
   }

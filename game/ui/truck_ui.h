@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/progression/truck_param.h"
@@ -27,7 +27,7 @@ class TruckUI : public engine::Component {
   static constexpr float kOpenWorldEngineFactor = 1.2f;
 
   int id = 0;
-  bool openWorld = false;  // the engine bar is drawn 1.2 times longer
+  bool openWorld = false;                        // the engine bar is drawn 1.2 times longer
   std::vector<engine::Ref<engine::Image>> bars;  // engine, tank, coin bonus
   engine::Ref<engine::GameObject> buttonGO;
   engine::Ref<engine::GameObject> buttonLock;

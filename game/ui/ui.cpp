@@ -11,8 +11,8 @@
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/ui/add_coin_anim.h"
-#include "game/ui/coin_flight.h"
 #include "game/ui/choose_world_panel.h"
+#include "game/ui/coin_flight.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
 

@@ -16,27 +16,26 @@
 namespace game {
 namespace {
 
-const auto kReg =
-    engine::ComponentType<WorldUI>("WorldUI")
-        .Custom("levelType",
-                [](WorldUI& w, const nlohmann::json& v, engine::LoadContext& ctx) {
-                  if (!v.is_string()) ctx.Fail("expected a world name such as \"city\"");
-                  const std::string name = v.get<std::string>();
-                  for (LevelType t : {LevelType::countryside, LevelType::city, LevelType::winter,
-                                      LevelType::mountain, LevelType::desert, LevelType::sea,
-                                      LevelType::highway, LevelType::none})
-                    if (name == LevelTypeName(t)) {
-                      w.levelType = t;
-                      return;
-                    }
-                  ctx.Fail("unknown world '" + name + "'");
-                })
-        .Field("progressText", &WorldUI::progressText)
-        .Field("allUnlocked", &WorldUI::allUnlocked)
-        .Field("noAllUnlocked", &WorldUI::noAllUnlocked)
-        .Field("trophy", &WorldUI::trophy)
-        .Field("picture", &WorldUI::picture)
-        .Field("nameText", &WorldUI::nameText);
+const auto kReg = engine::ComponentType<WorldUI>("WorldUI")
+                      .Custom("levelType",
+                              [](WorldUI& w, const nlohmann::json& v, engine::LoadContext& ctx) {
+                                if (!v.is_string()) ctx.Fail("expected a world name such as \"city\"");
+                                const std::string name = v.get<std::string>();
+                                for (LevelType t : {LevelType::countryside, LevelType::city,
+                                                    LevelType::winter, LevelType::mountain, LevelType::desert,
+                                                    LevelType::sea, LevelType::highway, LevelType::none})
+                                  if (name == LevelTypeName(t)) {
+                                    w.levelType = t;
+                                    return;
+                                  }
+                                ctx.Fail("unknown world '" + name + "'");
+                              })
+                      .Field("progressText", &WorldUI::progressText)
+                      .Field("allUnlocked", &WorldUI::allUnlocked)
+                      .Field("noAllUnlocked", &WorldUI::noAllUnlocked)
+                      .Field("trophy", &WorldUI::trophy)
+                      .Field("picture", &WorldUI::picture)
+                      .Field("nameText", &WorldUI::nameText);
 
 const bool kActions = engine::UIActions::Method("WorldUI.GOBUtton", &WorldUI::GOBUtton);
 
@@ -48,13 +47,19 @@ void SetShown(engine::GameObject* g, bool on) {
 
 const char* WorldUI::LocationSprite(LevelType type) {
   switch (type) {
-    case LevelType::countryside: return "location_country";
-    case LevelType::winter: return "location_winter";
-    case LevelType::mountain: return "location_mountain";
-    case LevelType::desert: return "location_desert";
-    case LevelType::sea: return "location_sea";
+    case LevelType::countryside:
+      return "location_country";
+    case LevelType::winter:
+      return "location_winter";
+    case LevelType::mountain:
+      return "location_mountain";
+    case LevelType::desert:
+      return "location_desert";
+    case LevelType::sea:
+      return "location_sea";
     // The motorway runs past the city.
-    default: return "location_city";
+    default:
+      return "location_city";
   }
 }
 

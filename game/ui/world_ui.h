@@ -1,8 +1,8 @@
 #pragma once
 // One world's tile in the challenge world list: its picture and name, how many of its times are
 // beaten, and a trophy once all are. A press opens the world's level list.
-#include "engine/core/component_registry.h"
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/run/level_type.h"
@@ -23,8 +23,8 @@ class WorldUI : public engine::Component {
   engine::Ref<engine::GameObject> allUnlocked;
   engine::Ref<engine::GameObject> noAllUnlocked;
   engine::Ref<engine::GameObject> trophy;
-  engine::Ref<engine::Image> picture;    // the world's location picture
-  engine::Ref<engine::Text> nameText;    // the world's name
+  engine::Ref<engine::Image> picture;  // the world's location picture
+  engine::Ref<engine::Text> nameText;  // the world's name
   bool isButtonAnim = false;
 
   // The location picture of a world in the sprite atlas.

@@ -1,5 +1,4 @@
 #include "game/vehicle/landing_sparkle.h"
-#include "game/audio/audio_manager.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -7,6 +6,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/wheel_collider.h"
+#include "game/audio/audio_manager.h"
 #include "game/run/game_manager.h"
 
 namespace game {

@@ -34,12 +34,12 @@ const auto kReg = engine::ComponentType<RearWheelDrive>("RearWheelDrive")
                       .Field("vehicle", &RearWheelDrive::vehicle)
                       .Field("particles", &RearWheelDrive::particles);
 
-constexpr float kEffectsAfter = 1;         // s of run before exhaust and dust show
-constexpr float kRollOutBrakeRate = 12;    // 1/s once the truck passed the finish target
-constexpr float kRollOutStopAfter = 1;     // s of braking before the truck stands
-constexpr float kSlopeFullAngle = 45;      // deg at which the slope help is complete
-constexpr float kHoldingSpeed = 30;        // km/h below which a released truck is held on a slope
-constexpr float kHoldingFactor = 3;        // × MinTorque × slope share, as brake torque
+constexpr float kEffectsAfter = 1;           // s of run before exhaust and dust show
+constexpr float kRollOutBrakeRate = 12;      // 1/s once the truck passed the finish target
+constexpr float kRollOutStopAfter = 1;       // s of braking before the truck stands
+constexpr float kSlopeFullAngle = 45;        // deg at which the slope help is complete
+constexpr float kHoldingSpeed = 30;          // km/h below which a released truck is held on a slope
+constexpr float kHoldingFactor = 3;          // × MinTorque × slope share, as brake torque
 constexpr float kHoldingEngageSpeed = 0.3f;  // m/s up the road below which the hold brakes
 
 // Only the vertical part: a brake that leaves falling to gravity.

@@ -86,12 +86,12 @@ constexpr float kFlatAngle = -1;        // deg of angleX above which the truck i
 constexpr float kTutorialLoseSeconds = 2;
 // m/s backwards that count as rolling back; a truck at rest jitters by far less, both ways.
 constexpr float kRollBackSpeed = 0.05f;
-constexpr float kSpiritLevelRate = 2;      // 1/s
+constexpr float kSpiritLevelRate = 2;  // 1/s
 // A dry tank: the dead engine drags the driveline and the loaded tyres roll hard, so a truck that
 // runs dry coasts tens of metres, not hundreds. m/s², and 1/m for the part that grows with v².
 constexpr float kDryRolling = 1.0f;
 constexpr float kDryDrag = 0.003f;
-constexpr float kFlattRate = 3;            // 1/s
+constexpr float kFlattRate = 3;  // 1/s
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
@@ -117,9 +117,7 @@ void Vehicle::Awake() {
   refillToken_ = RefillPanel::EventRefill.Add([this] { Refill(); });
 }
 
-void Vehicle::OnDestroy() {
-  RefillPanel::EventRefill.Remove(refillToken_);
-}
+void Vehicle::OnDestroy() { RefillPanel::EventRefill.Remove(refillToken_); }
 
 void Vehicle::Start() {
   if (!rigid) rigid = GetComponent<engine::Rigidbody>();
@@ -322,7 +320,8 @@ bool Vehicle::FlyingCoinsStep(float dt) {
       flyingCoinsPaid += coins;
       coinAnim = &label->gameObject();
       engine::GameObject* target = animCoinsTarget.get();
-      label->Show(coins, target, target ? target->transform().position() : transform().position(), kFlyingLabelRise);
+      label->Show(coins, target, target ? target->transform().position() : transform().position(),
+                  kFlyingLabelRise);
     }
   }
   return false;
@@ -332,7 +331,8 @@ bool Vehicle::OverTheRoad() const {
   if (RearWheelDrive::shared.distanceToRoad >= kOnRoadDistance) return false;
   Level* level = Level::Ins();
   if (!level || level->spline.ControlPointCount() < 2) return true;
-  return transform().position().y >= level->spline.GetPoint(RearWheelDrive::shared.progress).y - kBelowRoadNoAirCoins;
+  return transform().position().y >=
+         level->spline.GetPoint(RearWheelDrive::shared.progress).y - kBelowRoadNoAirCoins;
 }
 
 float Vehicle::AirCoinsCap() const {

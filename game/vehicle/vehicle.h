@@ -114,7 +114,7 @@ class Vehicle : public engine::Component {
   float coins = 0;
   float flyginTime = 0;
   int flyingCombo = 0;
-  float flyingCoinsPaid = 0;  // this run's air coins
+  float flyingCoinsPaid = 0;                 // this run's air coins
   engine::Ref<engine::GameObject> coinAnim;  // the label of the latest flying payment
   float distance5secTimer = 0;
   float tmpDistance5sec = 0;

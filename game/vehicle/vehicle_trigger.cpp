@@ -1,11 +1,11 @@
 #include "game/vehicle/vehicle_trigger.h"
-#include "game/audio/vibration.h"
-#include "game/audio/audio_manager.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/vibration.h"
 #include "game/vehicle/rear_wheel_drive.h"
 #include "game/vehicle/vehicle.h"
 

@@ -26,11 +26,17 @@ TEST(BalanceRunner, ATraceGivesTheWinItsTimeAndTheRunsCoins) {
   const std::string started = R"({"t":1.017,"kind":"state","flag":"GameStared","value":true})"
                               "\n";
   const std::vector<Case> cases{
-      {"won", started + R"({"t":31.5,"kind":"state","flag":"GameWin","value":true})" "\n" +
-                  R"({"kind":"summary","seconds":31.6,"coins":812.5,"progress":0.97})",
+      {"won",
+       started +
+           R"({"t":31.5,"kind":"state","flag":"GameWin","value":true})"
+           "\n" +
+           R"({"kind":"summary","seconds":31.6,"coins":812.5,"progress":0.97})",
        true, true, 30.483f, 812.5f},
-      {"lost", started + R"({"t":12.0,"kind":"state","flag":"GameLose","value":true})" "\n" +
-                   R"({"kind":"summary","seconds":12.1,"coins":90,"progress":0.4})",
+      {"lost",
+       started +
+           R"({"t":12.0,"kind":"state","flag":"GameLose","value":true})"
+           "\n" +
+           R"({"kind":"summary","seconds":12.1,"coins":90,"progress":0.4})",
        true, false, 11.083f, 90},
       {"no summary", started, false, false, 0, 0},
   };
@@ -49,9 +55,10 @@ TEST(BalanceRunner, ATraceGivesTheWinItsTimeAndTheRunsCoins) {
     for (auto& a : args) s += a + " ";
     return s;
   }();
-  for (const char* part : {"--pref Prefs_Level=40", "--pref Prefs_EngineLevel=10", "--pref Prefs_FuelLevel=20",
-                           "--pref Prefs_CoinsMultiplierLevel=5", "--pref FUEL_LEVEL_AT_START_OF_STAGE=12",
-                           "--pref TutorialSteps=4", "--script s.json"})
+  for (const char* part :
+       {"--pref Prefs_Level=40", "--pref Prefs_EngineLevel=10", "--pref Prefs_FuelLevel=20",
+        "--pref Prefs_CoinsMultiplierLevel=5", "--pref FUEL_LEVEL_AT_START_OF_STAGE=12",
+        "--pref TutorialSteps=4", "--script s.json"})
     EXPECT_NE(joined.find(part), std::string::npos) << part << " in " << joined;
 }
 
@@ -95,22 +102,23 @@ TEST(BalancePath, BuysTheCheapestFinishingUpgradesAndCountsTheReplaysToAffordThe
   const auto checks = app::CheckBalance(app::CheapestPath(bad, prices), bad, 1);
   ASSERT_EQ(checks.failures.size(), 2u);
   EXPECT_NE(checks.failures[0].find("climb: no measured upgrade levels finish it"), std::string::npos);
-  EXPECT_NE(checks.failures[1].find("free: finishes with no upgrades after the first world"), std::string::npos);
+  EXPECT_NE(checks.failures[1].find("free: finishes with no upgrades after the first world"),
+            std::string::npos);
 }
 
 TEST(BalanceTool, RunsTheAutopilotOnTwoLevelsAndWritesTheReport) {
   const fs::path out = fs::temp_directory_path() / ("torbakk-balance-test-" + std::to_string(::getpid()));
   fs::remove_all(out);
-  const int rc = testsupport::RunCommand({TORBAKK_BINARY, "tools", "balance", "--levels", "0,1", "--engine", "0,40",
-                                          "--fuel", "0", "--coins", "0", "--stage2-steps", "0,40", "--jobs", "2",
-                                          "--out", out.string()});
+  const int rc = testsupport::RunCommand({TORBAKK_BINARY, "tools", "balance", "--levels", "0,1", "--engine",
+                                          "0,40", "--fuel", "0", "--coins", "0", "--stage2-steps", "0,40",
+                                          "--jobs", "2", "--out", out.string()});
   ASSERT_EQ(rc, 0);
   std::ifstream md(out / "balance.md");
   std::stringstream text;
   text << md.rdbuf();
   const std::string report = text.str();
-  for (const char* part : {"## Checks", "## The path", "| 1 | Level_001 |", "| 1 | Level_002 |", "| 2 | Level_001 |",
-                           "Stage 2, fuel levels", "![Balance plot](balance.png)"})
+  for (const char* part : {"## Checks", "## The path", "| 1 | Level_001 |", "| 1 | Level_002 |",
+                           "| 2 | Level_001 |", "Stage 2, fuel levels", "![Balance plot](balance.png)"})
     EXPECT_NE(report.find(part), std::string::npos) << part;
   std::ifstream png(out / "balance.png", std::ios::binary);
   char magic[4] = {};

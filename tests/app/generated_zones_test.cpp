@@ -20,7 +20,9 @@ json Desc(json features, json extra = json::object()) {
   return d;
 }
 
-json Curve(float angle, float length = 80) { return {{"type", "curve"}, {"length", length}, {"angle", angle}}; }
+json Curve(float angle, float length = 80) {
+  return {{"type", "curve"}, {"length", length}, {"angle", angle}};
+}
 json Flat(float length) { return {{"type", "flat"}, {"length", length}}; }
 
 TEST(RoadHeadingGuard, ARoadTurningPastSidewaysIsRefusedNamingTheFeature) {
@@ -76,13 +78,14 @@ void ExpectNear(const Vector3& a, const Vector3& b) {
 TEST(CameraZonePlacer, TurnsClimbsJumpsAndBridgesGetPresetsTurnedWithTheRoad) {
   const game::CameraTrigger presets;
   const Vector3 behind = Vector3{0, 0.5f, -1}.normalized();
-  json scene = app::GenerateLevelScene(Desc({Flat(60),
-                                             Curve(40, 100),            // right: camera on the outside
-                                             Flat(60),                  // back behind
-                                             {{"type", "hill"}, {"length", 100}, {"height", 20}},  // steep climb
-                                             {{"type", "hill"}, {"length", 100}, {"height", 4}},   // gentle: nothing
-                                             {{"type", "jump"}, {"gap", 10}},
-                                             Flat(60)}));
+  json scene =
+      app::GenerateLevelScene(Desc({Flat(60),
+                                    Curve(40, 100),  // right: camera on the outside
+                                    Flat(60),        // back behind
+                                    {{"type", "hill"}, {"length", 100}, {"height", 20}},  // steep climb
+                                    {{"type", "hill"}, {"length", 100}, {"height", 4}},   // gentle: nothing
+                                    {{"type", "jump"}, {"gap", 10}},
+                                    Flat(60)}));
   const std::vector<json> zones = Zones(scene);
   ASSERT_EQ(zones.size(), 6u);
   const float heading = 40;  // after the curve
@@ -116,7 +119,8 @@ TEST(TutorialZonePlacer, TriggersSitOnTheRoadAtTheirDistancesAndBadListsAreRefus
 
   for (const json& bad : {json("30"), json({"x"}), json({-5}), json({500})}) {
     SCOPED_TRACE(bad.dump());
-    EXPECT_THROW(app::GenerateLevelScene(Desc({Flat(100)}, {{"tutorialTriggers", bad}})), std::invalid_argument);
+    EXPECT_THROW(app::GenerateLevelScene(Desc({Flat(100)}, {{"tutorialTriggers", bad}})),
+                 std::invalid_argument);
   }
 }
 

@@ -25,8 +25,10 @@ using nlohmann::json;
 json Desc(json extra) {
   json d = {{"name", "T"},
             {"world", "city"},
-            {"features", {{{"type", "flat"}, {"length", 60}}, {{"type", "hill"}, {"length", 200}, {"height", 20}},
-                          {{"type", "bridge"}, {"length", 40}}}},
+            {"features",
+             {{{"type", "flat"}, {"length", 60}},
+              {{"type", "hill"}, {"length", 200}, {"height", 20}},
+              {{"type", "bridge"}, {"length", 40}}}},
             {"runout", 40}};
   for (auto it = extra.begin(); it != extra.end(); ++it) d[it.key()] = it.value();
   return d;
@@ -46,9 +48,17 @@ const json* Component(const json& obj, const std::string& type) {
 }
 
 TEST(LevelGenTraffic, ASpawnerGetsItsPathTuningAndGates) {
-  json scene = app::GenerateLevelScene(
-      Desc({{"traffic", {{{"from", 20}, {"to", 230}, {"lane", -2}, {"oncoming", true}, {"start", 10}, {"end", 240},
-                          {"initCars", 4}, {"maxVehicles", 6}, {"maxSpeed", 9}, {"randInitCars", true}}}}}));
+  json scene = app::GenerateLevelScene(Desc({{"traffic",
+                                              {{{"from", 20},
+                                                {"to", 230},
+                                                {"lane", -2},
+                                                {"oncoming", true},
+                                                {"start", 10},
+                                                {"end", 240},
+                                                {"initCars", 4},
+                                                {"maxVehicles", 6},
+                                                {"maxSpeed", 9},
+                                                {"randInitCars", true}}}}}));
   const json* t = Named(scene["objects"], "traffic 0");
   ASSERT_NE(t, nullptr);
   const json* c = Component(*t, "Traffic");
@@ -77,8 +87,9 @@ TEST(LevelGenTraffic, ASpawnerGetsItsPathTuningAndGates) {
 
 TEST(LevelGenTraffic, TheGeneratedSpawnerDrivesOnTheGeneratedRoad) {
   engine::World w;
-  json scene = app::GenerateLevelScene(Desc(
-      {{"traffic", {{{"from", 20}, {"to", 230}, {"auto", true}, {"initCars", 3}}, {{"bridge", 0}, {"auto", true}, {"initCars", 2}}}}}));
+  json scene = app::GenerateLevelScene(Desc({{"traffic",
+                                              {{{"from", 20}, {"to", 230}, {"auto", true}, {"initCars", 3}},
+                                               {{"bridge", 0}, {"auto", true}, {"initCars", 2}}}}}));
   engine::SceneManager::RegisterScene("T", scene);
   engine::SceneManager::LoadScene("T");
   w.Step(1.0 / 60);
@@ -90,7 +101,8 @@ TEST(LevelGenTraffic, TheGeneratedSpawnerDrivesOnTheGeneratedRoad) {
     for (game::TrafficVehicle* v : t->Vehicles()) {
       // Placed 0.7 above a path 2 m above the road: a ray finds the road below.
       engine::RaycastHit hit;
-      ASSERT_TRUE(engine::Physics::Raycast(v->transform().position(), {0, -1, 0}, 10, 1u << engine::layers::Road, hit));
+      ASSERT_TRUE(engine::Physics::Raycast(v->transform().position(), {0, -1, 0}, 10,
+                                           1u << engine::layers::Road, hit));
       EXPECT_NEAR(hit.distance, 2.7f, 0.2f);
     }
   }
@@ -129,7 +141,8 @@ TEST(LevelGenTraffic, PropGroupsUseTheirTemplatesAndWakeUpAheadOfTheTruck) {
   engine::SceneManager::RegisterScene("T", scene);
   engine::SceneManager::LoadScene("T");
   w.Step(1.0 / 60);
-  engine::Transform* release = w.FindByPath("props 1 boxes/release") ? &w.FindByPath("props 1 boxes/release")->transform() : nullptr;
+  engine::Transform* release =
+      w.FindByPath("props 1 boxes/release") ? &w.FindByPath("props 1 boxes/release")->transform() : nullptr;
   ASSERT_NE(release, nullptr);
   EXPECT_NEAR(release->position().y, want, 0.05f);
   // The confetti waits under the finish.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/tools/level_generator.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 using nlohmann::json;
@@ -54,7 +54,8 @@ TEST(LevelGenerator, WaypointsEveryTwentyMetresOfTheFirstPiece) {
   EXPECT_GE(wps.size(), 10u);
   EXPECT_LE(wps.size(), 11u);
   auto z = [&](int i) { return wps[i]["transform"]["position"][2].get<float>(); };
-  EXPECT_NEAR(z(5) - z(4), 20, 1.5f) << "the spline's equal-distance table is close to, not exactly, arc length";
+  EXPECT_NEAR(z(5) - z(4), 20, 1.5f)
+      << "the spline's equal-distance table is close to, not exactly, arc length";
 }
 
 TEST(LevelGenerator, BadDescriptionsNameTheFeature) {
@@ -93,11 +94,13 @@ TEST(LevelGenerator, BridgesCrossALowerRoadAndKickersGetLevellingTriggers) {
   }
   ASSERT_TRUE(lower && trigger && finish);
   EXPECT_EQ((*lower)["layer"], "Road");
-  EXPECT_NEAR((*lower)["components"][0]["points"][10][1].get<float>(), 0, 1e-3) << "the lower road is at the deck's foot";
+  EXPECT_NEAR((*lower)["components"][0]["points"][10][1].get<float>(), 0, 1e-3)
+      << "the lower road is at the deck's foot";
   EXPECT_EQ((*trigger)["components"][1]["type"], "VehicleTrigger");
   int fireworks = 0;
   for (auto& c : (*finish)["children"]) fireworks += c.contains("active") && c["active"] == false;
   EXPECT_EQ(fireworks, 6) << "fireworks and confetti wait, inactive, for the win";
-  EXPECT_THROW(app::BuildRoad(Desc({{{"type", "bridge"}, {"length", 40}, {"height", 2}}})), std::invalid_argument);
+  EXPECT_THROW(app::BuildRoad(Desc({{{"type", "bridge"}, {"length", 40}, {"height", 2}}})),
+               std::invalid_argument);
 }
 }  // namespace

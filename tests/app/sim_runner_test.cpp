@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "app/sim/sim_runner.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +9,9 @@
 #include <sstream>
 
 #include "app/sim/sim_options.h"
-#include "app/sim/sim_runner.h"
 #include "app/sim/sim_script.h"
-#include "tests/support/hostile_server.h"
 #include "engine/store/data_folder_lock.h"
+#include "tests/support/hostile_server.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -49,7 +49,8 @@ TEST(SimRunner, ScriptedRunTracesReadsAndEndsWithSummary) {
     std::ofstream(script) << R"([{"at": 0.5, "read": "Box/Lid"}, {"at": 1, "pref": {"Prefs_Coins": 250}},
                                {"at": 2, "read": "Box"}, {"at": 3, "stop": true}])";
   }
-  Result r = Sim({"--scene", "SimTest", "--script", script.string(), "--data-dir", dir.string(), "--trace", "all"});
+  Result r =
+      Sim({"--scene", "SimTest", "--script", script.string(), "--data-dir", dir.string(), "--trace", "all"});
   ASSERT_EQ(r.code, 0) << r.err;
   ASSERT_GE(r.lines.size(), 4u);
   std::vector<json> reads;
@@ -141,7 +142,8 @@ TEST(SimRunner, StoreProblemsHaveTheirOwnExitStatus) {
   }
   {
     // A healthy store whose folder takes no new files: read, never reported as saved.
-    Result first = Sim({"--scene", "SimTest", "--seconds", "0.1", "--data-dir", dir.string(), "--pref", "Prefs_Coins=150"});
+    Result first = Sim(
+        {"--scene", "SimTest", "--seconds", "0.1", "--data-dir", dir.string(), "--pref", "Prefs_Coins=150"});
     ASSERT_EQ(first.code, 0) << first.err;
     fs::create_directory(dir / "prefs.sqlite3-wal");
     std::vector<std::string> more = args;

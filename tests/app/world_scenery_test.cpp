@@ -23,13 +23,14 @@ json Level(const std::string& world) {
           {"seed", 3},
           {"width", 8},
           {"runout", 40},
-          {"features", {{{"type", "flat"}, {"length", 60}},
-                        {{"type", "curve"}, {"length", 120}, {"angle", 80}},
-                        {{"type", "curve"}, {"length", 120}, {"angle", -80}},
-                        {{"type", "hill"}, {"length", 100}, {"height", 10}},
-                        {{"type", "bridge"}, {"length", 40}, {"height", 7}},
-                        {{"type", "jump"}, {"gap", 10}},
-                        {{"type", "flat"}, {"length", 80}}}}};
+          {"features",
+           {{{"type", "flat"}, {"length", 60}},
+            {{"type", "curve"}, {"length", 120}, {"angle", 80}},
+            {{"type", "curve"}, {"length", 120}, {"angle", -80}},
+            {{"type", "hill"}, {"length", 100}, {"height", 10}},
+            {{"type", "bridge"}, {"length", 40}, {"height", 7}},
+            {{"type", "jump"}, {"gap", 10}},
+            {{"type", "flat"}, {"length", 80}}}}};
 }
 
 const json* Named(const json& list, const std::string& name) {
@@ -85,9 +86,11 @@ TEST(WorldScenery, EveryWorldHasItsOwnSkyAndScenerySetBesideTheRoadNeverOnIt) {
       for (auto& item : (*group)["children"]) {
         const std::string model = item["components"][0]["model"];
         own.insert(model);
-        ASSERT_TRUE(std::filesystem::exists(std::string(TORBAKK_SOURCE_DIR) + "/content/models/" + model)) << model;
+        ASSERT_TRUE(std::filesystem::exists(std::string(TORBAKK_SOURCE_DIR) + "/content/models/" + model))
+            << model;
         for (auto& line : lines)
-          EXPECT_GT(Distance(line, Pos(item)), 4.5f) << world << ": " << item["name"] << " (" << model << ") is on the road";
+          EXPECT_GT(Distance(line, Pos(item)), 4.5f)
+              << world << ": " << item["name"] << " (" << model << ") is on the road";
       }
     models.insert(own.begin(), own.end());
   }
@@ -105,7 +108,8 @@ TEST(WorldScenery, WeatherFollowsTheCameraInTheWorldsThatHaveIt) {
     json scene = app::GenerateLevelScene(Level(c.world));
     const json* w = *c.weather ? Named(scene["objects"], c.weather) : nullptr;
     if (!*c.weather) {
-      for (const char* n : {"snowfall", "sand haze", "sea spray"}) EXPECT_EQ(Named(scene["objects"], n), nullptr);
+      for (const char* n : {"snowfall", "sand haze", "sea spray"})
+        EXPECT_EQ(Named(scene["objects"], n), nullptr);
       continue;
     }
     ASSERT_NE(w, nullptr) << c.world;

@@ -24,7 +24,8 @@ struct SimRun {
   std::vector<json> lines;
   std::optional<json> Panel(const std::string& name, bool shown, double after = -1) const {
     for (auto& l : lines)
-      if (l["kind"] == "panel" && l["name"] == name && l["shown"] == shown && l["t"].get<double>() > after) return l;
+      if (l["kind"] == "panel" && l["name"] == name && l["shown"] == shown && l["t"].get<double>() > after)
+        return l;
     return std::nullopt;
   }
   std::vector<json> Of(const std::string& kind) const {
@@ -47,8 +48,9 @@ SimRun Sim(std::vector<std::string> args, const json& script) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "script.json") << script.dump();
-  args.insert(args.begin(), {"sim", "--data-dir", (dir / "data").string(), "--script", (dir / "script.json").string(),
-                             "--pref", "TutorialSteps=4", "--trace", "panels,state,prefs,analytics"});
+  args.insert(args.begin(),
+              {"sim", "--data-dir", (dir / "data").string(), "--script", (dir / "script.json").string(),
+               "--pref", "TutorialSteps=4", "--trace", "panels,state,prefs,analytics"});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
@@ -81,8 +83,8 @@ TEST(ScreensByPlay, ChallengeWorldLevelRunBeatenTimeAndBackToNormalMode) {
     {"at": 48.5, "stop": true}
   ])");
   SimRun r = Sim({"--seconds", "50", "--pref", "Prefs_Level=15", "--pref", "Level_Is_Time_Beaten_1=5",
-               "--pref", "Level_BestTime_1=900.0"},
-              script);
+                  "--pref", "Level_BestTime_1=900.0"},
+                 script);
   ASSERT_EQ(r.code, 0) << r.err;
   ExpectEveryClickReached(r);
   auto headline = r.Read("UI/game panel/ChallengeText");
@@ -153,10 +155,12 @@ TEST(ScreensByPlay, TheBackControlLeadsFromEveryScreenToTheStartScreen) {
       {"trucks", json::parse(R"([{"at": 1, "click": "UI/game panel/ChangeCarButton"}])"), 1},
       {"worlds", json::parse(R"([{"at": 1, "click": "UI/game panel/ChallengeButton"}])"), 1},
       {"levels", json::parse(R"([{"at": 1, "click": "UI/game panel/ChallengeButton"},
-                                 {"at": 2, "click": "WorldUI:city"}])"), 2},
+                                 {"at": 2, "click": "WorldUI:city"}])"),
+       2},
       {"trucks from the worlds", json::parse(R"([{"at": 1, "click": "UI/game panel/ChallengeButton"},
                                  {"at": 2, "pref": {"Prefs_AmountBeatenRecords": 15}},
-                                 {"at": 2.1, "click": "UI/choose world panel/Content/Worlds/BeatTimeBox/BeatTimeButton"}])"), 2},
+                                 {"at": 2.1, "click": "UI/choose world panel/Content/Worlds/BeatTimeBox/BeatTimeButton"}])"),
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

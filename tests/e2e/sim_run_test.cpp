@@ -176,7 +176,8 @@ TEST_F(SimEndToEnd, HeldThrottleOnAFreshFolderEndsTheFirstLevelWithItsEventsAndT
   EXPECT_GT(s["distance"].get<double>(), 100);
 }
 
-// Level_005 (level index 7) climbs from 8 s on; the tank (10 units) is dry at 11 s and the throttle is off at 12 s.
+// Level_005 (level index 7) climbs from 8 s on; the tank (10 units) is dry at 11 s and the throttle is off at
+// 12 s.
 TEST_F(SimEndToEnd, ReleasingOnASlopeWithADryTankStallsTheTruck) {
   const std::string script = "[{\"at\": 1, \"hold\": true}, {\"at\": 12, \"hold\": false}, " +
                              TruckReads(0.5, 40, 0.25) + ", {\"at\": 40, \"stop\": true}]";
@@ -346,8 +347,8 @@ class RefillOffer : public SimEndToEnd {
 };
 
 TEST_F(RefillOffer, AWatchedVideoRefillsEightyPercentAndTheRunGoesOn) {
-  Trace t = Run({"--pref", kLevel, "--pref", "TutorialSteps=4", "--remote", kThreshold, "--remote", "ENABLE_REWARDS=true", "--trace",
-                 "state,panels,ads,analytics,prefs"},
+  Trace t = Run({"--pref", kLevel, "--pref", "TutorialSteps=4", "--remote", kThreshold, "--remote",
+                 "ENABLE_REWARDS=true", "--trace", "state,panels,ads,analytics,prefs"},
                 Script(R"("ad": "success")"));
   ASSERT_EQ(t.code, 0) << t.err;
   auto lost = t.State("GameLose");
@@ -394,8 +395,8 @@ TEST_F(RefillOffer, AWatchedVideoRefillsEightyPercentAndTheRunGoesOn) {
 
 TEST_F(RefillOffer, WithoutRewardsTheClickShowsTheNoVideoPopupAndGrantsNothing) {
   // Offered while rewards were on; they are switched off before the click.
-  Trace t = Run({"--pref", kLevel, "--pref", "TutorialSteps=4", "--remote", kThreshold, "--remote", "ENABLE_REWARDS=true", "--trace",
-                 "state,panels,ads,analytics,prefs"},
+  Trace t = Run({"--pref", kLevel, "--pref", "TutorialSteps=4", "--remote", kThreshold, "--remote",
+                 "ENABLE_REWARDS=true", "--trace", "state,panels,ads,analytics,prefs"},
                 Script(R"("remote": {"ENABLE_REWARDS": "false"})"));
   ASSERT_EQ(t.code, 0) << t.err;
   auto lost = t.State("GameLose");
@@ -419,8 +420,8 @@ TEST_F(RefillOffer, WithoutRewardsTheClickShowsTheNoVideoPopupAndGrantsNothing) 
 }
 
 TEST_F(RefillOffer, WithRewardsOffTheRefillIsNotOffered) {
-  Trace t = Run({"--pref", kLevel, "--pref", "TutorialSteps=4", "--remote", kThreshold, "--remote", "ENABLE_REWARDS=false", "--trace",
-                 "state,panels,ads,analytics,prefs"},
+  Trace t = Run({"--pref", kLevel, "--pref", "TutorialSteps=4", "--remote", kThreshold, "--remote",
+                 "ENABLE_REWARDS=false", "--trace", "state,panels,ads,analytics,prefs"},
                 Script(R"("ad": "success")"));
   ASSERT_EQ(t.code, 0) << t.err;
   auto lost = t.State("GameLose");
@@ -454,7 +455,8 @@ TEST_F(SimEndToEnd, ACityRunMeetsTrafficAndPaysForHits) {
   EXPECT_EQ(traffic["alive"].get<int>() + traffic["removed"].get<int>(), traffic["spawned"].get<int>());
   const json& hits = s["hits"];
   ASSERT_GT(hits["paid"].get<int>(), 0) << "the truck hit cars and props";
-  EXPECT_DOUBLE_EQ(hits["coins"].get<double>(), 25.0 * hits["paid"].get<double>()) << "25 a hit without coin upgrade";
+  EXPECT_DOUBLE_EQ(hits["coins"].get<double>(), 25.0 * hits["paid"].get<double>())
+      << "25 a hit without coin upgrade";
   // Spawned cars are there to read by path.
   int found = 0;
   for (auto& r : t.Of("read")) found += r["found"].get<bool>() ? 1 : 0;
@@ -465,8 +467,8 @@ TEST_F(SimEndToEnd, ALostRunLeavesTheBestResultMarkerForTheNextRun) {
   const std::string first = R"([{"when": "state GameLose", "delay": 0.5, "read": "BestResultMarker/text"},
                                 {"when": "state GameLose", "delay": 0.5, "read": "Truck0"}])";
   // With a small fuel upgrade the tank runs dry well past the middle of the level.
-  Trace lost = Run({"--pref", kCityLevel, "--pref", "TutorialSteps=4", "--pref", "Prefs_FuelLevel=10", "--hold",
-                    "--seconds", "45", "--trace", "state,prefs"},
+  Trace lost = Run({"--pref", kCityLevel, "--pref", "TutorialSteps=4", "--pref", "Prefs_FuelLevel=10",
+                    "--hold", "--seconds", "45", "--trace", "state,prefs"},
                    first);
   ASSERT_EQ(lost.code, 0) << lost.err;
   ASSERT_TRUE(lost.State("GameLose")) << "the run must be lost";
@@ -480,7 +482,8 @@ TEST_F(SimEndToEnd, ALostRunLeavesTheBestResultMarkerForTheNextRun) {
   EXPECT_EQ(reads[0]["text"], "NEW RECORD!") << "an orange marker for the record just set";
   const json truckAt = reads[1]["position"];
 
-  const std::string second = R"([{"at": 0.5, "read": "BestResultMarker"}, {"at": 0.5, "read": "BestResultMarker/text"},
+  const std::string second =
+      R"([{"at": 0.5, "read": "BestResultMarker"}, {"at": 0.5, "read": "BestResultMarker/text"},
                                  {"at": 1, "stop": true}])";
   Trace next = Run({"--trace", "state"}, second, true);
   ASSERT_EQ(next.code, 0) << next.err;
@@ -495,4 +498,3 @@ TEST_F(SimEndToEnd, ALostRunLeavesTheBestResultMarkerForTheNextRun) {
 }
 
 }  // namespace
-

@@ -32,8 +32,9 @@ class TutorialFlow : public ::testing::Test {
   std::vector<json> Run(const json& script) {
     const fs::path file = dir_ / "script.json";
     std::ofstream(file) << script.dump();
-    std::vector<std::string> args{"sim",      "--data-dir", (dir_ / "data").string(), "--seconds", "90",
-                                  "--script", file.string(), "--trace",                 "state,panels,prefs"};
+    std::vector<std::string> args{"sim",         "--data-dir", (dir_ / "data").string(),
+                                  "--seconds",   "90",         "--script",
+                                  file.string(), "--trace",    "state,panels,prefs"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     std::ostringstream out, err;
@@ -68,13 +69,18 @@ class TutorialFlow : public ::testing::Test {
 // pages, then collects the coins on the game over panel.
 json Drive(json before = json::array()) {
   json steps = before;
-  for (json s : json::array({{{"at", 1.5}, {"hold", true}},
-                             {{"when", "panel tutorial panel"}, {"delay", 0}, {"hold", false}},
-                             {{"when", "panel tutorial panel"}, {"delay", 1}, {"click", "UI/tutorial panel/panel1/nextButton"}},
-                             {{"when", "panel tutorial panel"}, {"delay", 2.5}, {"click", "UI/tutorial panel/panel2/nextButton"}},
-                             {{"when", "panel tutorial panel"}, {"delay", 3.5}, {"hold", true}},
-                             {{"when", "panel game over panel"}, {"delay", 3}, {"click", "GameOverPanel.getCoinsButton"}},
-                             {{"when", "panel game over panel"}, {"delay", 5}, {"stop", true}}}))
+  for (json s : json::array(
+           {{{"at", 1.5}, {"hold", true}},
+            {{"when", "panel tutorial panel"}, {"delay", 0}, {"hold", false}},
+            {{"when", "panel tutorial panel"},
+             {"delay", 1},
+             {"click", "UI/tutorial panel/panel1/nextButton"}},
+            {{"when", "panel tutorial panel"},
+             {"delay", 2.5},
+             {"click", "UI/tutorial panel/panel2/nextButton"}},
+            {{"when", "panel tutorial panel"}, {"delay", 3.5}, {"hold", true}},
+            {{"when", "panel game over panel"}, {"delay", 3}, {"click", "GameOverPanel.getCoinsButton"}},
+            {{"when", "panel game over panel"}, {"delay", 5}, {"stop", true}}}))
     steps.push_back(s);
   return steps;
 }
@@ -83,7 +89,8 @@ TEST_F(TutorialFlow, AFirstLaunchPlaysTheFourStepsInOrderThenTheFirstLevel) {
   // First drive: the start hint, the first hold, the tutorial panel, a dry tank short of the finish.
   std::vector<json> run = Run(Drive());
   EXPECT_EQ(run.back()["scene"], "Tutorial_1");
-  EXPECT_EQ(Stored(run, "TutorialSteps"), (std::vector<json>{0, 1})) << "stored at launch, then after the loss";
+  EXPECT_EQ(Stored(run, "TutorialSteps"), (std::vector<json>{0, 1}))
+      << "stored at launch, then after the loss";
   EXPECT_TRUE(Shown(run, "tutorial panel"));
   EXPECT_TRUE(Flag(run, "GameLose"));
   EXPECT_FALSE(Flag(run, "GameWin"));

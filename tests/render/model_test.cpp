@@ -5,15 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/tools/model_set.h"
 #include "engine/content/resources.h"
-#include "engine/log/log.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/render/gltf_file.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/model_library.h"
@@ -25,8 +24,7 @@ using engine::Model;
 using nlohmann::json;
 
 fs::path TempDir(const std::string& name) {
-  fs::path d = fs::temp_directory_path() /
-               ("torbakk_model_" + std::to_string(::getpid()) + "_" + name);
+  fs::path d = fs::temp_directory_path() / ("torbakk_model_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(d);
   fs::create_directories(d / "models");
   return d;

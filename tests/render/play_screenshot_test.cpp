@@ -1,9 +1,5 @@
 // Runs the real window player under a virtual X server and checks what it drew.
 #include <gtest/gtest.h>
-
-#include "tests/support/child_process.h"
-#include "app/sim/sim_runner.h"
-#include "engine/store/prefs.h"
 #include <spawn.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -14,6 +10,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/sim/sim_runner.h"
+#include "engine/store/prefs.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -175,7 +175,8 @@ TEST_F(PlayUnderXvfb, ScreenshotRunsStoreNoConsentAnswer) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "data" / "analytics.jsonl"));
 
-  std::vector<std::string> args{"sim", "--data-dir", data, "--seconds", "2", "--consent", "decline", "--trace", "kit"};
+  std::vector<std::string> args{"sim",       "--data-dir", data,      "--seconds", "2",
+                                "--consent", "decline",    "--trace", "kit"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   std::ostringstream out, err;

@@ -1,5 +1,7 @@
 // The quality levels set what they promise, and what they set takes effect: scenery thins out,
 // particles thin out, static scenery stops casting shadows below the top level.
+#include "engine/render/quality_levels.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,7 +12,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/quality_levels.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scenery_density.h"
 
@@ -33,7 +34,7 @@ TEST(QualityLevels, EachLevelSetsShadowsDensityParticlesAndAntiAliasing) {
   for (Case c : {Case{0, false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, 0},
                  Case{1, true, ShadowCasters::Moving, 1, false, 0.7f, 0.7f, 2},
                  Case{2, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, 4},
-                 Case{7, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, 4},      // clamped to 2
+                 Case{7, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, 4},             // clamped to 2
                  Case{-1, false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, 0}}) {  // clamped to 0
     QualitySettings q;
     q.shadowDistance = 123;
@@ -62,7 +63,8 @@ TEST(SceneryDensity, ShowsTheShareOfChildrenAndOnlyAddsAsDensityRises) {
     for (int i = 0; i < 200; ++i)
       if (root->transform().GetChild(i)->gameObject().activeSelf()) shown.insert(i);
     EXPECT_NEAR(static_cast<float>(shown.size()), density * 200, 3) << density;
-    for (int i : previous) EXPECT_TRUE(shown.count(i)) << "child " << i << " vanished as density rose to " << density;
+    for (int i : previous)
+      EXPECT_TRUE(shown.count(i)) << "child " << i << " vanished as density rose to " << density;
     // Spread along the list, not the first ones only.
     if (density > 0 && density < 1) {
       EXPECT_GT(*shown.rbegin(), 190) << density;
@@ -87,8 +89,10 @@ TEST(ParticleSystem, TheQualityLevelThinsRatesAndBursts) {
     float density;
     int expected;
   };
-  for (Burst b : {Burst{40, 1, 40}, Burst{40, 0.35f, 14}, Burst{1, 0.35f, 1}, Burst{0, 1, 0}, Burst{10, 0, 0}})
-    EXPECT_EQ(engine::ParticleSystem::BurstCount(b.count, b.density), b.expected) << b.count << " " << b.density;
+  for (Burst b :
+       {Burst{40, 1, 40}, Burst{40, 0.35f, 14}, Burst{1, 0.35f, 1}, Burst{0, 1, 0}, Burst{10, 0, 0}})
+    EXPECT_EQ(engine::ParticleSystem::BurstCount(b.count, b.density), b.expected)
+        << b.count << " " << b.density;
 }
 
 TEST(MeshRenderer, OnlyObjectsThatMoveCountAsMoving) {

@@ -1,8 +1,6 @@
 // The scene's UI and world sprites as the renderer receives them. A backend that only records
 // the draw lists stands in for the GPU.
 #include <gtest/gtest.h>
-
-#include "tests/support/child_process.h"
 #include <spawn.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -22,6 +20,7 @@
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_math.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 

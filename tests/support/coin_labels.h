@@ -17,7 +17,8 @@ inline CoinLabels MakeCoinLabels(int count) {
     r.object["children"].push_back(
         {{"name", n},
          {"active", false},
-         {"components", nlohmann::json::array({{{"type", "AddCoinAnim"}, {"text", "Labels/" + n}}, {{"type", "TextMesh"}}})}});
+         {"components", nlohmann::json::array(
+                            {{{"type", "AddCoinAnim"}, {"text", "Labels/" + n}}, {{"type", "TextMesh"}}})}});
     r.pool.push_back("Labels/" + n);
   }
   return r;

@@ -74,13 +74,14 @@ class HostileServer {
     });
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       ++requests;
-      res.set_chunked_content_provider("application/json", [this](std::size_t offset, httplib::DataSink& sink) {
-        if (offset >= 400 || WaitReleased(std::chrono::milliseconds(50))) {
-          sink.done();
-          return true;
-        }
-        return sink.write(" ", 1);
-      });
+      res.set_chunked_content_provider("application/json",
+                                       [this](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= 400 || WaitReleased(std::chrono::milliseconds(50))) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         return sink.write(" ", 1);
+                                       });
     });
     server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
       ++requests;

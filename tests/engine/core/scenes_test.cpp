@@ -50,11 +50,13 @@ class Scenes : public ::testing::Test {
 };
 
 TEST_F(Scenes, AdditiveLoadFromAwakeIsPresentBeforeAnyStart) {
-  SceneManager::RegisterScene("Main", {{"objects", {Obj("main", {{{"type", "LoaderProbe"}, {"loadBeside", "Level"}}})}}});
+  SceneManager::RegisterScene(
+      "Main", {{"objects", {Obj("main", {{{"type", "LoaderProbe"}, {"loadBeside", "Level"}}})}}});
   SceneManager::RegisterScene("Level", {{"objects", {Obj("level", {{{"type", "LoaderProbe"}}})}}});
   SceneManager::LoadScene("Main");
   w.Step(1.0 / 60);
-  EXPECT_EQ(log, (std::vector<std::string>{"Awake main", "Awake level", "Start main scenes=2", "Start level scenes=2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Awake main", "Awake level", "Start main scenes=2",
+                                           "Start level scenes=2"}));
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Main");
 }
 
@@ -75,8 +77,11 @@ TEST_F(Scenes, SingleLoadKeepsOnlyDontDestroyOnLoadObjects) {
 }
 
 TEST_F(Scenes, ReferencesResolveByPathAndTemplatesRemapIntoTheCopy) {
-  json truck = Obj("Truck", {{{"type", "LoaderProbe"}, {"target", "Truck/Wheel"}, {"peer", "Truck/Wheel"},
-                              {"list", {"Truck", nullptr, "Truck/Wheel"}}}},
+  json truck = Obj("Truck",
+                   {{{"type", "LoaderProbe"},
+                     {"target", "Truck/Wheel"},
+                     {"peer", "Truck/Wheel"},
+                     {"list", {"Truck", nullptr, "Truck/Wheel"}}}},
                    {Obj("Wheel", {{{"type", "LoaderProbe"}, {"speed", 2.5}}})});
   Resources::Register("Test/Truck", truck);
   SceneManager::RegisterScene("S", {{"objects", {Obj("world")}}});
@@ -106,18 +111,23 @@ TEST_F(Scenes, LoadErrorsNameFileObjectAndField) {
   std::vector<Case> cases{
       {{{"objects", {Obj("a", {{{"type", "NoSuchType"}}})}}}, "unknown component type 'NoSuchType'"},
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speedd", 1}}})}}}, "field 'LoaderProbe.speedd'"},
-      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speed", "fast"}}})}}}, "object 'a': field 'LoaderProbe.speed'"},
-      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"target", "a/missing"}}})}}}, "no object at path 'a/missing'"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speed", "fast"}}})}}},
+       "object 'a': field 'LoaderProbe.speed'"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"target", "a/missing"}}})}}},
+       "no object at path 'a/missing'"},
       {{{"objects", {{{"name", "a"}, {"layer", "NoLayer"}}}}}, "unknown layer"},
       {{{"objects", {{{"name", "a"}, {"tag", 5}}}}}, "object 'a': field 'tag'"},
       {{{"objects", {{{"name", 5}}}}}, "field 'name'"},
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"speed", 1e39}}})}}}, "expected a finite number"},
-      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 3000000000}}})}}}, "expected a whole number"},
+      {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 3000000000}}})}}},
+       "expected a whole number"},
       {{{"objects", {Obj("a", {{{"type", "LoaderProbe"}, {"count", 2.5}}})}}}, "expected a whole number"},
       {{{"objects", {{{"name", "a"}, {"template", 7}}}}}, "\"template\" must be"},
       {{{"objects", json::array()}}, "\"objects\" array is empty"},
-      {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", 2000000000}}})}}}, "expected a value from 0 to"},
-      {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", -1}}})}}}, "expected a value from 0 to"},
+      {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", 2000000000}}})}}},
+       "expected a value from 0 to"},
+      {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", -1}}})}}},
+       "expected a value from 0 to"},
       {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", 0}}})}}}, "field 'Rigidbody.mass'"},
       {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", -5}}})}}}, "field 'Rigidbody.mass'"},
       {{{"objects", {Obj("a", {{{"type", "RoadPiece"}, {"width", -8}}})}}}, "field 'RoadPiece.width'"},

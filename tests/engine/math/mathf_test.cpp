@@ -21,8 +21,12 @@ TEST(Mathf, IntConversionsAndSumsSaturate) {
   struct Case {
     float v;
     int floor, ceil;
-  } cases[] = {{2.5f, 2, 3}, {-2.5f, -3, -2}, {3.3e10f, INT_MAX, INT_MAX}, {-3.3e10f, INT_MIN, INT_MIN},
-               {NAN, 0, 0}, {INFINITY, INT_MAX, INT_MAX}};
+  } cases[] = {{2.5f, 2, 3},
+               {-2.5f, -3, -2},
+               {3.3e10f, INT_MAX, INT_MAX},
+               {-3.3e10f, INT_MIN, INT_MIN},
+               {NAN, 0, 0},
+               {INFINITY, INT_MAX, INT_MAX}};
   for (const Case& c : cases) {
     EXPECT_EQ(Mathf::FloorToInt(c.v), c.floor) << c.v;
     EXPECT_EQ(Mathf::CeilToInt(c.v), c.ceil) << c.v;

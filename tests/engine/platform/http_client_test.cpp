@@ -72,7 +72,8 @@ TEST(HttpClient, BrokenCompressionAndBadUrlsFail) {
   std::string out, error;
   EXPECT_FALSE(HttpClient::Inflate("not gzip at all", 1024, &out, &error));
   const std::string packed = testsupport::Gzip(std::string(5000, 'a'));
-  EXPECT_FALSE(HttpClient::Inflate(packed.substr(0, packed.size() / 2), 1 << 20, &out, &error)) << "truncated";
+  EXPECT_FALSE(HttpClient::Inflate(packed.substr(0, packed.size() / 2), 1 << 20, &out, &error))
+      << "truncated";
   EXPECT_FALSE(HttpClient::Inflate(packed, 4999, &out, &error)) << "one byte over the cap";
   ASSERT_TRUE(HttpClient::Inflate(packed, 5000, &out, &error)) << error;
   EXPECT_EQ(out, std::string(5000, 'a'));

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-
-#include "engine/core/world.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/plovo_video_ad.h"
 

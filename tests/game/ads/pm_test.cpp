@@ -108,13 +108,16 @@ TEST(PMRemoteReaders, NumbersFollowOneGrammarAndTheRangeOfTheirUse) {
     const char* text;
     float expected;
   };
-  for (RangeCase c : {RangeCase{"upgrades_cost_multiplier", "-1", 1}, RangeCase{"upgrades_cost_multiplier", "0", 1},
-                      RangeCase{"upgrades_cost_multiplier", "1e30", 1},
-                      RangeCase{"upgrades_cost_multiplier", "2.5", 2.5f}, RangeCase{"refill_threshold", "1.5", 0.7f},
-                      RangeCase{"refill_threshold", "-0.1", 0.7f}, RangeCase{"refill_threshold", "0.9", 0.9f},
-                      RangeCase{"interstitial_freq_seconds", "-5", 0}, RangeCase{"interstitial_freq_seconds", "60", 60}}) {
+  for (RangeCase c :
+       {RangeCase{"upgrades_cost_multiplier", "-1", 1}, RangeCase{"upgrades_cost_multiplier", "0", 1},
+        RangeCase{"upgrades_cost_multiplier", "1e30", 1}, RangeCase{"upgrades_cost_multiplier", "2.5", 2.5f},
+        RangeCase{"refill_threshold", "1.5", 0.7f}, RangeCase{"refill_threshold", "-0.1", 0.7f},
+        RangeCase{"refill_threshold", "0.9", 0.9f}, RangeCase{"interstitial_freq_seconds", "-5", 0},
+        RangeCase{"interstitial_freq_seconds", "60", 60}}) {
     FirebaseRemoteConfig::SetOverride(c.key, c.text);
-    const float def = std::string(c.key) == "refill_threshold" ? 0.7f : std::string(c.key) == "upgrades_cost_multiplier" ? 1.f : 0.f;
+    const float def = std::string(c.key) == "refill_threshold"           ? 0.7f
+                      : std::string(c.key) == "upgrades_cost_multiplier" ? 1.f
+                                                                         : 0.f;
     EXPECT_FLOAT_EQ(PM::GetRemoteParameterFloat(c.key, def), c.expected) << c.key << " = " << c.text;
   }
   for (const char* text : {"2147483647", "-1", "100001"}) {

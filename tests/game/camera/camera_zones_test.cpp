@@ -41,9 +41,9 @@ json Zone(const std::string& name, float z, float yaw, json fields = json::objec
 class CameraZones : public ::testing::Test {
  protected:
   void SetUp() override {
-    json zones = json::array({Zone("ahead", 60, 0, {{"offsetSpeed", 3}, {"cameraDamp", 4}, {"distanceFactor", 1.5}}),
-                              Zone("level off", 100, 90, {{"disableSpiritLevel", true}}),
-                              Zone("level on", 140, -90)});
+    json zones =
+        json::array({Zone("ahead", 60, 0, {{"offsetSpeed", 3}, {"cameraDamp", 4}, {"distanceFactor", 1.5}}),
+                     Zone("level off", 100, 90, {{"disableSpiritLevel", true}}), Zone("level on", 140, -90)});
     engine::SceneManager::RegisterScene("L", vehicletest::RoadLevel(300, 0, 0, 0, zones));
     vehicletest::RegisterGame("L");
     d = vehicletest::Load(w, "Truck0");
@@ -148,7 +148,8 @@ class CameraRig : public CameraZones {
   }
   Vector3 Aim(bool ahead) {
     const engine::Transform& t = d.truck->transform();
-    return (ahead ? t.position() + t.forward() * CameraMove::kAimAhead : t.position()) - rig->transform().position();
+    return (ahead ? t.position() + t.forward() * CameraMove::kAimAhead : t.position()) -
+           rig->transform().position();
   }
   engine::GameObject* anchor = nullptr;
   engine::GameObject* pivot = nullptr;

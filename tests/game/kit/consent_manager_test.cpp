@@ -72,7 +72,8 @@ TEST(ConsentManager, RefusingInTheWindowAndWithdrawingInTheSettingsStopAnalytics
   ASSERT_NE(overlay, nullptr);
   ASSERT_TRUE(overlay->consent()->activeInHierarchy());
   bool declineShown = false;
-  for (auto* t : overlay->consent()->GetComponentsInChildren<engine::Text>()) declineShown |= t->text() == "Decline";
+  for (auto* t : overlay->consent()->GetComponentsInChildren<engine::Text>())
+    declineShown |= t->text() == "Decline";
   EXPECT_TRUE(declineShown) << "refusing is offered next to accepting";
 
   // Refused in the window: settled and stored, nothing goes out, and nothing identifying is made.

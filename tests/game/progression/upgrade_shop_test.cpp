@@ -8,6 +8,7 @@
 
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
 #include "engine/ui/image.h"
@@ -18,12 +19,11 @@
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
-#include "game/ui/game_panel.h"
 #include "game/ui/add_coin_text.h"
 #include "game/ui/button_shine.h"
+#include "game/ui/game_panel.h"
 #include "game/ui/rotating_anim.h"
 #include "game/ui/upgrade_button.h"
-#include "engine/core/transform.h"
 #include "tests/game/kit/kit_test_support.h"
 #include "tests/support/recorder.h"
 
@@ -98,7 +98,8 @@ TEST_F(UpgradeShop, CoinPurchaseNeedsTheFullPrice) {
   ASSERT_NE(up, nullptr);
   EXPECT_EQ(up->text->text(), "LEVEL UP");
   EXPECT_FLOAT_EQ(up->text->rectTransform()->anchoredPosition().x, 0);
-  EXPECT_EQ(Text(kEngine, "LevelNumber"), "max " + std::to_string(Upgrades::MaxUpgradeLevel(Upgrades::kKeyEngine)))
+  EXPECT_EQ(Text(kEngine, "LevelNumber"),
+            "max " + std::to_string(Upgrades::MaxUpgradeLevel(Upgrades::kKeyEngine)))
       << "the second line gives the cap, not the level again";
 }
 

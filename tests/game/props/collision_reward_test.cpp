@@ -52,9 +52,9 @@ struct HitCase {
   int coinLevel;
   float speed;
   bool withPoint;
-  float coins;                   // paid
+  float coins;                      // paid
   SourceList AudioManager::*sound;  // null: silent
-  float sparkMin, sparkMax;      // 0: no spark
+  float sparkMin, sparkMax;         // 0: no spark
 };
 
 TEST(CollisionAudio, AHitPaysSoundsAndSparksByWhatThePropIsMadeOf) {
@@ -75,8 +75,8 @@ TEST(CollisionAudio, AHitPaysSoundsAndSparksByWhatThePropIsMadeOf) {
     prop->GetComponent<CollisionAudio>()->OnCollisionEnter(Hit(c.speed, c.withPoint));
     EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, c.coins) << c.name;
     AudioManager& am = *AudioManager::Ins();
-    for (SourceList AudioManager::*list : {&AudioManager::barrierCollisionList, &AudioManager::hayCollisionList,
-                                           &AudioManager::carCollisionList})
+    for (SourceList AudioManager::*list : {&AudioManager::barrierCollisionList,
+                                           &AudioManager::hayCollisionList, &AudioManager::carCollisionList})
       EXPECT_EQ(Playing(am.*list), list == c.sound ? 1 : 0) << c.name;
     auto sparks = Sparks();
     ASSERT_EQ(sparks.size(), c.sparkMax > 0 ? 1u : 0u) << c.name;

@@ -37,9 +37,7 @@ inline void LoadProps(engine::World& w, json extra = json::array()) {
   w.Step(1.0 / 60);
 }
 
-inline engine::Collider* TruckCollider() {
-  return engine::FindObjectOfType<engine::BoxCollider>();
-}
+inline engine::Collider* TruckCollider() { return engine::FindObjectOfType<engine::BoxCollider>(); }
 
 // What the prop's side of a hit by the truck reports.
 inline engine::Collision Hit(float speed, bool withPoint = true, engine::Collider* by = TruckCollider()) {

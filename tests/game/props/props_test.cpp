@@ -35,7 +35,10 @@ std::size_t Vibrations() { return engine::Platform::Current().fakeVibration()->r
 
 TEST(Pigsy2, OneFlockPerCoopOneChickenEveryTwoFrames) {
   engine::World w;
-  LoadProps(w, json::array({{{"name", "coop"}, {"template", "Props/CoopBurst"}, {"transform", {{"position", {0, 0, 20}}}}}}));
+  LoadProps(
+      w,
+      json::array(
+          {{{"name", "coop"}, {"template", "Props/CoopBurst"}, {"transform", {{"position", {0, 0, 20}}}}}}));
   auto* coop = engine::FindObjectOfType<game::Pigsy2>();
   ASSERT_NE(coop, nullptr);
   EXPECT_FALSE(coop->dust->activeSelf());
@@ -75,10 +78,13 @@ TEST(Pigsy, SquawksFourRoundsOnceWithThreeVibrations) {
 
 TEST(ActionRigidbody, StaysFrozenUntilTheTruckReachesItsTrigger) {
   engine::World w;
-  LoadProps(w, json::array({{{"name", "group"},
-                             {"children",
-                              {{{"name", "barrier"}, {"template", "Props/Barrier"}, {"transform", {{"position", {0, 3, 30}}}}},
-                               {{"name", "release"}, {"components", {{{"type", "ActionRigidTrigger"}}}}}}}}}));
+  LoadProps(
+      w,
+      json::array(
+          {{{"name", "group"},
+            {"children",
+             {{{"name", "barrier"}, {"template", "Props/Barrier"}, {"transform", {{"position", {0, 3, 30}}}}},
+              {{"name", "release"}, {"components", {{{"type", "ActionRigidTrigger"}}}}}}}}}));
   auto* barrier = engine::FindObjectOfType<game::ActionRigidbody>();
   auto* body = barrier->gameObject().GetComponent<engine::Rigidbody>();
   for (int i = 0; i < 60; ++i) w.Step(1.0 / 60);
@@ -104,7 +110,8 @@ TEST(BestResultMarker, BlueAtTheStartOrangeForANewRecord) {
     engine::math::Color flag;
     const char* text;
   };
-  for (const Case& c : {Case{false, {0.2f, 0.5f, 1, 1}, "RECORD!"}, Case{true, {1, 0.5f, 0, 1}, "NEW RECORD!"}}) {
+  for (const Case& c :
+       {Case{false, {0.2f, 0.5f, 1, 1}, "RECORD!"}, Case{true, {1, 0.5f, 0, 1}, "NEW RECORD!"}}) {
     engine::World w;
     LoadProps(w);
     game::BestResultMarker* m = PlaceMarker(w, c.orange);
@@ -136,10 +143,11 @@ TEST(BestResultMarker, BlueAtTheStartOrangeForANewRecord) {
 
 TEST(FinishConfetti, TheContainerBelowTheFinishFollowsTheTruckAfterAWin) {
   engine::World w;
-  LoadProps(w, json::array({{{"name", "Finish"},
-                             {"transform", {{"position", {0, 0, 100}}}},
-                             {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}}, {{"type", "Finish"}}}},
-                             {"children", {{{"name", "confetti"}, {"template", "Props/Confetti"}}}}}}));
+  LoadProps(
+      w, json::array({{{"name", "Finish"},
+                       {"transform", {{"position", {0, 0, 100}}}},
+                       {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}}, {{"type", "Finish"}}}},
+                       {"children", {{{"name", "confetti"}, {"template", "Props/Confetti"}}}}}}));
   auto* truck = engine::GameObject::Create("player");
   truck->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
   truck->AddComponent<game::Vehicle>();

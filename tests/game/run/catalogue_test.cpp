@@ -149,14 +149,30 @@ TEST(Catalogue, WarningSignsMatchWhatTheLevelHolds) {
     SCOPED_TRACE(l.name);
     const Holds h = Contents(Description(l.name));
     switch (l.attention) {
-      case AttentionEnum::scull: EXPECT_GE(h.chasms, 2); break;
-      case AttentionEnum::fall: EXPECT_EQ(h.chasms, 1); break;
-      case AttentionEnum::bridge: EXPECT_GE(h.bridges, 1); break;
-      case AttentionEnum::downfall: EXPECT_LE(h.steepestDescent, -14); break;
-      case AttentionEnum::uphill: EXPECT_TRUE(h.biggestClimb >= 18 || h.steepestClimb >= 0.12f); break;
-      case AttentionEnum::warning: EXPECT_TRUE(h.jumps > 0 || h.sharpestCurve >= 40); break;
-      case AttentionEnum::None: EXPECT_EQ(h.chasms + h.bridges + h.jumps, 0); break;
-      default: ADD_FAILURE() << "a sign for traffic or road works on a level without them"; break;
+      case AttentionEnum::scull:
+        EXPECT_GE(h.chasms, 2);
+        break;
+      case AttentionEnum::fall:
+        EXPECT_EQ(h.chasms, 1);
+        break;
+      case AttentionEnum::bridge:
+        EXPECT_GE(h.bridges, 1);
+        break;
+      case AttentionEnum::downfall:
+        EXPECT_LE(h.steepestDescent, -14);
+        break;
+      case AttentionEnum::uphill:
+        EXPECT_TRUE(h.biggestClimb >= 18 || h.steepestClimb >= 0.12f);
+        break;
+      case AttentionEnum::warning:
+        EXPECT_TRUE(h.jumps > 0 || h.sharpestCurve >= 40);
+        break;
+      case AttentionEnum::None:
+        EXPECT_EQ(h.chasms + h.bridges + h.jumps, 0);
+        break;
+      default:
+        ADD_FAILURE() << "a sign for traffic or road works on a level without them";
+        break;
     }
     // The strongest hazard gets the sign.
     if (h.chasms > 0) {

@@ -1,3 +1,5 @@
+#include "game/run/level.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/content/scene_manager.h"
@@ -8,7 +10,6 @@
 #include "game/run/finish.h"
 #include "game/run/force_start_point.h"
 #include "game/run/game_manager.h"
-#include "game/run/level.h"
 #include "game/run/levels_manager.h"
 #include "tests/support/recorder.h"
 
@@ -33,7 +34,8 @@ json StraightLevel(float length, json extraObjects = json::array()) {
       Piece("Road", Pts({{0, 0, 0}, {0, 0, length * 0.5f}, {0, 0, length}})),
       {{"name", "Finish"},
        {"transform", {{"position", {0, 0, length - 30}}}},
-       {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {14, 8, 2}}}, {{"type", "Finish"}}}}},
+       {"components",
+        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {14, 8, 2}}}, {{"type", "Finish"}}}}},
       {{"name", "Manager"}, {"components", {{{"type", "GameManager"}}}}},
   };
   for (auto& o : extraObjects) objects.push_back(o);
@@ -60,7 +62,8 @@ TEST_F(LevelTest, StartsFifteenMetresInAndHalfAMetreUpUnlessAMarkerMovesIt) {
   EXPECT_GT(level->endP, 0.9f);
   EXPECT_LT(level->endP, 1.0f);
 
-  Load(StraightLevel(1000, {{{"name", "Start"}, {"transform", {{"position", {3, 4, 200}}}},
+  Load(StraightLevel(1000, {{{"name", "Start"},
+                             {"transform", {{"position", {3, 4, 200}}}},
                              {"components", {{{"type", "ForceStartPoint"}}}}}}));
   level = game::Level::Ins();
   EXPECT_NEAR(level->startPosition.z, 200, 1.0f);
@@ -82,7 +85,8 @@ TEST_F(LevelTest, LongRoadsPayDistanceCoinsAtAFifthBeyondTwoKilometres) {
 TEST_F(LevelTest, WaypointsSnapOntoTheRoadOrStayUnderABridgeWithOnlyDown) {
   for (bool onlyDown : {false, true}) {
     json scene = StraightLevel(200);
-    scene["objects"][0]["components"][0] = {{"type", "Level"}, {"wayPointsParent", "Level/wps"}, {"onlyDown", onlyDown}};
+    scene["objects"][0]["components"][0] = {
+        {"type", "Level"}, {"wayPointsParent", "Level/wps"}, {"onlyDown", onlyDown}};
     scene["objects"][0]["children"] = {{{"name", "wps"},
                                         {"children",
                                          {{{"name", "0"}, {"transform", {{"position", {0, 1, 10}}}}},
@@ -100,10 +104,16 @@ TEST_F(LevelTest, WaypointsSnapOntoTheRoadOrStayUnderABridgeWithOnlyDown) {
 }
 
 TEST_F(LevelTest, FallingZonesLoseOnceAndNeverAfterAWin) {
-  json zones = {{{"name", "zone A"}, {"transform", {{"position", {0, -20, 100}}}},
-                 {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 10, 10}}}, {{"type", "DeadTrigger"}}}}},
-                {{"name", "zone B"}, {"transform", {{"position", {0, -20, 130}}}},
-                 {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 10, 10}}}, {{"type", "DeadTrigger"}}}}}};
+  json zones = {
+      {{"name", "zone A"},
+       {"transform", {{"position", {0, -20, 100}}}},
+       {"components",
+        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 10, 10}}}, {{"type", "DeadTrigger"}}}}},
+      {{"name", "zone B"},
+       {"transform", {{"position", {0, -20, 130}}}},
+       {"components",
+        {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {10, 10, 10}}},
+         {{"type", "DeadTrigger"}}}}}};
   Load(StraightLevel(500, zones));
   game::GameManager::SetFlag(game::GameManager::shared.GameStared, true);
   auto* zoneA = w.FindByPath("zone A")->GetComponent<game::DeadTrigger>();

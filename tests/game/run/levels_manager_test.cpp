@@ -1,5 +1,4 @@
 #include "game/run/levels_manager.h"
-#include "game/run/level_load_error.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "engine/core/world.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
+#include "game/run/level_load_error.h"
 #include "game/run/levels_container.h"
 #include "game/run/tutorial.h"
 #include "tests/game/run/run_scenes.h"
@@ -93,7 +93,8 @@ TEST(LevelsManagerSceneChoice, AFirstLaunchStartsTheTutorialAndAnEndedOneStartsA
   const std::vector<Case> cases{
       {"first launch", true, [](engine::Prefs&) {}, "Tutorial_1", 0},
       {"first launch, manager without the flag", false, [](engine::Prefs&) {}, "A", 4},
-      {"a save from before the tutorial", true, [](engine::Prefs& p) { p.SetInt(Upgrades::kPrefsLevel, 1); }, "B", 4},
+      {"a save from before the tutorial", true, [](engine::Prefs& p) { p.SetInt(Upgrades::kPrefsLevel, 1); },
+       "B", 4},
       {"tutorial over", true, [](engine::Prefs& p) { p.SetInt(Tutorial::kPrefsTutorialSteps, 4); }, "A", 4},
   };
   for (const Case& c : cases) {
@@ -162,14 +163,21 @@ TEST(LevelsManagerSceneChoice, MissingLevelSceneIsALoadErrorOnScreenAndNoTruckIs
     const char* named;  // who the message blames
   };
   const std::vector<Case> cases{
-      {"catalogue record", 4, {{"levels", runtest::Catalogue({{"Level_999", 1}})}}, "the level catalogue (record 0"},
-      {"first tutorial scene", 0,
+      {"catalogue record",
+       4,
+       {{"levels", runtest::Catalogue({{"Level_999", 1}})}},
+       "the level catalogue (record 0"},
+      {"first tutorial scene",
+       0,
        {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene1", "Tutorial_9"}},
        "LevelsManager.tutorialScene1 (tutorial step 0)"},
-      {"second tutorial scene", 3,
+      {"second tutorial scene",
+       3,
        {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene2", "Tutorial_9"}},
        "LevelsManager.tutorialScene2 (tutorial step 3)"},
-      {"no tutorial scene named", 2, {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene1", ""}},
+      {"no tutorial scene named",
+       2,
+       {{"levels", runtest::Catalogue({{"A", 1}})}, {"tutorialScene1", ""}},
        "LevelsManager.tutorialScene1 (tutorial step 2) names no level scene"},
   };
   for (const Case& c : cases) {

@@ -21,12 +21,11 @@ json ReadJson(const std::string& path) {
 class LevelsProgressCreate : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> args) { return app::FindTool("levels-progress-create")->run(args); }
-  std::string out =
-      (std::filesystem::temp_directory_path() /
-       // ctest runs each test in its own process, several at once: the file must be this one's.
-       ("progress_map_" + std::to_string(::getpid()) + "_" +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
-          .string();
+  std::string out = (std::filesystem::temp_directory_path() /
+                     // ctest runs each test in its own process, several at once: the file must be this one's.
+                     ("progress_map_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json"))
+                        .string();
   void TearDown() override { std::filesystem::remove(out); }
 };
 

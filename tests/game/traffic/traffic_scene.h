@@ -18,7 +18,8 @@ using nlohmann::json;
 inline json TrafficScene(const json& fields, float pathLength = 400, bool road = true) {
   json waypoints = json::array();
   for (float z = 0; z <= pathLength; z += 20)
-    waypoints.push_back({{"name", std::to_string(static_cast<int>(z))}, {"transform", {{"position", {0, 0, z}}}}});
+    waypoints.push_back(
+        {{"name", std::to_string(static_cast<int>(z))}, {"transform", {{"position", {0, 0, z}}}}});
   json traffic = {{"type", "Traffic"}, {"wayPointsParent", "Traffic/waypoints"}};
   for (auto it = fields.begin(); it != fields.end(); ++it) traffic[it.key()] = it.value();
   json objects = json::array();
@@ -35,7 +36,8 @@ inline json TrafficScene(const json& fields, float pathLength = 400, bool road =
   return {{"objects", objects}};
 }
 
-inline game::Traffic* LoadTraffic(engine::World& w, const json& fields, float pathLength = 400, bool road = true) {
+inline game::Traffic* LoadTraffic(engine::World& w, const json& fields, float pathLength = 400,
+                                  bool road = true) {
   engine::SceneManager::RegisterScene("T", TrafficScene(fields, pathLength, road));
   engine::SceneManager::LoadScene("T");
   w.Step(1.0 / 60);

@@ -53,10 +53,11 @@ TEST(TrafficCarTemplates, FourOrMoreDrivableCarsThatDifferInShapeColourAndMass) 
 
 TEST(PropTemplates, EveryPropBuilds) {
   engine::World w;
-  const std::pair<const char*, int> props[] = {
-      {"Props/HayBale", 3}, {"Props/Box", 2}, {"Props/Barrier", 1}, {"Props/CoopSquawk", -1}, {"Props/CoopBurst", -1},
-      {"Props/Chicken", -1}, {"Props/BisonCrossing", -1}, {"Props/Sparkle", -1}, {"Props/Confetti", -1},
-      {"Props/BestResultMarker", -1}};
+  const std::pair<const char*, int> props[] = {{"Props/HayBale", 3},        {"Props/Box", 2},
+                                               {"Props/Barrier", 1},        {"Props/CoopSquawk", -1},
+                                               {"Props/CoopBurst", -1},     {"Props/Chicken", -1},
+                                               {"Props/BisonCrossing", -1}, {"Props/Sparkle", -1},
+                                               {"Props/Confetti", -1},      {"Props/BestResultMarker", -1}};
   for (auto [path, type] : props) {
     engine::GameObject* g = engine::Instantiate(engine::TemplateRef{path});
     ASSERT_NE(g, nullptr) << path;

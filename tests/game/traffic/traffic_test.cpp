@@ -12,8 +12,8 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/camera.h"
 #include "game/run/game_manager.h"
 #include "game/traffic/traffic_end.h"
 #include "game/traffic/traffic_start.h"
@@ -56,7 +56,8 @@ TEST(TrafficSpawner, InitialCarsAreCappedAndSpreadFromMinPTowardsMaxP) {
     ASSERT_GE(t->templates().size(), 4u) << "the shipped car templates";
     std::vector<float> got = Progresses(*t);
     ASSERT_EQ(got.size(), c.progresses.size()) << c.name;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.progresses[i], 1e-5f) << c.name << " " << i;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.progresses[i], 1e-5f) << c.name << " " << i;
     EXPECT_EQ(t->vehiclesAmount, static_cast<int>(c.progresses.size())) << c.name;
     EXPECT_TRUE(t->allowSpawning) << c.name;
   }
@@ -67,7 +68,8 @@ TEST(TrafficSpawner, RandomInitialCountNeverReachesTheUpperEnd) {
   for (int seed = 1; seed <= 40; ++seed) {
     engine::World w;
     engine::Random::InitState(static_cast<std::uint32_t>(seed));
-    Traffic* t = LoadTraffic(w, {{"automaticllyStart", true}, {"randInitCars", true}, {"initAmoutOfVehicles", 5}});
+    Traffic* t =
+        LoadTraffic(w, {{"automaticllyStart", true}, {"randInitCars", true}, {"initAmoutOfVehicles", 5}});
     counts.insert(t->vehiclesAmount);
   }
   EXPECT_EQ(counts, (std::set<int>{2, 3, 4}));
@@ -90,7 +92,8 @@ TEST(TrafficSpawner, EveryCarGetsTheSpawnersTuningTimesItsSpeedFactor) {
   }
   // A faster draw scales both.
   engine::World w2;
-  Traffic* fast = LoadTraffic(w2, {{"automaticllyStart", true}, {"initAmoutOfVehicles", 3}, {"randSpeed", 1.5f}});
+  Traffic* fast =
+      LoadTraffic(w2, {{"automaticllyStart", true}, {"initAmoutOfVehicles", 3}, {"randSpeed", 1.5f}});
   for (TrafficVehicle* v : fast->Vehicles()) EXPECT_NEAR(v->maxSpeed / 15, v->torque / 200, 1e-5f);
 }
 
@@ -167,7 +170,9 @@ TEST(TrafficTriggers, GatesReactToTheTruckOnlyAndTheDistanceRuleStartsAndEndsASp
   // Distance: nothing while the truck is far, the cars once it is near, gone once it is far again.
   engine::World w2;
   GameManager::shared.GameStared = true;
-  Traffic* d = LoadTraffic(w2, {{"startFromDistance", true}, {"startingDistance", 100}, {"initAmoutOfVehicles", 2},
+  Traffic* d = LoadTraffic(w2, {{"startFromDistance", true},
+                                {"startingDistance", 100},
+                                {"initAmoutOfVehicles", 2},
                                 {"onlyInit", true}});
   engine::GameObject* far = Truck(w2, -500);
   engine::Ref<engine::GameObject> spawner(&d->gameObject());
@@ -185,7 +190,8 @@ TEST(TrafficTriggers, GatesReactToTheTruckOnlyAndTheDistanceRuleStartsAndEndsASp
 TEST(TrafficRemoval, ACarAtThePathEndAndOutOfSightBehindTheTruckLeavesTheCountOnce) {
   engine::World w;
   GameManager::shared.GameStared = true;
-  Traffic* t = LoadTraffic(w, {{"initAmoutOfVehicles", 2}, {"onlyInit", true}, {"minP", 0.9995f}, {"maxP", 0.9999f}});
+  Traffic* t =
+      LoadTraffic(w, {{"initAmoutOfVehicles", 2}, {"onlyInit", true}, {"minP", 0.9995f}, {"maxP", 0.9999f}});
   Truck(w, 1000);
   t->StartSpawningEnter();
   ASSERT_EQ(t->vehiclesAmount, 2);
@@ -269,7 +275,9 @@ TEST(TrafficRemoval, AWreckOnScreenStaysUntilItHasLeftItAndAtLeast3Point6Seconds
   cam->tag = "MainCamera";
   cam->AddComponent<engine::Camera>();
   engine::GameObject* car = &v->gameObject();
-  auto follow = [&] { cam->transform().SetPosition(car->transform().position() + engine::math::Vector3{0, 2, -12}); };
+  auto follow = [&] {
+    cam->transform().SetPosition(car->transform().position() + engine::math::Vector3{0, 2, -12});
+  };
   int frames = 0;
   while (!v->destroing && frames++ < 200) {
     follow();

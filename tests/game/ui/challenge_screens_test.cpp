@@ -178,10 +178,14 @@ TEST_F(ChallengeScreens, WorldTilesComeFromTheCatalogueWithTheirBeatenCounts) {
 }
 
 TEST_F(ChallengeScreens, LocationNames) {
-  const std::pair<LevelType, const char*> rows[] = {
-      {LevelType::countryside, "country side"}, {LevelType::city, "city"}, {LevelType::winter, "winter"},
-      {LevelType::mountain, "mountains"},       {LevelType::desert, "desert"}, {LevelType::sea, "sea"},
-      {LevelType::highway, "level"},            {LevelType::none, "level"}};
+  const std::pair<LevelType, const char*> rows[] = {{LevelType::countryside, "country side"},
+                                                    {LevelType::city, "city"},
+                                                    {LevelType::winter, "winter"},
+                                                    {LevelType::mountain, "mountains"},
+                                                    {LevelType::desert, "desert"},
+                                                    {LevelType::sea, "sea"},
+                                                    {LevelType::highway, "level"},
+                                                    {LevelType::none, "level"}};
   for (auto [t, name] : rows) EXPECT_EQ(ChooseWorldPanel::LocationText(t), name);
 }
 
@@ -275,7 +279,8 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
   g.w.prefs().SetInt(Upgrades::kPrefsLevel, c.level);
   if (c.unlockedFlag) g.w.prefs().SetInt(ChallengeModeManager::kPrefsWorldChallengeUnlocked, 5);
   if (c.remoteThreshold)
-    FirebaseRemoteConfig::SetOverride(ChallengeModeManager::kRemoteLevelsToUnlock, std::to_string(c.remoteThreshold));
+    FirebaseRemoteConfig::SetOverride(ChallengeModeManager::kRemoteLevelsToUnlock,
+                                      std::to_string(c.remoteThreshold));
   g.Load();
   auto* b = g.Get<ChallengeButtonUI>(kChallengeButton);
   ASSERT_NE(b, nullptr);
@@ -286,7 +291,8 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
   EXPECT_EQ(b->gameObject().GetComponent<engine::Image>()->material(),
             c.open ? engine::UIMaterial::Normal : engine::UIMaterial::Grey);
   const engine::math::Color title = g.Get<engine::Text>(std::string(kChallengeButton) + "/Title")->color();
-  EXPECT_FLOAT_EQ(title.r, c.open ? 1.0f : ChallengeButtonUI::kLockedTextDim) << "locked texts are dimmed grey";
+  EXPECT_FLOAT_EQ(title.r, c.open ? 1.0f : ChallengeButtonUI::kLockedTextDim)
+      << "locked texts are dimmed grey";
   EXPECT_FLOAT_EQ(title.g, title.r);
   EXPECT_EQ(g.w.prefs().GetInt(ChallengeModeManager::kPrefsWorldChallengeUnlocked, 0), c.open ? 5 : 0);
   ASSERT_TRUE(g.Press(kChallengeButton));

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +17,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/ads/pm.h"
 #include "game/kit/firebase_remote_config.h"
@@ -29,9 +29,8 @@
 #include "game/ui/coins_multiplier_label.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
-#include "game/ui/ui.h"
-#include "engine/ui/image.h"
 #include "game/ui/refill_panel.h"
+#include "game/ui/ui.h"
 #include "game/util/time_format.h"
 #include "tests/game/kit/kit_test_support.h"
 
@@ -223,8 +222,8 @@ TEST(GameOverPanelShow, HeadlinesCountUpAndChallengeRecords) {
       return f.value("event", "") == "coins_counted" && f["coins"] == 40;
     }));
     EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel")->transform().localScale().x, 1, 1e-6);
-    EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel/getCoinsButton")->transform().localScale().x, 0.9,
-                1e-3)
+    EXPECT_NEAR(w.FindByPath(std::string(kPanelPath) + "/panel/getCoinsButton")->transform().localScale().x,
+                0.9, 1e-3)
         << "the collect button rests smaller than the video button";
 
     if (c.challenge) {
@@ -247,9 +246,11 @@ TEST(GameOverPanelShow, ALostRunSaysWhyItEnded) {
     LoseReason reason;
     const char* line;
   };
-  for (Case c : {Case{false, LoseReason::OutOfFuel, "OUT OF FUEL"}, Case{false, LoseReason::Fell, "THE TRUCK FELL"},
-                 Case{false, LoseReason::OffRoad, "OFF THE ROAD"}, Case{false, LoseReason::Stalled, "THE TRUCK STALLED"},
-                 Case{false, LoseReason::None, nullptr}, Case{true, LoseReason::OutOfFuel, nullptr}}) {
+  for (Case c :
+       {Case{false, LoseReason::OutOfFuel, "OUT OF FUEL"}, Case{false, LoseReason::Fell, "THE TRUCK FELL"},
+        Case{false, LoseReason::OffRoad, "OFF THE ROAD"},
+        Case{false, LoseReason::Stalled, "THE TRUCK STALLED"}, Case{false, LoseReason::None, nullptr},
+        Case{true, LoseReason::OutOfFuel, nullptr}}) {
     SCOPED_TRACE(static_cast<int>(c.reason));
     engine::World w;
     LoadGame(w);

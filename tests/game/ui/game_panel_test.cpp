@@ -191,7 +191,9 @@ TEST(GameScene, OnlyTheStripOfTheCurrentWorldSurvivesWithItsDotsColoured) {
       {0, "ProgressLevel 0-5", {"orange", "grey", "grey", "grey", "grey", "grey"}},
       {7, "ProgressLevel 6-10", {"green", "orange", "grey", "grey", "grey"}},
       {37, "ProgressLevel 0-5", {"green", "orange", "grey", "grey", "grey", "grey"}},  // 37 mod 36 records
-      {33, "ProgressLevel 31-35", {"green", "green", "orange", "grey", "grey"}},  // the last world has one too
+      {33,
+       "ProgressLevel 31-35",
+       {"green", "green", "orange", "grey", "grey"}},  // the last world has one too
   };
   for (const Case& c : cases) {
     GameScene s;

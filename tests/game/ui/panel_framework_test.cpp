@@ -58,8 +58,7 @@ void RegisterPanels(bool withUI) {
                                   {"noVideoAddPopup", "UI/popup"},
                                   {"coinPrefab", "Test/Coin"}});
   engine::Resources::Register("Test/Coin", {{"name", "coin"}, {"rect", json::object()}});
-  engine::SceneManager::RegisterScene(
-      "Panels", {{"objects", json::array({labels.object, root})}});
+  engine::SceneManager::RegisterScene("Panels", {{"objects", json::array({labels.object, root})}});
 }
 
 struct PanelsFixture {

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "engine/log/log.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -178,7 +178,8 @@ TEST(ChallengeLayout, TimesAndRecordFitOnScreenAt16By9And4By3) {
     for (const char* p : {"UI/game over panel/panel", "UI/game over panel/panel/challangeModePanel",
                           "UI/game over panel/panel/challangeModePanel/newRecord"})
       g.At(p)->SetActive(true);
-    const auto rectOf = [&, w = float(wpx), h = float(hpx)](const std::string& p) {  // clang 14: no captured bindings
+    const auto rectOf = [&, w = float(wpx),
+                         h = float(hpx)](const std::string& p) {  // clang 14: no captured bindings
       return engine::UIMath::ScreenRect(*dynamic_cast<engine::RectTransform*>(&g.At(p)->transform()), w, h);
     };
     const engine::Rect screen{0, 0, float(wpx), float(hpx)};

@@ -70,12 +70,12 @@ TEST_F(DriveRun, SlopeHelpAndHoldingTorqueFollowTheTiltAndTheEngine) {
     bool force;
     float angleX, speed, factor, torque, brake, fuel = 10, climb = 0;  // climb: m/s along the nose
   };
-  for (Case c : {Case{true, -45, 10, 0, 2500, 0}, Case{true, -60, 10, 0, 2500, 0},
-                 Case{true, -45, 10, 1, 1500, 0}, Case{true, -22.5f, 10, 0, 1750, 0},
-                 Case{true, 0, 10, 0, 1000, 0}, Case{true, 10, 10, 0, 1000, 0},
-                 Case{false, -30, 10, 0, 0, minTorque * 2}, Case{false, -30, 40, 0, 0, 0},
-                 Case{false, 0, 10, 0, 0, 0}, Case{false, 10, 10, 0, 0, 0},
-                 Case{false, -30, 10, 0, 0, 0, 0}, Case{false, -30, 10, 0, 0, 0, 10, 2}}) {
+  for (Case c :
+       {Case{true, -45, 10, 0, 2500, 0}, Case{true, -60, 10, 0, 2500, 0}, Case{true, -45, 10, 1, 1500, 0},
+        Case{true, -22.5f, 10, 0, 1750, 0}, Case{true, 0, 10, 0, 1000, 0}, Case{true, 10, 10, 0, 1000, 0},
+        Case{false, -30, 10, 0, 0, minTorque * 2}, Case{false, -30, 40, 0, 0, 0}, Case{false, 0, 10, 0, 0, 0},
+        Case{false, 10, 10, 0, 0, 0}, Case{false, -30, 10, 0, 0, 0, 0},
+        Case{false, -30, 10, 0, 0, 0, 10, 2}}) {
     Upgrades::SetCurrentFuel(c.fuel);
     d.body->SetVelocity(d.truck->transform().forward() * c.climb);
     EXPECT_NEAR(StepTorque(c.force, c.angleX, c.speed, c.factor), c.torque, 0.5f)

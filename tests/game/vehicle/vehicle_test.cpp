@@ -117,8 +117,8 @@ TEST_F(VehicleRun, DistanceOnTheRoadPaysCoinsAndCountsAndFarFromItLoses) {
   // 10 m along the road pays 2 coins a metre (no upgrade); 6 m beside it nothing; beyond 50 m
   // (off the road), or between 5 and 50 m and far below the lowest road point (fell), the run is
   // lost.
-  for (Case c : {Case{{0, 0, 10}, 20, 10, false}, Case{{6, 0, 10}, 0, 0, false}, Case{{49, 0, 0}, 0, 0, false},
-                 Case{{51, 0, 0}, 0, 0, true, game::LoseReason::OffRoad},
+  for (Case c : {Case{{0, 0, 10}, 20, 10, false}, Case{{6, 0, 10}, 0, 0, false},
+                 Case{{49, 0, 0}, 0, 0, false}, Case{{51, 0, 0}, 0, 0, true, game::LoseReason::OffRoad},
                  Case{{20, -51, 0}, 0, 0, true, game::LoseReason::Fell}}) {
     SCOPED_TRACE(c.jump.x);
     engine::World w;
