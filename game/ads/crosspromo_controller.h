@@ -20,8 +20,7 @@ class CrosspromoController : public engine::Component {
   engine::Ref<engine::GameObject> tileContainer;
 
   // Whether the upgrade shop's golden frame currently offers the coin multiplier, which moves the
-  // tile up. TODO(UpgradeButtons): UpgradeButtons::shared.CurrentGoldenFrame == MORECOINS once the shop
-  // exists; until then the shop sets this hook.
+  // tile up. The shop sets this hook (ads sit below progression, so they ask rather than include).
   // Class-wide state, reset for every new World.
   struct Shared {
     std::function<bool()> goldenFrameIsMoreCoins;
