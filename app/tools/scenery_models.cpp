@@ -12,8 +12,6 @@ using Col = ModelBuilder::Col;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 Col Mix(const Col& a, const Col& b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
 }

@@ -56,7 +56,11 @@ void TrucksManager::SetUnlockedCarsAmount(int amount) {
 }
 
 bool TrucksManager::IsUnlocked(int id) {
-  return engine::World::Current().prefs().GetInt(UnlockedKey(id), 0) != 0;
+  // Read every frame by the start screen's widget: build the key in a buffer that keeps its room.
+  static std::string key;
+  key.assign(kPrefsVehicleUnlocked);
+  key += std::to_string(id);
+  return engine::World::Current().prefs().GetInt(key, 0) != 0;
 }
 
 void TrucksManager::UnlockTruck(int id) {
@@ -111,9 +115,14 @@ engine::TemplateRef TrucksManager::GetCurrVehiclePref() const {
 
 std::vector<const TruckParam*> TrucksManager::LockedTrucks() const {
   std::vector<const TruckParam*> out;
+  LockedTrucks(out);
+  return out;
+}
+
+void TrucksManager::LockedTrucks(std::vector<const TruckParam*>& out) const {
+  out.clear();
   for (const TruckParam& p : trucksParam1)
     if (!p.challange && !IsUnlocked(p.id)) out.push_back(&p);
-  return out;
 }
 
 int TrucksManager::NextNoChallangeVehiclID() const {

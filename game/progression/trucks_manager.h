@@ -70,6 +70,8 @@ class TrucksManager : public engine::Component {
   std::string VehicleIcon(int id) const;
   engine::TemplateRef GetCurrVehiclePref() const;
   std::vector<const TruckParam*> LockedTrucks() const;
+  // The same into `out`, which keeps its capacity between calls.
+  void LockedTrucks(std::vector<const TruckParam*>& out) const;
   int NextNoChallangeVehiclID() const;
 
   std::string GetTimeToUnlock(int id) const;

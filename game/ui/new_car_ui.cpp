@@ -43,7 +43,8 @@ void NewCarUI::Update() {
   SetShown(changeCarText.get(), false);
   const TrucksManager* tm = TrucksManager::Ins();
   if (!tm) return;
-  const std::vector<const TruckParam*> locked = tm->LockedTrucks();
+  tm->LockedTrucks(locked_);
+  const std::vector<const TruckParam*>& locked = locked_;
   if (locked.empty() || shared.showChangeCar) {
     if (shared.showChangeCar) {
       if (icon) icon->SetSprite(tm->VehicleIcon(tm->unlockedTruckID));

@@ -1,6 +1,8 @@
 #pragma once
 // The start screen's truck widget: counts down to the next truck, announces one that has just
 // been unlocked, and opens the truck list.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
@@ -11,6 +13,8 @@ class Text;
 }  // namespace engine
 
 namespace game {
+
+struct TruckParam;
 
 class NewCarUI : public engine::Component {
  public:
@@ -36,6 +40,9 @@ class NewCarUI : public engine::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;
+
+ private:
+  std::vector<const TruckParam*> locked_;  // reused every frame
 };
 
 // Defined after the class: its defaults need the complete type.
