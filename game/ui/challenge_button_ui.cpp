@@ -40,7 +40,8 @@ std::string ChallengeButtonUI::LevelsToText() {
   const int threshold = PM::GetRemoteParameterInt(ChallengeModeManager::kRemoteLevelsToUnlock,
                                                   ChallengeModeManager::kLevelsToUnlockDefault);
   const int level = GameManager::OpenWorldChallenge() ? Upgrades::NormalModeLevel() : Upgrades::Level();
-  return std::to_string(threshold - level) + " levels to";
+  // In 64 bits: a stored level can be any int, and the difference must not overflow.
+  return std::to_string(static_cast<long long>(threshold) - level) + " levels to";
 }
 
 void ChallengeButtonUI::OnEnable() {
