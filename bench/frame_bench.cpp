@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/game_fixture.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
@@ -28,29 +29,9 @@ constexpr double kDt = 1.0 / 60;
 constexpr int kFinger = 7;
 constexpr int kTutorialEnd = 4;
 
-// The game as `torbakk sim` starts it, on catalogue index `level` with the tutorial done. The store
-// is in memory: durable writes are measured by the store benchmarks.
-std::unique_ptr<engine::World> StartGame(int level) {
-  engine::WorldOptions options;
-  options.prefs = engine::Prefs::OpenMemory();
-  auto world = std::make_unique<engine::World>(std::move(options));
-  world->screen() = {1920, 1080, 160};
-  world->prefs().SetInt(game::Upgrades::kPrefsLevel, level);
-  world->prefs().SetInt("TutorialSteps", kTutorialEnd);
-  game::KitLaunchOptions kit;
-  kit.consentAnswer = true;
-  kit.Apply();
-  engine::Platform::UseFakes();
-  engine::WallClock::Pin(std::chrono::system_clock::now());
-  engine::SceneManager::LoadScene("Game", engine::LoadSceneMode::Single);
-  for (int i = 0; i < 30; ++i) world->Step(kDt);
-  return world;
-}
-
-void Frame(engine::World& world) {
-  world.Step(kDt);
-  engine::WallClock::Advance(kDt);
-}
+// The game as `torbakk sim` starts it, from the shared fixture.
+using bench::Frame;
+using bench::StartGame;
 
 // Times each frame of the benchmark's loop and reports its heap allocations.
 void MeasureFrames(benchmark::State& state, engine::World& world) {
