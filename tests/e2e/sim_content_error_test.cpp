@@ -50,8 +50,8 @@ class MutatedContent : public ::testing::Test {
 
   int Sim(const fs::path& content, json& summary, std::string& err) {
     setenv("TORBAKK_CONTENT_DIR", content.c_str(), 1);
-    std::vector<std::string> args{"sim",      "--data-dir", (dir_ / "data").string(), "--seconds", "3",
-                                  "--pref",   "TutorialSteps=4"};
+    std::vector<std::string> args{"sim", "--data-dir", (dir_ / "data").string(), "--seconds",
+                                  "3",   "--pref",     "TutorialSteps=4"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     std::ostringstream out, errs;
@@ -73,9 +73,13 @@ TEST_F(MutatedContent, AWrongFileEndsTheSimWithTheContentStatusNamingFileAndFiel
     std::vector<std::string> named;
   };
   const std::vector<Case> cases{
-      {"a truck without mass", "templates/Trucks/Truck0.json",
-       [](json& t) { t["components"][0]["mass"] = 0; }, {"Truck0", "mass"}},
-      {"a main scene without objects", "scenes/Game.json", [](json& s) { s["objects"] = json::array(); },
+      {"a truck without mass",
+       "templates/Trucks/Truck0.json",
+       [](json& t) { t["components"][0]["mass"] = 0; },
+       {"Truck0", "mass"}},
+      {"a main scene without objects",
+       "scenes/Game.json",
+       [](json& s) { s["objects"] = json::array(); },
        {"Game", "objects"}},
   };
   for (const Case& c : cases) {
