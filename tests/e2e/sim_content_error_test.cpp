@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -13,14 +12,13 @@
 #include <vector>
 
 #include "app/sim/sim_runner.h"
+#include "tests/support/mutated_content.h"
 
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The game's content with the file at `rel` replaced by `edit` of it; every other entry links
-// to the real one, so the folder costs nothing to make.
-class MutatedContent : public ::testing::Test {
+class SimContentError : public ::testing::Test {
  protected:
   void TearDown() override {
     unsetenv("TORBAKK_CONTENT_DIR");
@@ -30,22 +28,7 @@ class MutatedContent : public ::testing::Test {
 
   fs::path Make(const fs::path& rel, const std::function<void(json&)>& edit) {
     dir_ = fs::temp_directory_path() / ("torbakk-content-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    const fs::path real = fs::path(TORBAKK_SOURCE_DIR) / "content";
-    fs::path from = real, to = dir_ / "content";
-    for (const fs::path& part : rel) {
-      fs::create_directories(to);
-      for (const auto& e : fs::directory_iterator(from))
-        if (e.path().filename() != part) fs::create_directory_symlink(e.path(), to / e.path().filename());
-      from /= part;
-      to /= part;
-    }
-    // The last step made a folder named after the file; the edited copy takes its place.
-    fs::remove(to);
-    json doc = json::parse(std::ifstream(from));
-    edit(doc);
-    std::ofstream(to) << doc.dump(1);
-    return dir_ / "content";
+    return testsupport::MutatedContent(dir_, rel, edit);
   }
 
   int Sim(const fs::path& content, json& summary, std::string& err) {
@@ -65,7 +48,7 @@ class MutatedContent : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(MutatedContent, AWrongFileEndsTheSimWithTheContentStatusNamingFileAndField) {
+TEST_F(SimContentError, AWrongFileEndsTheSimWithTheContentStatusNamingFileAndField) {
   struct Case {
     const char* what;
     fs::path file;
