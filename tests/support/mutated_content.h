@@ -10,7 +10,8 @@ namespace testsupport {
 
 // Makes `dir`/content with `rel` (a JSON file under content/) passed through `edit`; returns the
 // content folder.
-inline std::filesystem::path MutatedContent(const std::filesystem::path& dir, const std::filesystem::path& rel,
+inline std::filesystem::path MutatedContent(const std::filesystem::path& dir,
+                                            const std::filesystem::path& rel,
                                             const std::function<void(nlohmann::json&)>& edit) {
   namespace fs = std::filesystem;
   fs::path from = fs::path(TORBAKK_SOURCE_DIR) / "content", to = dir / "content";
