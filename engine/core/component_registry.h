@@ -4,6 +4,8 @@
 //   static const auto reg = engine::ComponentType<Rigidbody>("Rigidbody")
 //       .Field("mass", &Rigidbody::mass)
 //       .Field("target", &Follow::target);   // Ref<T>: a path from the file's root objects
+#include <spdlog/fmt/fmt.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -198,8 +200,8 @@ class ComponentType {
       F value{};
       ReadField(value, v, ctx);
       if (!(value >= min && value <= max))
-        ctx.Fail("expected a value from " + nlohmann::json(min).dump() + " to " + nlohmann::json(max).dump() +
-                 ", got " + v.dump());
+        // Bounds as written (0.001, not the float's 0.0010000000474974513).
+        ctx.Fail(fmt::format("expected a value from {} to {}, got {}", min, max, v.dump()));
       static_cast<T&>(comp).*member = value;
     };
     return *this;

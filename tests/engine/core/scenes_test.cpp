@@ -128,7 +128,8 @@ TEST_F(Scenes, LoadErrorsNameFileObjectAndField) {
        "expected a value from 0 to"},
       {{{"objects", {Obj("a", {{{"type", "ParticleSystem"}, {"maxParticles", -1}}})}}},
        "expected a value from 0 to"},
-      {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", 0}}})}}}, "field 'Rigidbody.mass'"},
+      {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", 0}}})}}},
+       "field 'Rigidbody.mass': expected a value from 0.001 to 10000000, got 0"},
       {{{"objects", {Obj("a", {{{"type", "Rigidbody"}, {"mass", -5}}})}}}, "field 'Rigidbody.mass'"},
       {{{"objects", {Obj("a", {{{"type", "RoadPiece"}, {"width", -8}}})}}}, "field 'RoadPiece.width'"},
   };
