@@ -80,6 +80,15 @@ void ShowAnimScale(engine::GameObject* g) {
     g->SetActive(true);
   }
 }
+void HideAnimScale(engine::GameObject* g) {
+  if (!g) return;
+  if (auto* a = g->GetComponent<AnimScale>()) {
+    a->Hide();
+  } else {
+    g->SetActive(false);
+  }
+}
+bool RunOver() { return GameManager::shared.GameWin || GameManager::shared.GameLose; }
 engine::GameObject* TimeBox(engine::Text* timeToBeatText) {
   return timeToBeatText ? timeToBeatText->gameObject().parentObject() : nullptr;
 }
@@ -254,6 +263,7 @@ void GamePanel::ShowSettingsPanel() {
 }
 
 void GamePanel::RestartButton() {
+  if (RunOver()) return;  // the run already ended: its game over panel is on the way
   shared.restartButtonUsed = true;
   if (Upgrades::shared.LevelCoins > kRestartCollectCoins) {
     PanelManager::HidePanels();
@@ -265,6 +275,7 @@ void GamePanel::RestartButton() {
 }
 
 void GamePanel::ReOpen() {
+  runEnded_ = false;
   gameObject().SetActive(true);
   if (Scaler* s = restartButtonScaler.get()) ShowAnimScale(&s->gameObject());
   if (ProgressBar* b = progressBar.get()) ShowAnimScale(&b->gameObject());
@@ -304,9 +315,16 @@ GamePanel::Hint GamePanel::HoldToDriveHint(const HintState& s) {
   return h;
 }
 
+void GamePanel::RunEnded() {
+  runEnded_ = true;
+  if (Scaler* r = restartButtonScaler.get()) HideAnimScale(&r->gameObject());
+  SetShown(holdToDriveText.get(), false);
+}
+
 void GamePanel::Update() {
+  if (RunOver() && !runEnded_) RunEnded();
   HintState s;
-  s.runStarted = GameManager::shared.GameStared;
+  s.runStarted = GameManager::shared.GameStared && !RunOver();
   s.tutorial = Tutorial::IsTutorial();
   s.tutorialStep = static_cast<int>(Tutorial::CurrStep());
   s.levelLocal = Upgrades::shared.LevelLocal;
