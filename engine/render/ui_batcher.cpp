@@ -67,17 +67,23 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
   }
   float amount = std::clamp(c.fill.amount, 0.0f, 1.0f);
   float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  const bool linear =
+      c.fill.method == QuadFillMethod::Horizontal || c.fill.method == QuadFillMethod::Vertical;
+  if (linear && s && s->sliced() && sprites_) {
+    // A sliced bar fills as a shorter bar: its rounded ends stay round instead of being cut.
+    const bool across = c.fill.method == QuadFillMethod::Horizontal;
+    float& lo = across ? x0 : y0;
+    float& hi = across ? x1 : y1;
+    const float length = across ? r.width : r.height;
+    if (c.fill.origin == 0)
+      hi = lo + length * amount;
+    else
+      lo = hi - length * amount;
+    if (amount > 0) Sliced(x0, y0, x1, y1, *s, c, tex);
+    return;
+  }
   switch (c.fill.method) {
     case QuadFillMethod::Horizontal:
-      // A sliced bar fills as a shorter bar: its rounded ends stay round instead of being cut.
-      if (s && s->sliced() && sprites_) {
-        if (c.fill.origin == 0)
-          x1 = x0 + r.width * amount;
-        else
-          x0 = x1 - r.width * amount;
-        if (amount > 0) Sliced(x0, y0, x1, y1, *s, c, tex);
-        return;
-      }
       if (c.fill.origin == 0) {
         x1 = x0 + r.width * amount;
         u1 = u0 + (u1 - u0) * amount;
@@ -88,14 +94,6 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
       Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
       return;
     case QuadFillMethod::Vertical:
-      if (s && s->sliced() && sprites_) {
-        if (c.fill.origin == 0)
-          y1 = y0 + r.height * amount;
-        else
-          y0 = y1 - r.height * amount;
-        if (amount > 0) Sliced(x0, y0, x1, y1, *s, c, tex);
-        return;
-      }
       if (c.fill.origin == 0) {
         y1 = y0 + r.height * amount;
         v0 = v1 - (v1 - v0) * amount;

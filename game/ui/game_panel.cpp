@@ -72,22 +72,19 @@ void SetShown(engine::Component* c, bool on) {
   if (c) c->gameObject().SetActive(on);
 }
 engine::Transform* TransformOf(engine::GameObject* g) { return g ? &g->transform() : nullptr; }
-void ShowAnimScale(engine::GameObject* g) {
+// Shows or hides a HUD widget with its scale animation, or at once without one.
+void AnimateShown(engine::GameObject* g, bool on) {
   if (!g) return;
-  if (auto* a = g->GetComponent<AnimScale>()) {
+  auto* a = g->GetComponent<AnimScale>();
+  if (!a) {
+    g->SetActive(on);
+  } else if (on) {
     a->Show();
   } else {
-    g->SetActive(true);
-  }
-}
-void HideAnimScale(engine::GameObject* g) {
-  if (!g) return;
-  if (auto* a = g->GetComponent<AnimScale>()) {
     a->Hide();
-  } else {
-    g->SetActive(false);
   }
 }
+void ShowAnimScale(engine::GameObject* g) { AnimateShown(g, true); }
 bool RunOver() { return GameManager::shared.GameWin || GameManager::shared.GameLose; }
 engine::GameObject* TimeBox(engine::Text* timeToBeatText) {
   return timeToBeatText ? timeToBeatText->gameObject().parentObject() : nullptr;
@@ -317,7 +314,7 @@ GamePanel::Hint GamePanel::HoldToDriveHint(const HintState& s) {
 
 void GamePanel::RunEnded() {
   runEnded_ = true;
-  if (Scaler* r = restartButtonScaler.get()) HideAnimScale(&r->gameObject());
+  if (Scaler* r = restartButtonScaler.get()) AnimateShown(&r->gameObject(), false);
   SetShown(holdToDriveText.get(), false);
 }
 
