@@ -190,24 +190,34 @@ TEST(GameScene, TheHudStaysThroughTheRunsEndUntilTheGameOverPanelTakesOver) {
 }
 
 TEST(GameScene, TheFirstFrameShowsTheStartScreenWithOnlyTheCurrentWorldsStrip) {
+  // The last level of the first world, then the change to the next world's first level.
+  struct Case {
+    int level;
+    const char* strip;
+    const char* startWorld;
+    const char* number;  // on the second dot
+  };
   GameScene s;
-  Upgrades::SetLevel(7);
-  engine::SceneManager::LoadScene("Game");
-  Frames(s.w, 1);
-  ASSERT_NE(GamePanel::Instance(), nullptr);
-  EXPECT_TRUE(GamePanel::Instance()->isShowed);
-  EXPECT_TRUE(s.Active(kGP));
-  std::vector<ProgressLevel*> strips;
-  for (ProgressLevel* p : engine::FindObjectsOfType<ProgressLevel>())
-    if (p->gameObject().activeInHierarchy()) strips.push_back(p);
-  ASSERT_EQ(strips.size(), 1u) << "another world's strip would flash its pictures";
-  const std::string strip = std::string(kGP) + "/LevelsProgress/ProgressLevel 6-10";
-  EXPECT_EQ(strips[0]->gameObject().Path(), strip);
-  // The pictures carry their worlds' names and the dots their level numbers.
-  EXPECT_EQ(s.At(strip + "/StartCity/Name")->GetComponent<engine::Text>()->text(), "CITY");
-  EXPECT_FALSE(s.At(strip + "/EndCity/Name")->GetComponent<engine::Text>()->text().empty());
-  ASSERT_FALSE(strips[0]->dots.empty());
-  EXPECT_EQ(strips[0]->dots[1]->number->text(), "8");
+  for (const Case c :
+       {Case{5, "ProgressLevel 0-5", "COUNTRY SIDE", "2"}, Case{6, "ProgressLevel 6-10", "CITY", "8"}}) {
+    Upgrades::SetLevel(c.level);
+    engine::SceneManager::LoadScene("Game");
+    Frames(s.w, 1);
+    ASSERT_NE(GamePanel::Instance(), nullptr);
+    EXPECT_TRUE(GamePanel::Instance()->isShowed) << c.level;
+    EXPECT_TRUE(s.Active(kGP)) << c.level;
+    std::vector<ProgressLevel*> strips;
+    for (ProgressLevel* p : engine::FindObjectsOfType<ProgressLevel>())
+      if (p->gameObject().activeInHierarchy()) strips.push_back(p);
+    ASSERT_EQ(strips.size(), 1u) << "another world's strip would flash its pictures: " << c.level;
+    const std::string strip = std::string(kGP) + "/LevelsProgress/" + c.strip;
+    EXPECT_EQ(strips[0]->gameObject().Path(), strip);
+    // The pictures carry their worlds' names and the dots their level numbers.
+    EXPECT_EQ(s.At(strip + "/StartCity/Name")->GetComponent<engine::Text>()->text(), c.startWorld);
+    EXPECT_FALSE(s.At(strip + "/EndCity/Name")->GetComponent<engine::Text>()->text().empty());
+    ASSERT_GT(strips[0]->dots.size(), 1u);
+    EXPECT_EQ(strips[0]->dots[1]->number->text(), c.number);
+  }
 }
 
 TEST(GameScene, TutorialFuelStepFallsBackWithoutCoinsForFuel) {
