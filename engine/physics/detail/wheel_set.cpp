@@ -79,8 +79,11 @@ void WheelSet::Prepare(const std::vector<Joint*>& joints) {
     w->sim().mountRot = (bt::FromBt(inv.getRotation()) * t.rotation()).normalized();
     sorted.push_back(w);
   }
+  // Grouped by body, bodies and wheels in creation order, never by address: the order forces
+  // reach a shared ground body must not change from one run to the next.
   std::sort(sorted.begin(), sorted.end(), [](WheelCollider* a, WheelCollider* b) {
-    return std::less<const Rigidbody*>()(a->sim().body.get(), b->sim().body.get());
+    const std::uint64_t ba = a->sim().body->creationSeq(), bb = b->sim().body->creationSeq();
+    return ba != bb ? ba < bb : a->creationSeq() < b->creationSeq();
   });
   for (int i = 0; i < static_cast<int>(sorted.size());) {
     Rigidbody* rb = sorted[i]->sim().body.get();
