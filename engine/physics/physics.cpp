@@ -156,7 +156,7 @@ void Physics::OnPhysicsStep(float dt) {
   builder_->DetectChanges();  // settings of bodies built just now
   if (debugDraw_) debugLines_.clear();
   PullTransforms();
-  wheels_->Prepare(builder_->joints());
+  wheels_->Prepare(builder_->joints(), dt);
   const int n = std::clamp(substeps, 1, 16);
   const float h = dt / static_cast<float>(n);
   contacts_->BeginStep();

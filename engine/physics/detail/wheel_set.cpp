@@ -55,11 +55,13 @@ void WheelSet::Substep(float h) {
       if (!driven) continue;
       g.body->WakeUp();
     }
-    for (int q = g.first; q < g.first + g.count; ++q) Simulate(*sorted_[q], h, g.skip, g.skipCount);
+    for (int q = g.first; q < g.first + g.count; ++q)
+      Simulate(*sorted_[q], h, g.skip, g.skipCount, ground_[q]);
   }
 }
 
-void WheelSet::Prepare(const std::vector<Joint*>& joints) {
+void WheelSet::Prepare(const std::vector<Joint*>& joints, float stepSeconds) {
+  stepSeconds_ = stepSeconds;
   auto& sorted = sorted_;
   auto& groups = groups_;
   sorted.clear();
@@ -85,6 +87,8 @@ void WheelSet::Prepare(const std::vector<Joint*>& joints) {
     const std::uint64_t ba = a->sim().body->creationSeq(), bb = b->sim().body->creationSeq();
     return ba != bb ? ba < bb : a->creationSeq() < b->creationSeq();
   });
+  if (ground_.size() < sorted.size()) ground_.resize(sorted.size());
+  for (WheelGroundCache& c : ground_) c.Reset();
   for (int i = 0; i < static_cast<int>(sorted.size());) {
     Rigidbody* rb = sorted[i]->sim().body.get();
     int k = i;
@@ -153,7 +157,22 @@ void WheelSet::SpreadSprungMass(int i, int k, const Rigidbody& rb) {
         total > 0 ? static_cast<float>(sorted[q]->sim().sprungMass / total) * mass : mass / n;
 }
 
-void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount) {
+void WheelSet::GatherGround(const WheelCollider& wheel, const Vector3& origin, const Vector3& end,
+                            const btCollisionObject* const* skip, int skipCount, WheelGroundCache& ground) {
+  const btRigidBody& b = *wheel.sim().body->sim().body;
+  const btVector3 from = bt::ToBt(origin), to = bt::ToBt(end);
+  const float reach = (from - b.getCenterOfMassPosition()).length() + (to - from).length();
+  const float margin =
+      (b.getLinearVelocity().length() + b.getAngularVelocity().length() * reach) * stepSeconds_ + 0.1f;
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  const btVector3 grow(margin, margin, margin);
+  ground.Gather(physics_.bullet().world(), lo - grow, hi + grow, skip, skipCount);
+}
+
+void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
+                        WheelGroundCache& near) {
   WheelState& st = wheel.sim();
   Rigidbody* rb = st.body.get();
   if (!rb || !rb->sim().body) return;
@@ -178,7 +197,8 @@ void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* 
                        ~(1u << layers::IgnoreRaycast);
   RaycastHit ray;
   const Vector3 origin = st.worldMount + up * r;
-  bool found = physics.bullet().Cast(origin, down, travel + 2 * r, mask, ray, skip, skipCount);
+  if (!near.ready()) GatherGround(wheel, origin, origin + down * (travel + 2 * r), skip, skipCount, near);
+  bool found = physics.bullet().Cast(origin, down, travel + 2 * r, mask, ray, skip, skipCount, &near);
   if (physics.debugDraw() && physics.lastSubstep())
     physics.AddDebugLine(origin, found ? ray.point : origin + down * (travel + 2 * r),
                          found ? WheelCollider::kRayHitColor : WheelCollider::kRayMissColor);

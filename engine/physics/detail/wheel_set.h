@@ -4,6 +4,9 @@
 // runs each wheel's suspension and tyre. Private to the physics module.
 #include <vector>
 
+#include "engine/math/vector3.h"
+#include "engine/physics/detail/wheel_ground_cache.h"
+
 class btCollisionObject;
 
 namespace engine {
@@ -19,8 +22,9 @@ class WheelSet {
 
   void Add(WheelCollider* w);
   void Remove(WheelCollider* w);
-  // Once per step, before the substeps: bodies, mounts, ray exclusions and sprung masses.
-  void Prepare(const std::vector<Joint*>& joints);
+  // Once per step of `stepSeconds`, before the substeps: bodies, mounts, ray exclusions and
+  // sprung masses.
+  void Prepare(const std::vector<Joint*>& joints, float stepSeconds);
   // Suspension and tyre forces of every wheel for one substep of h seconds.
   void Substep(float h);
   void Clear();
@@ -36,12 +40,19 @@ class WheelSet {
 
   // Least-norm load shares of sorted_[i, k) about the body's centre of mass.
   void SpreadSprungMass(int i, int k, const Rigidbody& rb);
-  void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount);
+  void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
+                WheelGroundCache& near);
+  // Gathers the static ground near the wheel's ray for the whole step: the ray's box now, grown
+  // by how far the body can carry it in one step.
+  void GatherGround(const WheelCollider& wheel, const math::Vector3& origin, const math::Vector3& end,
+                    const btCollisionObject* const* skip, int skipCount, WheelGroundCache& ground);
 
   Physics& physics_;
   std::vector<WheelCollider*> wheels_;
-  std::vector<WheelCollider*> sorted_;  // by body
+  std::vector<WheelCollider*> sorted_;    // by body
+  std::vector<WheelGroundCache> ground_;  // per entry of sorted_, for the current step
   std::vector<Group> groups_;
+  float stepSeconds_ = 0;
 };
 
 }  // namespace engine

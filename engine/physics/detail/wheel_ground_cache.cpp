@@ -1,0 +1,114 @@
+#include "engine/physics/detail/wheel_ground_cache.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/detail/bullet_world.h"
+
+namespace engine {
+
+namespace {
+
+// Only loose static triangle meshes: they cannot move during a step.
+bool IsStaticMesh(const btCollisionObject* o) {
+  if (btRigidBody::upcast(o) || o->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return false;
+  const PhysicsObjectInfo* info = InfoOf(o);
+  return info && info->collider && !info->body && !info->trigger;
+}
+
+}  // namespace
+
+void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                              const btCollisionObject* const* skip, int skipCount) {
+  lo_ = lo;
+  hi_ = hi;
+  meshes_.clear();
+  triangles_.clear();
+  ready_ = true;
+
+  struct Collector : btTriangleCallback {
+    std::vector<Triangle>* out = nullptr;
+    void processTriangle(btVector3* t, int part, int index) override {
+      out->push_back({{t[0], t[1], t[2]}, part, index});
+    }
+  };
+  struct Overlaps : btBroadphaseAabbCallback {
+    WheelGroundCache* cache = nullptr;
+    const btCollisionObject* const* skip = nullptr;
+    int skipCount = 0;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      for (int i = 0; i < skipCount; ++i)
+        if (skip[i] == o) return true;
+      if (!IsStaticMesh(o)) return true;
+      // The world box in the mesh's own space.
+      const btTransform toLocal = o->getWorldTransform().inverse();
+      btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+      for (int c = 0; c < 8; ++c) {
+        btVector3 p = toLocal * btVector3(c & 1 ? cache->hi_.x() : cache->lo_.x(),
+                                          c & 2 ? cache->hi_.y() : cache->lo_.y(),
+                                          c & 4 ? cache->hi_.z() : cache->lo_.z());
+        lo.setMin(p);
+        hi.setMax(p);
+      }
+      Collector collect;
+      collect.out = &cache->triangles_;
+      const int first = static_cast<int>(cache->triangles_.size());
+      static_cast<const btConcaveShape*>(o->getCollisionShape())->processAllTriangles(&collect, lo, hi);
+      cache->meshes_.push_back({o, first, static_cast<int>(cache->triangles_.size()) - first});
+      return true;
+    }
+  } overlaps;
+  overlaps.cache = this;
+  overlaps.skip = skip;
+  overlaps.skipCount = skipCount;
+  world.getBroadphase()->aabbTest(lo, hi, overlaps);
+}
+
+bool WheelGroundCache::Covers(const btVector3& from, const btVector3& to) const {
+  if (!ready_) return false;
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  return lo.x() >= lo_.x() && lo.y() >= lo_.y() && lo.z() >= lo_.z() && hi.x() <= hi_.x() &&
+         hi.y() <= hi_.y() && hi.z() <= hi_.z();
+}
+
+bool WheelGroundCache::Holds(const btCollisionObject* object) const {
+  for (const Mesh& m : meshes_)
+    if (m.object == object) return true;
+  return false;
+}
+
+void WheelGroundCache::Cast(const btVector3& from, const btVector3& to,
+                            btCollisionWorld::RayResultCallback& result) const {
+  // As btCollisionWorld::rayTestSingle does for a triangle mesh: the ray in the mesh's space,
+  // hits reported with the normal in world space.
+  struct Bridge : btTriangleRaycastCallback {
+    Bridge(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r,
+           const btCollisionObject* o)
+        : btTriangleRaycastCallback(f, t, r.m_flags), result(r), object(o) {}
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) override {
+      btCollisionWorld::LocalShapeInfo shape;
+      shape.m_shapePart = part;
+      shape.m_triangleIndex = index;
+      btVector3 normalWorld = object->getWorldTransform().getBasis() * normalLocal;
+      btCollisionWorld::LocalRayResult ray(object, &shape, normalWorld, fraction);
+      return result.addSingleResult(ray, true);
+    }
+  };
+  for (const Mesh& m : meshes_) {
+    if (m.count == 0 || result.m_closestHitFraction == btScalar(0)) continue;
+    const btTransform toLocal = m.object->getWorldTransform().inverse();
+    Bridge bridge(toLocal * from, toLocal * to, result, m.object);
+    bridge.m_hitFraction = result.m_closestHitFraction;
+    for (int i = m.first; i < m.first + m.count; ++i) {
+      btVector3 v[3] = {triangles_[i].v[0], triangles_[i].v[1], triangles_[i].v[2]};
+      bridge.processTriangle(v, triangles_[i].part, triangles_[i].index);
+    }
+  }
+}
+
+}  // namespace engine
