@@ -16,7 +16,60 @@ bool IsStaticMesh(const btCollisionObject* o) {
   return info && info->collider && !info->body && !info->trigger;
 }
 
+// The AABB of the world box lo..hi in the space `toLocal` maps into.
+void LocalBox(const btTransform& toLocal, const btVector3& lo, const btVector3& hi, btVector3& outLo,
+              btVector3& outHi) {
+  outLo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  outHi = -outLo;
+  for (int c = 0; c < 8; ++c) {
+    btVector3 p =
+        toLocal * btVector3(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(), c & 4 ? hi.z() : lo.z());
+    outLo.setMin(p);
+    outHi.setMax(p);
+  }
+}
+
 }  // namespace
+
+void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
+                                   const btCollisionObject* const* skip, int skipCount,
+                                   WheelGroundCache& all) {
+  if (count <= 0) return;
+  btVector3 lo = wheels[0].lo_, hi = wheels[0].hi_;
+  for (int i = 1; i < count; ++i) {
+    lo.setMin(wheels[i].lo_);
+    hi.setMax(wheels[i].hi_);
+  }
+  all.Gather(world, lo, hi, skip, skipCount);
+  for (int i = 0; i < count; ++i) wheels[i].TakeFrom(all);
+}
+
+void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
+  meshes_.clear();
+  triangles_.clear();
+  ready_ = true;
+  // A little slack, so rounding in the change of space never drops a triangle at the box's edge.
+  const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
+  for (const Mesh& m : all.meshes_) {
+    btVector3 lo, hi;
+    LocalBox(m.object->getWorldTransform().inverse(), lo_, hi_, lo, hi);
+    lo -= slack;
+    hi += slack;
+    const int first = static_cast<int>(triangles_.size());
+    for (int i = m.first; i < m.first + m.count; ++i) {
+      const Triangle& t = all.triangles_[i];
+      btVector3 tlo = t.v[0], thi = t.v[0];
+      tlo.setMin(t.v[1]);
+      tlo.setMin(t.v[2]);
+      thi.setMax(t.v[1]);
+      thi.setMax(t.v[2]);
+      if (tlo.x() <= hi.x() && tlo.y() <= hi.y() && tlo.z() <= hi.z() && thi.x() >= lo.x() &&
+          thi.y() >= lo.y() && thi.z() >= lo.z())
+        triangles_.push_back(t);
+    }
+    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first});
+  }
+}
 
 void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
                               const btCollisionObject* const* skip, int skipCount) {
@@ -42,15 +95,8 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
         if (skip[i] == o) return true;
       if (!IsStaticMesh(o)) return true;
       // The world box in the mesh's own space.
-      const btTransform toLocal = o->getWorldTransform().inverse();
-      btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-      for (int c = 0; c < 8; ++c) {
-        btVector3 p = toLocal * btVector3(c & 1 ? cache->hi_.x() : cache->lo_.x(),
-                                          c & 2 ? cache->hi_.y() : cache->lo_.y(),
-                                          c & 4 ? cache->hi_.z() : cache->lo_.z());
-        lo.setMin(p);
-        hi.setMax(p);
-      }
+      btVector3 lo, hi;
+      LocalBox(o->getWorldTransform().inverse(), cache->lo_, cache->hi_, lo, hi);
       Collector collect;
       collect.out = &cache->triangles_;
       const int first = static_cast<int>(cache->triangles_.size());

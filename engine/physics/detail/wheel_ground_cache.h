@@ -18,6 +18,15 @@ class WheelGroundCache {
   // and the skipped objects.
   void Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
               const btCollisionObject* const* skip, int skipCount);
+  // Gathers for the `count` wheels of one body at once, each given its box (SetBox): one query
+  // and one walk of each mesh's tree over the union of the boxes into `all`, then each wheel
+  // keeps the triangles that reach its own box.
+  static void GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
+                          const btCollisionObject* const* skip, int skipCount, WheelGroundCache& all);
+  void SetBox(const btVector3& lo, const btVector3& hi) {
+    lo_ = lo;
+    hi_ = hi;
+  }
   // The segment lies inside the gathered box.
   bool Covers(const btVector3& from, const btVector3& to) const;
   // The object's triangles near the ray are held here (the broadphase cast leaves it out).
@@ -34,6 +43,9 @@ class WheelGroundCache {
     const btCollisionObject* object;
     int first, count;  // into triangles_
   };
+
+  // Keeps the triangles of `all` whose bounds reach this cache's box.
+  void TakeFrom(const WheelGroundCache& all);
 
   btVector3 lo_, hi_;
   std::vector<Mesh> meshes_;

@@ -55,6 +55,7 @@ void WheelSet::Substep(float h) {
       if (!driven) continue;
       g.body->WakeUp();
     }
+    if (!ground_[g.first].ready()) GatherGround(g);
     for (int q = g.first; q < g.first + g.count; ++q)
       Simulate(*sorted_[q], h, g.skip, g.skipCount, ground_[q]);
   }
@@ -157,18 +158,28 @@ void WheelSet::SpreadSprungMass(int i, int k, const Rigidbody& rb) {
         total > 0 ? static_cast<float>(sorted[q]->sim().sprungMass / total) * mass : mass / n;
 }
 
-void WheelSet::GatherGround(const WheelCollider& wheel, const Vector3& origin, const Vector3& end,
-                            const btCollisionObject* const* skip, int skipCount, WheelGroundCache& ground) {
-  const btRigidBody& b = *wheel.sim().body->sim().body;
-  const btVector3 from = bt::ToBt(origin), to = bt::ToBt(end);
-  const float reach = (from - b.getCenterOfMassPosition()).length() + (to - from).length();
-  const float margin =
-      (b.getLinearVelocity().length() + b.getAngularVelocity().length() * reach) * stepSeconds_ + 0.1f;
-  btVector3 lo = from, hi = from;
-  lo.setMin(to);
-  hi.setMax(to);
-  const btVector3 grow(margin, margin, margin);
-  ground.Gather(physics_.bullet().world(), lo - grow, hi + grow, skip, skipCount);
+void WheelSet::GatherGround(const Group& g) {
+  const btRigidBody& b = *g.body->sim().body;
+  const btTransform& pose = b.getWorldTransform();
+  const Quaternion rot = bt::FromBt(pose.getRotation());
+  const float speed = b.getLinearVelocity().length(), spin = b.getAngularVelocity().length();
+  for (int q = g.first; q < g.first + g.count; ++q) {
+    const WheelCollider& wheel = *sorted_[q];
+    const WheelState& st = wheel.sim();
+    const float r = wheel.SafeRadius(), length = std::max(wheel.suspensionDistance, 0.0f) + 2 * r;
+    const Vector3 up = (rot * st.mountRot) * Vector3::up();
+    const btVector3 from = bt::ToBt(bt::FromBt(pose * bt::ToBt(st.mountPos)) + up * r);
+    const btVector3 to = from - bt::ToBt(up) * length;
+    const float reach = (from - b.getCenterOfMassPosition()).length() + length;
+    const float margin = (speed + spin * reach) * stepSeconds_ + 0.1f;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btVector3 grow(margin, margin, margin);
+    ground_[q].SetBox(lo - grow, hi + grow);
+  }
+  WheelGroundCache::GatherGroup(physics_.bullet().world(), &ground_[g.first], g.count, g.skip, g.skipCount,
+                                groupGround_);
 }
 
 void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
@@ -197,7 +208,6 @@ void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* 
                        ~(1u << layers::IgnoreRaycast);
   RaycastHit ray;
   const Vector3 origin = st.worldMount + up * r;
-  if (!near.ready()) GatherGround(wheel, origin, origin + down * (travel + 2 * r), skip, skipCount, near);
   bool found = physics.bullet().Cast(origin, down, travel + 2 * r, mask, ray, skip, skipCount, &near);
   if (physics.debugDraw() && physics.lastSubstep())
     physics.AddDebugLine(origin, found ? ray.point : origin + down * (travel + 2 * r),

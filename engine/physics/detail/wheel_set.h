@@ -42,15 +42,15 @@ class WheelSet {
   void SpreadSprungMass(int i, int k, const Rigidbody& rb);
   void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
                 WheelGroundCache& near);
-  // Gathers the static ground near the wheel's ray for the whole step: the ray's box now, grown
-  // by how far the body can carry it in one step.
-  void GatherGround(const WheelCollider& wheel, const math::Vector3& origin, const math::Vector3& end,
-                    const btCollisionObject* const* skip, int skipCount, WheelGroundCache& ground);
+  // Gathers the static ground near the group's wheel rays for the whole step: each ray's box now,
+  // grown by how far the body can carry it in one step.
+  void GatherGround(const Group& g);
 
   Physics& physics_;
   std::vector<WheelCollider*> wheels_;
   std::vector<WheelCollider*> sorted_;    // by body
   std::vector<WheelGroundCache> ground_;  // per entry of sorted_, for the current step
+  WheelGroundCache groupGround_;          // one group's gathered ground, shared out to its wheels
   std::vector<Group> groups_;
   float stepSeconds_ = 0;
 };
