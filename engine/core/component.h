@@ -99,7 +99,7 @@ class Component : public Object {
   bool started_ = false;
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool isTransform_ = false;
-  std::uint8_t phases_ = kAllPhases;  // OverriddenPhases(), as last listed by the World
+  std::uint8_t phases_ = kAllPhases;  // OverriddenPhases(), asked when the World lists it
   std::uint64_t creationSeq_ = 0;
 };
 

@@ -190,6 +190,7 @@ void World::MergePendingBehaviours() {
   std::vector<Component*> pending;
   pending.swap(pendingBehaviours_);
   pending.erase(std::remove(pending.begin(), pending.end(), nullptr), pending.end());
+  for (Component* c : pending) c->phases_ = c->OverriddenPhases();  // a type's, so asked once
   std::stable_sort(pending.begin(), pending.end(), less);
   std::vector<Component*> merged;
   merged.reserve(behaviours_.size() + pending.size());
@@ -231,7 +232,6 @@ void World::RebuildPhaseLists() {
   for (auto& list : phaseBehaviours_) list.clear();
   for (Component* c : behaviours_) {
     if (!c) continue;
-    c->phases_ = c->OverriddenPhases();
     for (int p = 0; p < 3; ++p)
       if (c->phases_ & (1u << p)) phaseBehaviours_[p].push_back(c);
   }

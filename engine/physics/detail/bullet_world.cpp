@@ -139,8 +139,30 @@ bool BulletWorld::Cast(const math::Vector3& origin, const math::Vector3& directi
   cb.skip = skip;
   cb.skipCount = skipCount;
   cb.near = near && near->Covers(from, to) ? near : nullptr;
-  world_.rayTest(from, to, cb);
-  if (cb.near) cb.near->Cast(from, to, cb);
+  if (cb.near) {
+    // What was near at the step's start is in `near`; anything else that can reach the ray has
+    // moved since, so it is in the broadphase's tree of moving objects (Bullet moves an object
+    // back there as soon as its bounds change).
+    struct Leaves : btDbvt::ICollide {
+      RayCallback* cb;
+      btTransform fromPose, toPose;
+      void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (cb->m_closestHitFraction == btScalar(0) || !cb->needsCollision(proxy)) return;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                        *cb);
+      }
+    } leaves;
+    leaves.cb = &cb;
+    leaves.fromPose = leaves.toPose = btTransform::getIdentity();
+    leaves.fromPose.setOrigin(from);
+    leaves.toPose.setOrigin(to);
+    btDbvt::rayTest(broadphase_.m_sets[0].m_root, from, to, leaves);
+    cb.near->Cast(from, to, cb);
+  } else {
+    world_.rayTest(from, to, cb);
+  }
   if (!cb.hasHit() || !cb.collider) return false;
   hit.point = bt::FromBt(cb.m_hitPointWorld);
   hit.normal = bt::FromBt(cb.m_hitNormalWorld).normalized();

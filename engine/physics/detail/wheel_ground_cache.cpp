@@ -47,6 +47,7 @@ void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wh
 void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   meshes_.clear();
   triangles_.clear();
+  others_.assign(all.others_.begin(), all.others_.end());
   ready_ = true;
   // A little slack, so rounding in the change of space never drops a triangle at the box's edge.
   const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
@@ -77,6 +78,7 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
   hi_ = hi;
   meshes_.clear();
   triangles_.clear();
+  others_.clear();
   ready_ = true;
 
   struct Collector : btTriangleCallback {
@@ -93,7 +95,11 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       for (int i = 0; i < skipCount; ++i)
         if (skip[i] == o) return true;
-      if (!IsStaticMesh(o)) return true;
+      if (!IsStaticMesh(o)) {
+        const PhysicsObjectInfo* info = InfoOf(o);
+        if (info && !info->trigger) cache->others_.push_back(const_cast<btCollisionObject*>(o));
+        return true;
+      }
       // The world box in the mesh's own space.
       btVector3 lo, hi;
       LocalBox(o->getWorldTransform().inverse(), cache->lo_, cache->hi_, lo, hi);
@@ -123,6 +129,8 @@ bool WheelGroundCache::Covers(const btVector3& from, const btVector3& to) const 
 bool WheelGroundCache::Holds(const btCollisionObject* object) const {
   for (const Mesh& m : meshes_)
     if (m.object == object) return true;
+  for (const btCollisionObject* o : others_)
+    if (o == object) return true;
   return false;
 }
 
@@ -145,6 +153,14 @@ void WheelGroundCache::Cast(const btVector3& from, const btVector3& to,
       return result.addSingleResult(ray, true);
     }
   };
+  btTransform fromPose = btTransform::getIdentity(), toPose = btTransform::getIdentity();
+  fromPose.setOrigin(from);
+  toPose.setOrigin(to);
+  for (btCollisionObject* o : others_) {
+    if (result.m_closestHitFraction == btScalar(0)) return;
+    btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                    result);
+  }
   for (const Mesh& m : meshes_) {
     if (m.count == 0 || result.m_closestHitFraction == btScalar(0)) continue;
     const btTransform toLocal = m.object->getWorldTransform().inverse();

@@ -1,8 +1,9 @@
 #pragma once
-// The static triangle meshes near one wheel's ground ray, gathered once per physics step: each
-// substep's ray is tested against those few triangles instead of walking the meshes' trees, with
-// the same arithmetic as Bullet's own mesh ray test, so the hits are the same. A ray that leaves
-// the gathered box is cast the ordinary way. Private to the physics module.
+// What lies near one wheel's ground ray, gathered once per physics step: the static triangle
+// meshes' triangles, tested with the same arithmetic as Bullet's own mesh ray test instead of
+// walking the meshes' trees every substep, and the other objects then, tested directly. Only the
+// broadphase's tree of moving objects is searched for what came near since. A ray that leaves the
+// gathered box is cast the ordinary way. Private to the physics module.
 #include <btBulletCollisionCommon.h>
 
 #include <vector>
@@ -14,8 +15,7 @@ class WheelGroundCache {
   // Drops what was gathered; the next Prepare gathers anew.
   void Reset() { ready_ = false; }
   bool ready() const { return ready_; }
-  // Gathers the triangles of the static meshes overlapping lo..hi (world), leaving out triggers
-  // and the skipped objects.
+  // Gathers what overlaps lo..hi (world), leaving out triggers and the skipped objects.
   void Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
               const btCollisionObject* const* skip, int skipCount);
   // Gathers for the `count` wheels of one body at once, each given its box (SetBox): one query
@@ -29,9 +29,10 @@ class WheelGroundCache {
   }
   // The segment lies inside the gathered box.
   bool Covers(const btVector3& from, const btVector3& to) const;
-  // The object's triangles near the ray are held here (the broadphase cast leaves it out).
+  // The object is tested from here (the broadphase cast leaves it out).
   bool Holds(const btCollisionObject* object) const;
-  // Tests the segment against the held triangles, reporting hits to `result` as Bullet does.
+  // Tests the segment against the held objects and triangles, reporting hits to `result` as
+  // Bullet does.
   void Cast(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result) const;
 
  private:
@@ -50,6 +51,7 @@ class WheelGroundCache {
   btVector3 lo_, hi_;
   std::vector<Mesh> meshes_;
   std::vector<Triangle> triangles_;
+  std::vector<btCollisionObject*> others_;  // not static meshes: may move, tested whole
   bool ready_ = false;
 };
 

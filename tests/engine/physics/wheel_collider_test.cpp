@@ -151,9 +151,9 @@ TEST(WheelColliderScenario, GroundedWheelReportsItsColliderAndAirborneWheelDoesN
   }
 }
 
-// The wheels test their ray against the road triangles gathered near them once per step: they
-// must find exactly the ground a plain ray finds, across a turned piece, a step up between
-// pieces, a kerb box and off the end of the road.
+// The wheels test their ray against what was gathered near them once per step: they must find
+// exactly the ground a plain ray finds, across a turned piece, a step up between pieces, a kerb,
+// a loose crate and off the end of the road.
 TEST(WheelColliderScenario, WheelsFindTheGroundAPlainRayFinds) {
   engine::World w;
   MakeRoad(engine::RoadMesh::Straight(60, 12, 0, 6), {0, 0, -20}, "first");
@@ -162,11 +162,13 @@ TEST(WheelColliderScenario, WheelsFindTheGroundAPlainRayFinds) {
   auto* kerb = engine::GameObject::Create("kerb");
   kerb->transform().SetPosition({0.9f, 0.1f, 25});
   kerb->AddComponent<engine::BoxCollider>()->size = {0.6f, 0.2f, 2};
+  // A loose crate in the left wheels' path: a body the rays meet and push along.
+  auto* crate = MakeBox("crate", {-0.9f, 0.1f, 12}, 400, {1, 0.2f, 1.5f});
   Truck t = MakeTruck({0, 0, 0});
   StepFor(w, 0.5f);
   t.Drive(1500);
   auto& physics = w.Get<engine::Physics>();
-  int grounded = 0, airborne = 0;
+  int grounded = 0, airborne = 0, onCrate = 0;
   for (int step = 0; step < 300; ++step) {
     w.Step(0.02);
     for (WheelCollider* wheel : t.wheels) {
@@ -186,10 +188,16 @@ TEST(WheelColliderScenario, WheelsFindTheGroundAPlainRayFinds) {
       }
       ++grounded;
       EXPECT_EQ(hit.collider, plain.collider) << "step " << step;
+      // The crate moved on after the wheels' last substep; the rest stands still.
+      if (hit.collider->attachedRigidbody() == crate) {
+        ++onCrate;
+        continue;
+      }
       EXPECT_LT((hit.point - plain.point).magnitude(), 1e-5f) << "step " << step;
     }
   }
   EXPECT_GT(grounded, 100);
+  EXPECT_GT(onCrate, 0);
   EXPECT_GT(airborne, 0);  // it left the road
 }
 
