@@ -226,6 +226,9 @@ class World {
   // --- used by GameObject/Component ---
   void RegisterComponent(Component* c);
   std::uint64_t NextCreationSeq() { return ++creationSeq_; }
+  // Counts re-parentings, so a cached walk up the hierarchy knows when to walk again.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void TouchHierarchy() { ++hierarchyVersion_; }
   // A component may have become ready for its Start (enabled, or its object activated).
   void NoteStartable() { startsPending_ = true; }
 
@@ -290,6 +293,7 @@ class World {
   bool phaseListsStale_ = true;
   bool startsPending_ = true;  // some behaviour may be waiting for its Start
   std::uint64_t creationSeq_ = 0;
+  std::uint64_t hierarchyVersion_ = 0;
 
   struct PendingDestroy {
     std::shared_ptr<struct ObjectLife> life;

@@ -62,8 +62,14 @@ Physics::~Physics() {
 
 std::size_t Physics::bodyCount() const { return builder_->bodies().size(); }
 
-void Physics::AddBody(Rigidbody* rb) { builder_->AddBody(rb); }
-void Physics::RemoveBody(Rigidbody* rb) { builder_->RemoveBody(rb); }
+void Physics::AddBody(Rigidbody* rb) {
+  ++bodiesVersion_;
+  builder_->AddBody(rb);
+}
+void Physics::RemoveBody(Rigidbody* rb) {
+  ++bodiesVersion_;
+  builder_->RemoveBody(rb);
+}
 void Physics::AddCollider(Collider* c) { builder_->AddCollider(c); }
 void Physics::RemoveCollider(Collider* c) {
   if (!c->sim().registered) return;
@@ -72,8 +78,14 @@ void Physics::RemoveCollider(Collider* c) {
 }
 void Physics::AddJoint(Joint* j) { builder_->AddJoint(j); }
 void Physics::RemoveJoint(Joint* j) { builder_->RemoveJoint(j); }
-void Physics::AddWheel(WheelCollider* w) { wheels_->Add(w); }
-void Physics::RemoveWheel(WheelCollider* w) { wheels_->Remove(w); }
+void Physics::AddWheel(WheelCollider* w) {
+  ++bodiesVersion_;
+  wheels_->Add(w);
+}
+void Physics::RemoveWheel(WheelCollider* w) {
+  ++bodiesVersion_;
+  wheels_->Remove(w);
+}
 void Physics::MarkDirty() { builder_->MarkDirty(); }
 void Physics::Flush() { builder_->Flush(); }
 

@@ -67,10 +67,19 @@ void WheelSet::Prepare(const std::vector<Joint*>& joints, float stepSeconds) {
   auto& groups = groups_;
   sorted.clear();
   groups.clear();
+  // Each wheel's body is looked up again only after bodies or wheels came or went or an object
+  // was re-parented.
+  const bool lookUp =
+      physics_.bodiesVersion() != bodiesVersion_ || physics_.world().hierarchyVersion() != hierarchyVersion_;
+  bodiesVersion_ = physics_.bodiesVersion();
+  hierarchyVersion_ = physics_.world().hierarchyVersion();
   for (WheelCollider* w : wheels_) {
-    Rigidbody* rb = nullptr;
-    for (const GameObject* g = &w->gameObject(); g && !rb; g = g->parentObject())
-      if (auto* r = g->GetComponent<Rigidbody>(); r && r->sim().registered && r->sim().body) rb = r;
+    Rigidbody* rb = lookUp ? nullptr : w->sim().body.get();
+    if (rb && !(rb->sim().registered && rb->sim().body)) rb = nullptr;
+    if (lookUp || !rb) {
+      for (const GameObject* g = &w->gameObject(); g && !rb; g = g->parentObject())
+        if (auto* r = g->GetComponent<Rigidbody>(); r && r->sim().registered && r->sim().body) rb = r;
+    }
     w->sim().body = rb;
     if (!rb || rb->isKinematic()) {
       w->sim().grounded = false;

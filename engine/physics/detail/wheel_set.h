@@ -2,6 +2,7 @@
 // The wheels of the physics world, grouped by body: once per step it finds each wheel's body and
 // mount and shares the body's mass among its wheels (the sprung masses); in every substep it
 // runs each wheel's suspension and tyre. Private to the physics module.
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/vector3.h"
@@ -53,6 +54,7 @@ class WheelSet {
   WheelGroundCache groupGround_;          // one group's gathered ground, shared out to its wheels
   std::vector<Group> groups_;
   float stepSeconds_ = 0;
+  std::uint64_t bodiesVersion_ = ~std::uint64_t{0}, hierarchyVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -201,6 +201,24 @@ TEST(WheelColliderScenario, WheelsFindTheGroundAPlainRayFinds) {
   EXPECT_GT(airborne, 0);  // it left the road
 }
 
+// A wheel remembers its body between steps: moving it to another body, or giving its own object
+// a body, must take effect at the next step.
+TEST(WheelColliderScenario, WheelFollowsItsBodyAfterReparentingAndANewBody) {
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(100, 30, 0, 10), {0, 0, -50});
+  Truck a = MakeTruck({-6, 0, 0}, Quaternion::identity(), 700, "A");
+  Truck b = MakeTruck({6, 0, 0}, Quaternion::identity(), 700, "B");
+  StepFor(w, 0.2f);
+  WheelCollider* wheel = a.wheels[0];
+  ASSERT_EQ(wheel->attachedRigidbody(), a.body);
+  wheel->transform().SetParent(&b.root->transform(), false);
+  w.Step(0.02);
+  EXPECT_EQ(wheel->attachedRigidbody(), b.body);
+  auto* own = wheel->gameObject().AddComponent<engine::Rigidbody>();
+  w.Step(0.02);
+  EXPECT_EQ(wheel->attachedRigidbody(), own);
+}
+
 TEST(WheelColliderScenario, WorldPoseFollowsSuspensionTravelSteeringAndRolling) {
   engine::World w;
   MakeRoad(engine::RoadMesh::Straight(200, 12, 0, 20), {0, 0, -20});
