@@ -98,6 +98,7 @@ class GamePanel : public Panel {
 
  private:
   void HideCrossPromo();
+  float dimmerAlpha_ = 0.6f;  // the dimmer's designed alpha, read on Awake
   static inline engine::Ref<GamePanel> instance_;
 };
 inline GamePanel::Shared GamePanel::shared;
