@@ -94,6 +94,7 @@ engine::GameObject* TimeBox(engine::Text* timeToBeatText) {
 void GamePanel::Awake() {
   shared.restartButtonUsed = false;
   if (!instance_) instance_ = this;
+  if (dimmer) dimmerAlpha_ = dimmer->color().a;
 }
 
 void GamePanel::Start() {
@@ -138,7 +139,11 @@ void GamePanel::Show() {
     if (step == TutorialSteps::BuyFuel && dimmer) {
       SetShown(dimmer.get(), true);
       engine::Tween::Kill(dimmer.get());
-      engine::TweenFade(dimmer.get(), 1, kDimmerFade);
+      // Fade in to the dimmer's own alpha: at full opacity it would black out the world behind the shop.
+      engine::math::Color c = dimmer->color();
+      c.a = 0;
+      dimmer->SetColor(c);
+      engine::TweenFade(dimmer.get(), dimmerAlpha_, kDimmerFade);
     }
   }
 

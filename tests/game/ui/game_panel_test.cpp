@@ -236,6 +236,13 @@ TEST(GameScene, TutorialFuelStepFallsBackWithoutCoinsForFuel) {
     EXPECT_EQ(Tutorial::CurrStep(), c.step) << c.coins;
     EXPECT_EQ(s.Active(std::string(kGP) + "/UpgradeButtonsParent"), c.shop) << c.coins;
     EXPECT_EQ(s.Active(std::string(kGP) + "/Dimmer"), c.dimmer) << c.coins;
+    if (c.dimmer) {
+      // It darkens the world behind the shop, it does not black it out.
+      Frames(s.w, 30);
+      const float alpha = s.At(std::string(kGP) + "/Dimmer")->GetComponent<engine::Image>()->color().a;
+      EXPECT_GT(alpha, 0.3f);
+      EXPECT_LT(alpha, 0.9f);
+    }
     EXPECT_FALSE(s.Active(std::string(kGP) + "/LevelText"));
     EXPECT_FALSE(s.Active(std::string(kGP) + "/LevelsProgress"));
   }
