@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 #include "engine/core/world.h"
@@ -556,14 +557,14 @@ void GlBackend::EnsureShadowMap(int size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-int GlBackend::DrawDepthOnly(RenderStats& stats) {
+int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup) {
   int drawn = 0;
-  glUniform1i(depth_.U("uInstanced"), 1);
   std::size_t first = 0;
   for (const InstanceGroup& grp : groups_) {
     GpuMesh* g = Upload(grp.mesh);
     glBindVertexArray(g->vao);
     BindInstances(first);
+    if (perGroup) perGroup(grp);
     const auto n = static_cast<int>(grp.members.size());
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
                             nullptr, n);
@@ -573,6 +574,12 @@ int GlBackend::DrawDepthOnly(RenderStats& stats) {
     drawn += n;
     stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
   }
+  return drawn;
+}
+
+int GlBackend::DrawDepthOnly(RenderStats& stats) {
+  glUniform1i(depth_.U("uInstanced"), 1);
+  int drawn = DrawGroups(stats, nullptr);
   glUniform1i(depth_.U("uInstanced"), 0);
   for (MeshRenderer* r : single_) {
     const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
@@ -752,22 +759,10 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     Gather(renderer.visible(), single_, groups_);
     UploadInstances(groups_);
     glUniform1i(mesh_.U("uInstanced"), 1);
-    std::size_t first = 0;
-    for (const InstanceGroup& grp : groups_) {
-      GpuMesh* g = Upload(grp.mesh);
-      glBindVertexArray(g->vao);
-      BindInstances(first);
+    stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
       glUniform1i(mesh_.U("uShadows"), shadows && grp.receiveShadows ? 1 : 0);
       glUniform4f(mesh_.U("uMaterial"), grp.color.r, grp.color.g, grp.color.b, grp.color.a);
-      const auto n = static_cast<int>(grp.members.size());
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
-                              nullptr, n);
-      UnbindInstances();
-      first += grp.members.size();
-      ++stats.drawCalls;
-      stats.instanced += n;
-      stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
-    }
+    });
     glUniform1i(mesh_.U("uInstanced"), 0);
     for (MeshRenderer* r : single_) {
       const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();

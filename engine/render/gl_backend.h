@@ -4,6 +4,7 @@
 // context (the window player creates it); every GL object is released in the destructor, which
 // must run while that context is still current.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,9 @@ class GlBackend : public RenderBackend {
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
   void UnbindInstances();
+  // Draws the gathered instance groups with the bound program, `perGroup` setting each group's
+  // uniforms (may be empty); returns how many renderers were drawn.
+  int DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup);
   // Draws the gathered renderers with the bound depth-only program; returns how many.
   int DrawDepthOnly(RenderStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
