@@ -2,6 +2,7 @@
 //                       [--stage2-steps LIST] [--jobs N] [--out DIR] [--write-times] [--check]
 // Runs the autopilot over the catalogue for a grid of upgrade levels and writes the balance report.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,7 @@ std::vector<int> StageTwoLevels(int arrival, const std::vector<int>& steps) {
 // Runs the grid of one stage over the chosen levels.
 std::vector<LevelGrid> Measure(const Options& o, const std::vector<game::LevesParameters>& records,
                                bool nextStage, const std::vector<int>& engines, const std::vector<int>& fuels,
-                               const std::vector<int>& coins, int stageFuel) {
+                               const std::vector<int>& coins, int stageFuel, int& failed) {
   const std::string exe = fs::read_symlink("/proc/self/exe").string();
   std::vector<LevelGrid> grids;
   std::vector<BalanceCase> cases;
@@ -99,7 +100,10 @@ std::vector<LevelGrid> Measure(const Options& o, const std::vector<game::LevesPa
                   runs.begin() + static_cast<std::ptrdiff_t>(at + count));
     at += count;
     for (const BalanceOutcome& r : g.runs)
-      if (!r.ran) std::fprintf(stderr, "balance: %s: a run failed: %s\n", g.name.c_str(), r.error.c_str());
+      if (!r.ran) {
+        if (failed++ < 5)
+          std::fprintf(stderr, "balance: %s: a run failed: %s\n", g.name.c_str(), r.error.c_str());
+      }
   }
   return grids;
 }
@@ -116,7 +120,9 @@ bool WriteTimes(const std::string& file, const std::vector<PathStep>& path) {
     for (const PathStep& s : path)
       if (!s.nextStage && s.finishable && !s.referenceTimes.empty() && rec.value("name", "") == s.name) {
         rec["bestTime"] = nlohmann::ordered_json::array();
-        for (float t : s.referenceTimes) rec["bestTime"].push_back(std::round(t * 10) / 10);
+        // Rounded as a double: a float's tenths print with a long tail of digits.
+        for (float t : s.referenceTimes)
+          rec["bestTime"].push_back(std::round(static_cast<double>(t) * 10) / 10);
       }
   std::ofstream out(file + ".tmp");
   out << cat.dump(2) << "\n";
@@ -199,10 +205,11 @@ int Run(const std::vector<std::string>& args) {
   std::vector<LevelGrid> grids;
   std::vector<PathStep> path;
   PathStep arrival;
+  int failed = 0;
   const bool stage1 = std::find(o.stages.begin(), o.stages.end(), 1) != o.stages.end();
   const bool stage2 = std::find(o.stages.begin(), o.stages.end(), 2) != o.stages.end();
   if (stage1) {
-    grids = Measure(o, records, false, o.engines, o.fuels, o.coins, -1);
+    grids = Measure(o, records, false, o.engines, o.fuels, o.coins, -1, failed);
     path = CheapestPath(grids, prices);
     if (!path.empty()) arrival = path.back();
   }
@@ -211,11 +218,16 @@ int Run(const std::vector<std::string>& args) {
         o, records, true, StageTwoLevels(arrival.engine, o.stageSteps),
         StageTwoLevels(arrival.fuel, o.stageSteps),
         StageTwoLevels(arrival.coins, o.coins.size() > 1 ? std::vector<int>{0, 60} : std::vector<int>{0}),
-        arrival.fuel);
+        arrival.fuel, failed);
     PathStep start = arrival;
     auto morePath = CheapestPath(more, prices, start);
     grids.insert(grids.end(), more.begin(), more.end());
     path.insert(path.end(), morePath.begin(), morePath.end());
+  }
+  // A run that did not run is not a loss: a report built on it would blame the level.
+  if (failed > 0) {
+    std::fprintf(stderr, "balance: %d runs failed; no report written\n", failed);
+    return 1;
   }
   const BalanceChecks checks = CheckBalance(path, grids, firstWorld);
   std::error_code ec;

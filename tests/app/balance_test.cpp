@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/tools/balance_economy.h"
 #include "app/tools/balance_report.h"
 #include "app/tools/balance_runner.h"
+#include "engine/core/content_dir.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -109,10 +112,52 @@ TEST(BalancePath, BuysTheCheapestFinishingUpgradesAndCountsTheReplaysToAffordThe
 TEST(BalanceTool, RunsTheAutopilotOnTwoLevelsAndWritesTheReport) {
   const fs::path out = fs::temp_directory_path() / ("torbakk-balance-test-" + std::to_string(::getpid()));
   fs::remove_all(out);
-  const int rc = testsupport::RunCommand({TORBAKK_BINARY, "tools", "balance", "--levels", "0,1", "--engine",
-                                          "0,40", "--fuel", "0", "--coins", "0", "--stage2-steps", "0,40",
-                                          "--jobs", "2", "--out", out.string()});
+  fs::create_directories(out);
+  // A copy of the shipped catalogue with a stale time on the first level.
+  const fs::path catalogue = out / "catalogue.json";
+  nlohmann::json cat;
+  {
+    std::ifstream in(engine::DefaultContentDir() + "/levels/catalogue.json");
+    cat = nlohmann::json::parse(in);
+  }
+  cat["levels"][0]["bestTime"] = {999.0};
+  const nlohmann::json untouched = cat["levels"][2]["bestTime"];
+  std::ofstream(catalogue) << cat.dump(1);
+  const int rc = testsupport::RunCommand({TORBAKK_BINARY,
+                                          "tools",
+                                          "balance",
+                                          "--levels",
+                                          "0,1",
+                                          "--engine",
+                                          "0,40",
+                                          "--fuel",
+                                          "0",
+                                          "--coins",
+                                          "0",
+                                          "--stage2-steps",
+                                          "0,40",
+                                          "--jobs",
+                                          "2",
+                                          "--out",
+                                          out.string(),
+                                          "--catalogue",
+                                          catalogue.string(),
+                                          "--write-times"});
   ASSERT_EQ(rc, 0);
+  {
+    std::ifstream in(catalogue);
+    cat = nlohmann::json::parse(in);
+  }
+  // Level_001 finishes with no upgrades: its measured times replace the stale one; the levels not
+  // run keep theirs.
+  ASSERT_FALSE(cat["levels"][0]["bestTime"].empty());
+  for (const auto& t : cat["levels"][0]["bestTime"]) {
+    const double s = t.get<double>();
+    EXPECT_GT(s, 5);
+    EXPECT_LT(s, 120);
+    EXPECT_NEAR(s * 10, std::round(s * 10), 1e-9) << "stored in tenths of a second";
+  }
+  EXPECT_EQ(cat["levels"][2]["bestTime"], untouched);
   std::ifstream md(out / "balance.md");
   std::stringstream text;
   text << md.rdbuf();
