@@ -25,9 +25,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60;
 constexpr int kFinger = 7;
-constexpr int kTutorialEnd = 4;
 
 // The game as `torbakk sim` starts it, from the shared fixture.
 using bench::Frame;

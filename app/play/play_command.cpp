@@ -18,6 +18,7 @@
 #include "app/play/sdl_window.h"
 #include "app/sim/object_path.h"
 #include "engine/audio/audio.h"
+#include "engine/content/content_errors.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -236,18 +237,8 @@ int Run(const PlayOptions& o) {
 
   // Bad content (a scene or template that does not load, a level without a playable road) is
   // shown on screen as well as logged, so a designer sees it at once.
-  std::string contentProblem;
-  const int problemSink = engine::Log::AddSink([&](engine::Log::Level level, const std::string& msg) {
-    if (level != engine::Log::Level::Error) return;
-    if (msg.rfind("cannot load scene", 0) == 0 || msg.rfind("cannot instantiate", 0) == 0 ||
-        msg.rfind("level '", 0) == 0)
-      contentProblem = msg;
-  });
-  struct RemoveSink {
-    int token;
-    ~RemoveSink() { engine::Log::RemoveSink(token); }
-  } removeSink{problemSink};
   const auto bannerToken = renderer.onBuildDrawLists.Add([&](engine::Renderer& r) {
+    const std::string& contentProblem = engine::ContentErrors::Last();
     if (contentProblem.empty()) return;
     const float w = static_cast<float>(world.screen().width), h = static_cast<float>(world.screen().height);
     const engine::Rect band{0, h - 90, w, 90};

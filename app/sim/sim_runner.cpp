@@ -10,6 +10,7 @@
 
 #include "app/command_registry.h"
 #include "app/sim/object_path.h"
+#include "engine/content/content_errors.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
@@ -230,8 +231,7 @@ json SimRunner::Summary() const {
          {"panels", openPanels_},
          {"saved", p.Saving()}};
   if (!p.Saving()) s["store"] = p.SaveProblem();
-  if (const std::string& e = world_->Get<engine::SceneManager>().lastError(); !e.empty())
-    s["contentError"] = e;
+  if (const std::string& e = engine::ContentErrors::Last(); !e.empty()) s["contentError"] = e;
   s["coins"] = game::Upgrades::shared.LevelCoins;  // earned in the current run, before any multiplier
   // The level scene of the run (the active scene once the level is loaded).
   if (engine::Scene* active = engine::SceneManager::GetActiveScene()) s["scene"] = active->name();
@@ -329,7 +329,7 @@ int SimRunner::Run() {
   ReportStore();
   Emit("summary", Summary());
   out_.flush();
-  if (const std::string& e = w.Get<engine::SceneManager>().lastError(); !e.empty()) {
+  if (const std::string& e = engine::ContentErrors::Last(); !e.empty()) {
     err_ << "torbakk sim: content error: " << e << "\n";
     return kExitContentError;
   }

@@ -394,7 +394,10 @@ Buf CarCollision(SoundSynth& s, int v) {
     s.Mix(out, crackle, s.Range(0, 0.3), 0.4f);
   }
   for (int i = 0; i < 12; ++i) {
-    Buf glass = s.Partials(0.08, {s.Range(3000, 7000)}, {1}, {s.Range(0.015, 0.035)});
+    // One draw per statement: the order of a call's arguments is the compiler's choice.
+    const double decay = s.Range(0.015, 0.035);
+    const double pitch = s.Range(3000, 7000);
+    Buf glass = s.Partials(0.08, {pitch}, {1}, {decay});
     s.Mix(out, glass, s.Range(0.05, 0.5), 0.25f);
   }
   out.resize(s.Samples(total));
@@ -532,7 +535,11 @@ Buf CountrySideLoop(SoundSynth& s) {
   Buf leaves = Bed(s, L, [&](Buf& b) { s.BandPass(b, 3000, 0.7); });
   s.Shape(leaves, Swell(L, 2, 0.8, 1.0));
   s.Mix(out, leaves, 0, 0.15f);
-  for (int i = 0; i < 9; ++i) s.MixWrapped(out, Bird(s), s.Range(0, L), s.Range(0.08f, 0.2f));
+  for (int i = 0; i < 9; ++i) {
+    const float gain = s.Range(0.08f, 0.2f);
+    const double at = s.Range(0, L);
+    s.MixWrapped(out, Bird(s), at, gain);
+  }
   // A cow far away.
   Buf moo = s.Tone(
       1.3, [](double t) { return 125 - 25 * t / 1.3; }, W::Saw);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/content/content_errors.h"
 #include "engine/content/scene_builder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -93,7 +94,7 @@ GameObject* Build(World& w, const TemplateRef& tmpl) {
     SceneBuilder b(w);
     return b.BuildTemplate(Resources::Get(tmpl.path), "templates/" + tmpl.path + ".json");
   } catch (const ContentError& e) {
-    Log::Error("cannot instantiate '{}': {}", tmpl.path, e.what());
+    ContentErrors::Report("cannot instantiate '{}': {}", tmpl.path, e.what());
     return nullptr;
   }
 }

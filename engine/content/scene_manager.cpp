@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/content/content_errors.h"
 #include "engine/content/scene_builder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/static_state.h"
@@ -82,7 +83,7 @@ bool SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
     }
   } catch (const ContentError& e) {
     lastError_ = e.what();
-    Log::Error("cannot load scene '{}': {}", name, e.what());
+    ContentErrors::Report("cannot load scene '{}': {}", name, e.what());
     return false;
   }
   SceneBuilder builder(world_);
@@ -91,7 +92,7 @@ bool SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
     roots = builder.BuildScene(data, file);
   } catch (const ContentError& e) {
     lastError_ = e.what();
-    Log::Error("cannot load scene '{}': {}", name, e.what());
+    ContentErrors::Report("cannot load scene '{}': {}", name, e.what());
     return false;
   }
   if (mode == LoadSceneMode::Single) {

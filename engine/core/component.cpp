@@ -16,6 +16,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_->act
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  if (value) world().NoteStartable();
   if (!awoken_ || !gameObject_->activeInHierarchy()) return;
   if (value && !onEnableCalled_) {
     onEnableCalled_ = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
@@ -35,6 +36,18 @@ class Component : public Object {
   virtual int ExecutionOrder() const { return 0; }
   // The registered type name (for scenes, traces and error messages).
   virtual const char* TypeName() const { return "Component"; }
+
+  // Bits of the per-frame methods a type overrides (FixedUpdate, Update, LateUpdate), so the
+  // frame calls only those. Types without TORBAKK_COMPONENT get every phase.
+  static constexpr std::uint8_t kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7;
+  virtual std::uint8_t OverriddenPhases() const { return kAllPhases; }
+  template <typename T>
+  static constexpr std::uint8_t PhasesOf() {
+    using Base = void (Component::*)();
+    return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 0 : kFixedPhase) |
+           (std::is_same_v<decltype(&T::Update), Base> ? 0 : kUpdatePhase) |
+           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLatePhase);
+  }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -74,6 +87,8 @@ class Component : public Object {
 
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
+  // Order of creation within the World: a stable key where addresses would vary between runs.
+  std::uint64_t creationSeq() const { return creationSeq_; }
 
  private:
   friend class GameObject;
@@ -84,6 +99,7 @@ class Component : public Object {
   bool started_ = false;
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool isTransform_ = false;
+  std::uint8_t phases_ = kAllPhases;  // OverriddenPhases(), asked when the World lists it
   std::uint64_t creationSeq_ = 0;
 };
 

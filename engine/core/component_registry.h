@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -216,8 +217,12 @@ class ComponentType {
   ComponentTypeInfo* info_;
 };
 
-// The type name override every registered component declares.
-#define TORBAKK_COMPONENT(T) \
-  const char* TypeName() const override { return #T; }
+// The type name override every registered component declares, and the per-frame methods it
+// overrides (a subclass that does not declare its own gets every phase).
+#define TORBAKK_COMPONENT(T)                                                             \
+  const char* TypeName() const override { return #T; }                                   \
+  std::uint8_t OverriddenPhases() const override {                                       \
+    return typeid(*this) == typeid(T) ? ::engine::Component::PhasesOf<T>() : kAllPhases; \
+  }
 
 }  // namespace engine

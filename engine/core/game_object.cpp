@@ -63,6 +63,7 @@ void GameObject::RecomputeActive(bool parentActive) {
 
 void GameObject::Activate() {
   if (!activeInHierarchy_) return;
+  world_->NoteStartable();
   // Index loops: Awake and OnEnable may add components or children.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();

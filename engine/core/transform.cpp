@@ -128,6 +128,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     roots.erase(std::remove(roots.begin(), roots.end(), &go), roots.end());
   }
   parent_ = newParent;
+  go.world().TouchHierarchy();
   Scene* scene = go.scene_;
   if (newParent) {
     newParent->children_.push_back(this);

@@ -179,8 +179,10 @@ void World::MergePendingBehaviours() {
   if (behavioursHaveHoles_ && !iterating_) {
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     behavioursHaveHoles_ = false;
+    phaseListsStale_ = true;
   }
   if (pendingBehaviours_.empty()) return;
+  phaseListsStale_ = true;
   auto less = [](const Component* a, const Component* b) {
     int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
     return oa != ob ? oa < ob : a->creationSeq_ < b->creationSeq_;
@@ -188,6 +190,7 @@ void World::MergePendingBehaviours() {
   std::vector<Component*> pending;
   pending.swap(pendingBehaviours_);
   pending.erase(std::remove(pending.begin(), pending.end(), nullptr), pending.end());
+  for (Component* c : pending) c->phases_ = c->OverriddenPhases();  // a type's, so asked once
   std::stable_sort(pending.begin(), pending.end(), less);
   std::vector<Component*> merged;
   merged.reserve(behaviours_.size() + pending.size());
@@ -199,10 +202,46 @@ void World::MergePendingBehaviours() {
 
 void World::RegisterComponent(Component* c) {
   c->creationSeq_ = NextCreationSeq();
-  if (!c->isTransform_) pendingBehaviours_.push_back(c);
+  if (!c->isTransform_) {
+    pendingBehaviours_.push_back(c);
+    startsPending_ = true;
+  }
+}
+
+void World::ForgetBehaviour(Component* c) {
+  auto pit = std::find(pendingBehaviours_.begin(), pendingBehaviours_.end(), c);
+  if (pit != pendingBehaviours_.end()) *pit = nullptr;
+  auto bt = std::find(behaviours_.begin(), behaviours_.end(), c);
+  if (bt == behaviours_.end()) return;
+  if (iterating_) {
+    *bt = nullptr;
+    behavioursHaveHoles_ = true;
+  } else {
+    behaviours_.erase(bt);
+  }
+  phaseListsStale_ = true;
+  for (int p = 0; p < 3; ++p) {
+    if (!(c->phases_ & (1u << p))) continue;
+    auto& list = phaseBehaviours_[p];
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it != list.end()) *it = nullptr;
+  }
+}
+
+void World::RebuildPhaseLists() {
+  for (auto& list : phaseBehaviours_) list.clear();
+  for (Component* c : behaviours_) {
+    if (!c) continue;
+    for (int p = 0; p < 3; ++p)
+      if (c->phases_ & (1u << p)) phaseBehaviours_[p].push_back(c);
+  }
+  phaseListsStale_ = false;
 }
 
 void World::RunStarts() {
+  // Nothing became startable since the last pass: no walk.
+  if (!startsPending_) return;
+  startsPending_ = false;
   // Components that a Start creates get their Start in the same pass.
   for (int guard = 0; guard < 64; ++guard) {
     MergePendingBehaviours();
@@ -222,10 +261,15 @@ void World::RunStarts() {
 
 void World::CallPhase(Phase phase) {
   MergePendingBehaviours();
+  // A phase called from inside another loop walks every behaviour: the lists are not rebuilt
+  // under a running loop.
+  if (phaseListsStale_ && !iterating_) RebuildPhaseLists();
+  const std::vector<Component*>& list =
+      phaseListsStale_ ? behaviours_ : phaseBehaviours_[static_cast<int>(phase)];
   ++iterating_;
-  const std::size_t n = behaviours_.size();
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
+    Component* c = list[i];
     if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
     switch (phase) {
       case Phase::Fixed:

@@ -226,6 +226,11 @@ class World {
   // --- used by GameObject/Component ---
   void RegisterComponent(Component* c);
   std::uint64_t NextCreationSeq() { return ++creationSeq_; }
+  // Counts re-parentings, so a cached walk up the hierarchy knows when to walk again.
+  std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void TouchHierarchy() { ++hierarchyVersion_; }
+  // A component may have become ready for its Start (enabled, or its object activated).
+  void NoteStartable() { startsPending_ = true; }
 
  private:
   template <typename F>
@@ -250,6 +255,9 @@ class World {
   void RunStarts();
   void MergePendingBehaviours();
   void CallPhase(Phase phase);
+  void RebuildPhaseLists();
+  // Takes a removed behaviour out of every list (a hole while a loop runs over the list).
+  void ForgetBehaviour(Component* c);
   void ResumeRoutines(WaitKind which);
   void RunInvokes();
   void SweepRoutines();
@@ -279,7 +287,13 @@ class World {
   std::vector<Component*> pendingBehaviours_;  // registered since the last merge
   int iterating_ = 0;                          // depth of loops over behaviours or routines
   bool behavioursHaveHoles_ = false;
+  // Per phase, the behaviours whose type overrides that phase's method, in behaviours_ order:
+  // the frame calls only those. Rebuilt after behaviours_ changes.
+  std::vector<Component*> phaseBehaviours_[3];
+  bool phaseListsStale_ = true;
+  bool startsPending_ = true;  // some behaviour may be waiting for its Start
   std::uint64_t creationSeq_ = 0;
+  std::uint64_t hierarchyVersion_ = 0;
 
   struct PendingDestroy {
     std::shared_ptr<struct ObjectLife> life;

@@ -137,19 +137,7 @@ void World::RemoveComponent(Component* c) {
   if (c->awoken_) c->OnDestroy();
   StopAllCoroutines(c);
   CancelInvoke(c);
-  if (!c->isTransform_) {
-    auto it = std::find(pendingBehaviours_.begin(), pendingBehaviours_.end(), c);
-    if (it != pendingBehaviours_.end()) *it = nullptr;
-    auto bt = std::find(behaviours_.begin(), behaviours_.end(), c);
-    if (bt != behaviours_.end()) {
-      if (iterating_) {
-        *bt = nullptr;
-        behavioursHaveHoles_ = true;
-      } else {
-        behaviours_.erase(bt);
-      }
-    }
-  }
+  if (!c->isTransform_) ForgetBehaviour(c);
   c->MarkRemoved();
   auto& comps = go->components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
@@ -185,13 +173,10 @@ void World::RemoveObjectTree(GameObject* go) {
     StopAllCoroutines(c);
     CancelInvoke(c);
     if (!c->isTransform_) {
-      auto pit = std::find(pendingBehaviours_.begin(), pendingBehaviours_.end(), c);
-      if (pit != pendingBehaviours_.end()) *pit = nullptr;
-      auto bt = std::find(behaviours_.begin(), behaviours_.end(), c);
-      if (bt != behaviours_.end()) {
-        *bt = nullptr;
-        behavioursHaveHoles_ = true;
-      }
+      // Always a hole: the tree's removal may run inside a loop over the behaviours.
+      ++iterating_;
+      ForgetBehaviour(c);
+      --iterating_;
     }
     c->MarkRemoved();
     if (c->isTransform_) break;

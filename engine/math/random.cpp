@@ -27,14 +27,21 @@ float Random::Range(float a, float b) {
 
 Vector3 Random::insideUnitSphere() {
   for (;;) {
-    Vector3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    // One draw per statement: a call's arguments are evaluated in an order each compiler
+    // chooses, and a seed must give the same point in every build.
+    const float z = Range(-1.0f, 1.0f);
+    const float y = Range(-1.0f, 1.0f);
+    const float x = Range(-1.0f, 1.0f);
+    const Vector3 p(x, y, z);
     if (p.sqrMagnitude() <= 1.0f) return p;
   }
 }
 
 Vector2 Random::insideUnitCircle() {
   for (;;) {
-    Vector2 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    const float y = Range(-1.0f, 1.0f);
+    const float x = Range(-1.0f, 1.0f);
+    const Vector2 p(x, y);
     if (p.sqrMagnitude() <= 1.0f) return p;
   }
 }

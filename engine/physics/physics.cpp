@@ -62,8 +62,14 @@ Physics::~Physics() {
 
 std::size_t Physics::bodyCount() const { return builder_->bodies().size(); }
 
-void Physics::AddBody(Rigidbody* rb) { builder_->AddBody(rb); }
-void Physics::RemoveBody(Rigidbody* rb) { builder_->RemoveBody(rb); }
+void Physics::AddBody(Rigidbody* rb) {
+  ++bodiesVersion_;
+  builder_->AddBody(rb);
+}
+void Physics::RemoveBody(Rigidbody* rb) {
+  ++bodiesVersion_;
+  builder_->RemoveBody(rb);
+}
 void Physics::AddCollider(Collider* c) { builder_->AddCollider(c); }
 void Physics::RemoveCollider(Collider* c) {
   if (!c->sim().registered) return;
@@ -72,8 +78,14 @@ void Physics::RemoveCollider(Collider* c) {
 }
 void Physics::AddJoint(Joint* j) { builder_->AddJoint(j); }
 void Physics::RemoveJoint(Joint* j) { builder_->RemoveJoint(j); }
-void Physics::AddWheel(WheelCollider* w) { wheels_->Add(w); }
-void Physics::RemoveWheel(WheelCollider* w) { wheels_->Remove(w); }
+void Physics::AddWheel(WheelCollider* w) {
+  ++bodiesVersion_;
+  wheels_->Add(w);
+}
+void Physics::RemoveWheel(WheelCollider* w) {
+  ++bodiesVersion_;
+  wheels_->Remove(w);
+}
 void Physics::MarkDirty() { builder_->MarkDirty(); }
 void Physics::Flush() { builder_->Flush(); }
 
@@ -156,7 +168,7 @@ void Physics::OnPhysicsStep(float dt) {
   builder_->DetectChanges();  // settings of bodies built just now
   if (debugDraw_) debugLines_.clear();
   PullTransforms();
-  wheels_->Prepare(builder_->joints());
+  wheels_->Prepare(builder_->joints(), dt);
   const int n = std::clamp(substeps, 1, 16);
   const float h = dt / static_cast<float>(n);
   contacts_->BeginStep();

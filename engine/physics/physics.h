@@ -115,6 +115,8 @@ class Physics : public Subsystem {
 
   World& world() { return world_; }
   std::size_t bodyCount() const;
+  // Counts bodies and wheels added and removed, so cached lookups know when to look again.
+  std::uint64_t bodiesVersion() const { return bodiesVersion_; }
 
   // The parts of the step, for each other (private to the physics module).
   BulletWorld& bullet() { return *bullet_; }
@@ -122,6 +124,7 @@ class Physics : public Subsystem {
   bool stepping() const { return stepping_; }
 
  private:
+  std::uint64_t bodiesVersion_ = 0;
   void PullTransforms();
   void PushTransforms();
   void Substep(float h, float fraction, int index);

@@ -67,6 +67,21 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
   }
   float amount = std::clamp(c.fill.amount, 0.0f, 1.0f);
   float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+  const bool linear =
+      c.fill.method == QuadFillMethod::Horizontal || c.fill.method == QuadFillMethod::Vertical;
+  if (linear && s && s->sliced() && sprites_) {
+    // A sliced bar fills as a shorter bar: its rounded ends stay round instead of being cut.
+    const bool across = c.fill.method == QuadFillMethod::Horizontal;
+    float& lo = across ? x0 : y0;
+    float& hi = across ? x1 : y1;
+    const float length = across ? r.width : r.height;
+    if (c.fill.origin == 0)
+      hi = lo + length * amount;
+    else
+      lo = hi - length * amount;
+    if (amount > 0) Sliced(x0, y0, x1, y1, *s, c, tex);
+    return;
+  }
   switch (c.fill.method) {
     case QuadFillMethod::Horizontal:
       if (c.fill.origin == 0) {
@@ -95,23 +110,41 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
       break;
   }
   if (s && s->sliced() && sprites_) {
-    // Nine-slice: corners keep their pixel size (shrunk when the rect is too small).
-    float bl = static_cast<float>(s->border[0]), bb = static_cast<float>(s->border[1]);
-    float br = static_cast<float>(s->border[2]), bt = static_cast<float>(s->border[3]);
-    float kx = std::min(1.0f, r.width / std::max(1.0f, bl + br));
-    float ky = std::min(1.0f, r.height / std::max(1.0f, bb + bt));
-    float xs[4] = {x0, x0 + bl * kx, x1 - br * kx, x1};
-    float ys[4] = {y0, y0 + bb * ky, y1 - bt * ky, y1};
-    float W = static_cast<float>(sprites_->width()), H = static_cast<float>(sprites_->height());
-    float us[4] = {u0, u0 + bl / W, u1 - br / W, u1};
-    float vs[4] = {v1, v1 - bb / H, v0 + bt / H, v0};  // bottom to top
-    for (int iy = 0; iy < 3; ++iy)
-      for (int ix = 0; ix < 3; ++ix)
-        Rect2(xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c.color, tex,
-              c.grey);
+    Sliced(x0, y0, x1, y1, *s, c, tex);
     return;
   }
   Rect2(x0, y0, x1, y1, u0, v0, u1, v1, c.color, tex, c.grey);
+}
+
+void UiBatcher::Sliced(float x0, float y0, float x1, float y1, const SpriteAtlas::Sprite& s,
+                       const UiDrawList::Command& c, int tex) {
+  // Corners keep their pixel size, shrunk alike on both sides when the rect is too small.
+  float bl = static_cast<float>(s.border[0]), bb = static_cast<float>(s.border[1]);
+  float br = static_cast<float>(s.border[2]), bt = static_cast<float>(s.border[3]);
+  // On screen the borders follow the canvas scale; the atlas keeps them in sprite pixels.
+  const float k = c.borderScale > 0 ? c.borderScale : 1.0f;
+  float kx = std::min(k, (x1 - x0) / std::max(1e-3f, bl + br));
+  float ky = std::min(k, (y1 - y0) / std::max(1e-3f, bb + bt));
+  float xs[4] = {x0, x0 + bl * kx, x1 - br * kx, x1};
+  float ys[4] = {y0, y0 + bb * ky, y1 - bt * ky, y1};
+  float W = static_cast<float>(sprites_->width()), H = static_cast<float>(sprites_->height());
+  float us[4] = {s.u0, s.u0 + bl / W, s.u1 - br / W, s.u1};
+  float vs[4] = {s.v1, s.v1 - bb / H, s.v0 + bt / H, s.v0};  // bottom to top
+  // A middle squeezed below its sprite size samples a narrower band of it: minified, it would
+  // pick up a blurred atlas level and show a seam through the middle.
+  auto narrow = [k](float screen, float& a, float& b, float atlasSize) {
+    const float shown = screen / k / atlasSize;
+    if (!(shown < std::fabs(b - a))) return;
+    const float mid = (a + b) * 0.5f, half = shown * 0.5f * (b >= a ? 1.0f : -1.0f);
+    a = mid - half;
+    b = mid + half;
+  };
+  narrow(xs[2] - xs[1], us[1], us[2], W);
+  narrow(ys[2] - ys[1], vs[1], vs[2], H);
+  for (int iy = 0; iy < 3; ++iy)
+    for (int ix = 0; ix < 3; ++ix)
+      Rect2(xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c.color, tex,
+            c.grey);
 }
 
 void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c,
@@ -203,10 +236,16 @@ void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right,
       float k = t.lineHeight / fonts_->LineHeight(px, t.bold);
       glyphs_.clear();
       fonts_->Layout(t.text, px, Rect{0, 0, 0, 0}, t.align, t.bold, false, glyphs_);
-      for (const auto& g : glyphs_) {
-        float cx = (g.quad.x + g.quad.width * 0.5f) * k, cy = (g.quad.y + g.quad.height * 0.5f) * k;
-        emit(t.position, g.quad.width * 0.5f * k, g.quad.height * 0.5f * k, g.u0, g.v0, g.u1, g.v1, t.color,
-             kGlyph, cx, cy);
+      // A dark rim first, so light labels read against the sky and bright ground alike.
+      const float rim = t.lineHeight * 0.04f;
+      const Color dark{0.05f, 0.05f, 0.08f, t.color.a * 0.75f};
+      const float offs[5][2] = {{-rim, 0}, {rim, 0}, {0, -rim}, {0, rim}, {0, 0}};
+      for (int pass = 0; pass < 5; ++pass) {
+        for (const auto& g : glyphs_) {
+          float cx = (g.quad.x + g.quad.width * 0.5f) * k, cy = (g.quad.y + g.quad.height * 0.5f) * k;
+          emit(t.position, g.quad.width * 0.5f * k, g.quad.height * 0.5f * k, g.u0, g.v0, g.u1, g.v1,
+               pass < 4 ? dark : t.color, kGlyph, cx + offs[pass][0], cy + offs[pass][1]);
+        }
       }
     }
   }

@@ -122,6 +122,8 @@ void UiCanvasWalker::AddImage(const Image& image, const UIFrame& frame, float al
   op.clip = clip;
   op.sprite = &image.sprite();
   op.grey = image.material() == UIMaterial::Grey;
+  // Nine-slice corners are drawn at the reference size, so they scale with the canvas.
+  op.scale = frame.toScreen.MultiplyVector({0, 1, 0}).magnitude();
   if (image.type() == ImageType::Filled) {
     if (image.fillAmount() <= 0) return;
     op.fill = ToOpFill(image.fillMethod());

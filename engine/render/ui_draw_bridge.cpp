@@ -77,7 +77,7 @@ void UiDrawBridge::AddOverlay(UiDrawList& list, const FontAtlas* fonts) {
     }
     if (op.kind == UiDrawOp::Kind::Quad) {
       const QuadFill fill{ToFill(op.fill), op.fillAmount, op.fillOrigin, op.fillClockwise};
-      list.AddQuad(op.rect, op.color, *op.sprite, fill, op.grey);
+      list.AddQuad(op.rect, op.color, *op.sprite, fill, op.grey, op.scale);
     } else {
       const float size = op.bestFit ? static_cast<float>(BestFitSize(op, fonts)) * op.scale : op.size;
       list.AddText(op.rect, *op.text, size, op.color, op.align, op.bold, true);

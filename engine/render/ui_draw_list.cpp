@@ -3,7 +3,7 @@
 namespace engine {
 
 void UiDrawList::AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite,
-                         const QuadFill& fill, bool grey) {
+                         const QuadFill& fill, bool grey, float borderScale) {
   Command c;
   c.kind = Kind::Quad;
   c.rect = rect;
@@ -11,6 +11,7 @@ void UiDrawList::AddQuad(const Rect& rect, const math::Color& color, const std::
   c.sprite = sprite;
   c.fill = fill;
   c.grey = grey;
+  c.borderScale = borderScale;
   c.clip = clip_;
   commands_.push_back(std::move(c));
 }

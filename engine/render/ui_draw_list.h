@@ -31,8 +31,9 @@ class UiDrawList {
     std::string sprite;  // quads: atlas sprite name, empty = plain colour
     QuadFill fill;
     bool grey = false;
-    std::string text;  // texts: UTF-8
-    float size = 32;   // texts: pixel height of a line
+    float borderScale = 1;  // quads: screen pixels per pixel of a nine-slice border
+    std::string text;       // texts: UTF-8
+    float size = 32;        // texts: pixel height of a line
     TextAnchor align = TextAnchor::MiddleCenter;
     bool bold = false;
     bool wrap = true;
@@ -40,7 +41,7 @@ class UiDrawList {
   };
 
   void AddQuad(const Rect& rect, const math::Color& color, const std::string& sprite = {},
-               const QuadFill& fill = {}, bool grey = false);
+               const QuadFill& fill = {}, bool grey = false, float borderScale = 1);
   void AddText(const Rect& rect, const std::string& utf8, float size, const math::Color& color,
                TextAnchor align = TextAnchor::MiddleCenter, bool bold = false, bool wrap = true);
   // Following commands are cut to this rectangle until ClearClip.

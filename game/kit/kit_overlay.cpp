@@ -125,8 +125,19 @@ void KitOverlay::Awake() {
     s->SetActive(false);
     return s;
   };
-  banner_ = strip("Banner", Color(0.9f, 0.9f, 0.9f, 1), "Advertisement");
-  banner_->GetComponentInChildren<engine::Text>(true)->SetColor(Color(0.1f, 0.1f, 0.1f, 1));
+  // The network's banner is a stand-in: it says plainly that an ad would be here.
+  banner_ = strip("Banner", Color(0.11f, 0.12f, 0.16f, 0.96f), "Sample banner ad from the test network");
+  banner_->GetComponentInChildren<engine::Text>(true)->SetColor(Color(0.78f, 0.8f, 0.86f, 1));
+  engine::GameObject* edge = Rect("Edge", banner_->transform(), {0, 1}, {1, 1}, {0, -2}, {0, 4});
+  edge->AddComponent<engine::Image>()->SetColor(Color(1, 0.8f, 0.15f, 1));
+  engine::GameObject* badge = Rect("Badge", banner_->transform(), {0, 0.5f}, {0, 0.5f}, {80, 0}, {92, 52});
+  auto* badgeImage = badge->AddComponent<engine::Image>();
+  badgeImage->SetSprite("button_rounded_rect");
+  badgeImage->SetColor(Color(1, 0.8f, 0.15f, 1));
+  engine::Text* adTag = Label(*badge, 32, engine::TextAnchor::MiddleCenter);
+  adTag->SetText("AD");
+  adTag->SetBold(true);
+  adTag->SetColor(Color(0.11f, 0.12f, 0.16f, 1));
   houseBanner_ = strip("HouseBanner", Color(0.95f, 0.55f, 0.1f, 1), "More trucks from the Torbakk team");
 }
 

@@ -162,8 +162,10 @@ std::string TrucksManager::FormatTimeToUnlock(TimeSpan span) {
 }
 
 std::string TrucksManager::GetTimeToUnlock(int id) const {
-  return FormatTimeToUnlock(Prefs2DateTime(TimeKey(id)) - TrucksManagerClock::now());
+  return FormatTimeToUnlock(UnlockMoment(id) - TrucksManagerClock::now());
 }
+
+TrucksManager::DateTime TrucksManager::UnlockMoment(int id) { return Prefs2DateTime(TimeKey(id)); }
 
 bool TrucksManager::IsTimeLockedCar() const {
   for (int id = 0; id < shared.availableCars; ++id)

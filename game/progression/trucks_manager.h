@@ -75,6 +75,8 @@ class TrucksManager : public engine::Component {
   int NextNoChallangeVehiclID() const;
 
   std::string GetTimeToUnlock(int id) const;
+  // The stored moment the truck unlocks at (NoTimer() without one).
+  static DateTime UnlockMoment(int id);
   bool IsTimeLockedCar() const;
   TimeSpan TimeToUnlockFirstCar() const;
   void SetTimesToUnlock();

@@ -152,7 +152,8 @@ void GameManager::BeginGameplay() {
 
 void GameManager::GameOver(bool win, LoseReason reason) {
   RunEndReason::Set(win ? LoseReason::None : reason);
-  PanelManager::HidePanels();
+  // The HUD stays up until the game over panel takes over from it.
+  PanelManager::HidePanelsBut(kPanelGame);
   if (RefillPanel* offer = RefillPanel::OfUI()) offer->Hide();
   const bool tutorial = Tutorial::IsTutorial();
   const int level = Upgrades::Level();  // the level just played, before any advance
@@ -169,7 +170,7 @@ void GameManager::GameOver(bool win, LoseReason reason) {
     if (const std::string perLevel = LevelCompletedEventName(level); !perLevel.empty())
       Kordex::SendEvent(perLevel);
     if (!tutorial && !OpenWorldChallenge()) Upgrades::SetLevel(engine::math::Mathf::AddSaturated(level, 1));
-    PanelManager::Show(kPanelGameOver, 5);  // the camera orbits the truck first
+    PanelManager::ShowAlone(kPanelGameOver, 5);  // the camera orbits the truck first
     Vibration::PlaySlightLongVibe();
     SetWinningsCounter(engine::math::Mathf::AddSaturated(WinningsCounter(), 1));
     return;
@@ -178,7 +179,7 @@ void GameManager::GameOver(bool win, LoseReason reason) {
   engine::Log::Info("game over");
   if (AudioCar* car = AudioCar::Ins(); car && car->stopEngine) car->stopEngine->Play();
   SendLevelEvent(kEventLevelFailed, level);
-  PanelManager::Show(kPanelGameOver, 1);
+  PanelManager::ShowAlone(kPanelGameOver, 1);
   SetFlag(shared.GameLose, true);
   if (!tutorial) {
     RecordBestProgress(RearWheelDrive::shared.progress);

@@ -28,6 +28,7 @@ class GameManager : public engine::Component {
   static constexpr const char* kEventLevelFailed = "level_failed";
   // Panels.
   static constexpr const char* kPanelGameOver = "game over panel";
+  static constexpr const char* kPanelGame = "game panel";
   static constexpr const char* kMainScene = "Game";
 
   // Run flags. Read them directly; write them through SetFlag so the run trace sees each change.

@@ -1,5 +1,6 @@
 #include "game/run/level.h"
 
+#include "engine/content/content_errors.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/layers.h"
 #include "engine/core/static_state.h"
@@ -108,7 +109,8 @@ void Level::CreateSpline() {
     points = RoadPoints();
   }
   if (points.size() < 2) {
-    engine::Log::Error("level '{}' has fewer than two road points; it cannot be played", gameObject().Path());
+    engine::ContentErrors::Report("level '{}' has fewer than two road points; it cannot be played",
+                                  gameObject().Path());
   }
   spline = HermitSpline(points, 10000);
   if (points.size() < 2) return;
@@ -126,7 +128,8 @@ void Level::CreateSpline() {
   if (Finish* finish = Finish::Ins()) {
     endP = spline.FindProgress(finish->FinishPosition(), 2);
   } else {
-    engine::Log::Error("level '{}' has no Finish; the finish progress stays 0", gameObject().Path());
+    engine::ContentErrors::Report("level '{}' has no Finish; the finish progress stays 0",
+                                  gameObject().Path());
   }
   const float L = spline.length;
   Upgrades::shared.DistanceCoinMultiplier = L > 2000 ? (0.2f * L + 2000) / L : 1.0f;

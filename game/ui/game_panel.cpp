@@ -72,14 +72,20 @@ void SetShown(engine::Component* c, bool on) {
   if (c) c->gameObject().SetActive(on);
 }
 engine::Transform* TransformOf(engine::GameObject* g) { return g ? &g->transform() : nullptr; }
-void ShowAnimScale(engine::GameObject* g) {
+// Shows or hides a HUD widget with its scale animation, or at once without one.
+void AnimateShown(engine::GameObject* g, bool on) {
   if (!g) return;
-  if (auto* a = g->GetComponent<AnimScale>()) {
+  auto* a = g->GetComponent<AnimScale>();
+  if (!a) {
+    g->SetActive(on);
+  } else if (on) {
     a->Show();
   } else {
-    g->SetActive(true);
+    a->Hide();
   }
 }
+void ShowAnimScale(engine::GameObject* g) { AnimateShown(g, true); }
+bool RunOver() { return GameManager::shared.GameWin || GameManager::shared.GameLose; }
 engine::GameObject* TimeBox(engine::Text* timeToBeatText) {
   return timeToBeatText ? timeToBeatText->gameObject().parentObject() : nullptr;
 }
@@ -259,6 +265,7 @@ void GamePanel::ShowSettingsPanel() {
 }
 
 void GamePanel::RestartButton() {
+  if (RunOver()) return;  // the run already ended: its game over panel is on the way
   shared.restartButtonUsed = true;
   if (Upgrades::shared.LevelCoins > kRestartCollectCoins) {
     PanelManager::HidePanels();
@@ -270,6 +277,7 @@ void GamePanel::RestartButton() {
 }
 
 void GamePanel::ReOpen() {
+  runEnded_ = false;
   gameObject().SetActive(true);
   if (Scaler* s = restartButtonScaler.get()) ShowAnimScale(&s->gameObject());
   if (ProgressBar* b = progressBar.get()) ShowAnimScale(&b->gameObject());
@@ -309,9 +317,16 @@ GamePanel::Hint GamePanel::HoldToDriveHint(const HintState& s) {
   return h;
 }
 
+void GamePanel::RunEnded() {
+  runEnded_ = true;
+  if (Scaler* r = restartButtonScaler.get()) AnimateShown(&r->gameObject(), false);
+  SetShown(holdToDriveText.get(), false);
+}
+
 void GamePanel::Update() {
+  if (RunOver() && !runEnded_) RunEnded();
   HintState s;
-  s.runStarted = GameManager::shared.GameStared;
+  s.runStarted = GameManager::shared.GameStared && !RunOver();
   s.tutorial = Tutorial::IsTutorial();
   s.tutorialStep = static_cast<int>(Tutorial::CurrStep());
   s.levelLocal = Upgrades::shared.LevelLocal;

@@ -98,6 +98,9 @@ class GamePanel : public Panel {
 
  private:
   void HideCrossPromo();
+  // A run that ended keeps the HUD until the game over panel; only the controls go.
+  void RunEnded();
+  bool runEnded_ = false;
   float dimmerAlpha_ = 0.6f;  // the dimmer's designed alpha, read on Awake
   static inline engine::Ref<GamePanel> instance_;
 };

@@ -1,12 +1,21 @@
 #include "game/ui/level_dot.h"
 
+#include <string>
+
 #include "engine/core/game_object.h"
+#include "engine/ui/text.h"
 #include "game/ui/level_bar.h"
 
 namespace game {
 namespace {
-const auto kReg = engine::ComponentType<LevelDot>("LevelDot").Field("bars", &LevelDot::bars);
+const auto kReg = engine::ComponentType<LevelDot>("LevelDot")
+                      .Field("bars", &LevelDot::bars)
+                      .Field("number", &LevelDot::number);
 }  // namespace
+
+void LevelDot::SetNumber(int n) {
+  if (number) number->SetText(std::to_string(n));
+}
 
 void LevelDot::Green() { Mark(true, false); }
 void LevelDot::Orange() { Mark(false, true); }

@@ -6,6 +6,10 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 
+namespace engine {
+class Text;
+}
+
 namespace game {
 
 class LevelBar;
@@ -15,6 +19,9 @@ class LevelDot : public engine::Component {
   TORBAKK_COMPONENT(LevelDot)
 
   std::vector<engine::Ref<LevelBar>> bars;
+  engine::Ref<engine::Text> number;  // optional: the level's number on the marker
+
+  void SetNumber(int n);
 
   void Green();
   void Orange();

@@ -32,34 +32,57 @@ void SetShown(engine::Component* c, bool on) {
 
 }  // namespace
 
-void NewCarUI::OnEnable() { isButtonAnim = false; }
+void NewCarUI::OnEnable() {
+  isButtonAnim = false;
+  countdownId_ = -1;
+}
 
 void NewCarUI::OnDisable() { shared.showChangeCar = false; }
 
 void NewCarUI::Update() {
-  SetShown(unlockInOpenWorld.get(), false);
-  SetShown(time.get(), false);
-  SetShown(newCarinText.get(), false);
-  SetShown(changeCarText.get(), false);
+  // Each frame decides which texts show; only the ones that change are switched, so the shown
+  // ones are not hidden and shown again every frame.
+  engine::Component* show[2] = {nullptr, nullptr};
+  auto apply = [&] {
+    for (engine::Component* c :
+         {static_cast<engine::Component*>(unlockInOpenWorld.get()),
+          static_cast<engine::Component*>(time.get()), static_cast<engine::Component*>(newCarinText.get()),
+          static_cast<engine::Component*>(changeCarText.get())}) {
+      if (!c) continue;
+      bool on = false;
+      for (engine::Component* s : show) on = on || (s && &s->gameObject() == &c->gameObject());
+      SetShown(c, on);
+    }
+  };
   const TrucksManager* tm = TrucksManager::Ins();
-  if (!tm) return;
+  if (!tm) return apply();
   tm->LockedTrucks(locked_);
   const std::vector<const TruckParam*>& locked = locked_;
   if (locked.empty() || shared.showChangeCar) {
     if (shared.showChangeCar) {
       if (icon) icon->SetSprite(tm->VehicleIcon(tm->unlockedTruckID));
-      SetShown(changeCarText.get(), true);
+      show[0] = changeCarText.get();
     } else {
       const TruckParam* next = tm->GetTruckParams(tm->NextNoChallangeVehiclID());
       const bool challengeLocked = next && next->challange && !TrucksManager::IsUnlocked(next->id);
-      SetShown(challengeLocked ? unlockInOpenWorld.get() : changeCarText.get(), true);
+      show[0] = challengeLocked ? static_cast<engine::Component*>(unlockInOpenWorld.get())
+                                : static_cast<engine::Component*>(changeCarText.get());
     }
-    return;
+    return apply();
   }
   const TruckParam& first = *locked.front();
-  SetShown(time.get(), true);
-  SetShown(newCarinText.get(), true);
-  if (time) time->SetText(tm->GetTimeToUnlock(first.id));
+  show[0] = time.get();
+  show[1] = newCarinText.get();
+  apply();
+  if (time) {
+    const auto now = TrucksManagerClock::now();
+    if (first.id != countdownId_ || now < readAt_ || now - readAt_ >= std::chrono::seconds{1}) {
+      countdownId_ = first.id;
+      unlockAt_ = TrucksManager::UnlockMoment(first.id);
+      readAt_ = now;
+    }
+    time->SetText(TrucksManager::FormatTimeToUnlock(unlockAt_ - now));
+  }
   if (icon) icon->SetSprite(tm->VehicleIcon(first.id));
 }
 

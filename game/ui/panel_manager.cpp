@@ -34,6 +34,14 @@ void PanelManager::HidePanels() {
     if (p && !p->popup) p->Hide();
 }
 
+void PanelManager::HidePanelsBut(const std::string& keep) {
+  PanelManager* pm = Ins();
+  if (!pm) return;
+  const auto panels = pm->panels;
+  for (const auto& p : panels)
+    if (p && !p->popup && p->key != keep) p->Hide();
+}
+
 void PanelManager::Show(const std::string& name, float delay) {
   if (PanelManager* pm = Ins()) pm->StartCoroutine(pm->ShowCoro(name, delay));
 }
@@ -41,6 +49,18 @@ void PanelManager::Show(const std::string& name, float delay) {
 engine::Task PanelManager::ShowCoro(std::string name, float delay) {
   co_await engine::WaitForSeconds{delay};
   if (Panel* p = GetPanel(name)) p->Show();
+}
+
+void PanelManager::ShowAlone(const std::string& name, float delay) {
+  if (PanelManager* pm = Ins()) pm->StartCoroutine(pm->ShowAloneCoro(name, delay));
+}
+
+engine::Task PanelManager::ShowAloneCoro(std::string name, float delay) {
+  co_await engine::WaitForSeconds{delay};
+  Panel* p = GetPanel(name);
+  if (!p) co_return;
+  HidePanels();
+  p->Show();
 }
 
 void PanelManager::PreviusState() {

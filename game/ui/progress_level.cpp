@@ -5,10 +5,14 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/progression/upgrades.h"
+#include "game/run/level_type.h"
 #include "game/run/levels_manager.h"
+#include "game/ui/choose_world_panel.h"
 #include "game/ui/level_bar.h"
 #include "game/ui/level_dot.h"
+#include "game/ui/levels_progress.h"
 
 namespace game {
 namespace {
@@ -49,12 +53,26 @@ engine::GameObject* Child(engine::GameObject& root, const char* name) {
   engine::Transform* t = root.transform().Find(name);
   return t ? &t->gameObject() : nullptr;
 }
+
+void Label(engine::Image* picture, const std::string& s) {
+  if (!picture) return;
+  engine::GameObject* g = Child(picture->gameObject(), ProgressLevel::kWorldNameName);
+  if (auto* t = g ? g->GetComponent<engine::Text>() : nullptr) t->SetText(s);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
 }  // namespace
 
 void ProgressLevel::Awake() {
   FindParts();
-  if (hasLayout)
-    Create(layout.start, layout.end, layout.levelsCount, layout.first, layout.last, layout.signs);
+  if (!hasLayout) return;
+  Create(layout.start, layout.end, layout.levelsCount, layout.first, layout.last, layout.signs);
+  // At once as well as before the panel's first frame: a strip of another world is never drawn.
+  Initialize();
 }
 
 void ProgressLevel::FindParts() {
@@ -69,6 +87,8 @@ void ProgressLevel::Create(const std::string& start, const std::string& end, int
                            const std::vector<std::string>& att) {
   if (startCity) startCity->SetSprite(start);
   if (endCity) endCity->SetSprite(end);
+  Label(startCity.get(), WorldName(start));
+  Label(endCity.get(), WorldName(end));
   minLevel = s1;
   maxLevel = e;
   engine::Transform* parent = par ? &par->transform() : &transform();
@@ -86,6 +106,7 @@ void ProgressLevel::Create(const std::string& start, const std::string& end, int
     const std::string sign = i < static_cast<int>(att.size()) ? att[i] : std::string();
     const std::size_t shown = sign.empty() ? 1 : (firstSignBar ? 0 : 2);
     if (!sign.empty()) firstSignBar = !firstSignBar;
+    dot->SetNumber(s1 + i + 1);
     if (shown < dot->bars.size() && dot->bars[shown]) {
       LevelBar& bar = *dot->bars[shown];
       bar.gameObject().SetActive(true);
@@ -98,11 +119,22 @@ void ProgressLevel::Create(const std::string& start, const std::string& end, int
   }
 }
 
+std::string ProgressLevel::WorldName(const std::string& picture) const {
+  engine::Transform* up = transform().parent();
+  const LevelsProgress* map = up ? up->gameObject().GetComponent<LevelsProgress>() : nullptr;
+  if (!map || picture.empty()) return {};
+  for (std::size_t i = 0; i < map->locationsImg.size(); ++i)
+    if (map->locationsImg[i] == picture)
+      return Upper(ChooseWorldPanel::LocationText(static_cast<LevelType>(i)));
+  return {};
+}
+
 void ProgressLevel::Initialize() {
   const LevelsManager* lm = LevelsManager::Ins();
   const int count = lm ? static_cast<int>(lm->levels.size()) : 0;
   const int index = count > 0 ? Upgrades::Level() % count : Upgrades::Level();
   if (index < minLevel || index > maxLevel) {
+    gameObject().SetActive(false);  // gone this frame already, not when the destroy lands
     engine::Destroy(&gameObject());
     return;
   }

@@ -25,7 +25,8 @@ class ProgressLevel : public engine::Component {
   static constexpr const char* kDotsName = "Dots";
   static constexpr const char* kStartCityName = "StartCity";
   static constexpr const char* kEndCityName = "EndCity";
-  static constexpr float kDotSpacing = 110;  // canvas units between dot centres
+  static constexpr const char* kWorldNameName = "Name";  // label under each world picture
+  static constexpr float kDotSpacing = 150;              // canvas units between dot centres
 
   int minLevel = 0;
   int maxLevel = 0;
@@ -56,6 +57,8 @@ class ProgressLevel : public engine::Component {
 
  private:
   void FindParts();
+  // The world a location picture stands for, as the world list names it ("" when unknown).
+  std::string WorldName(const std::string& picture) const;
 };
 
 }  // namespace game

@@ -31,7 +31,8 @@ const auto kReg = engine::ComponentType<SettingsPanel>("SettingsPanel")
                       .Field("qualityImage", &SettingsPanel::qualityImage)
                       .Field("volumeText", &SettingsPanel::volumeText)
                       .Field("fullscreenButton", &SettingsPanel::fullscreenButton)
-                      .Field("quitButton", &SettingsPanel::quitButton);
+                      .Field("quitButton", &SettingsPanel::quitButton)
+                      .Field("window", &SettingsPanel::window);
 
 const bool kActions =
     engine::UIActions::Method("SettingsPanel.QualityButton", &SettingsPanel::QualityButton) &&
@@ -123,7 +124,27 @@ void SettingsPanel::Refresh() {
   const bool desktop = engine::World::Current().application().desktopWindow;
   SetActive(fullscreenButton.get(), desktop);
   SetActive(quitButton.get(), desktop);
+  FitWindow();
   LateUpdate();
+}
+
+void SettingsPanel::FitWindow() {
+  auto* box = window ? dynamic_cast<engine::RectTransform*>(&window->transform()) : nullptr;
+  if (!box) return;
+  if (!windowTopKnown_) {
+    windowTop_ = box->anchoredPosition().y + box->sizeDelta().y * 0.5f;
+    windowTopKnown_ = true;
+  }
+  // Rows hang from the box's top edge; the lowest shown one sets the height.
+  float lowest = 0;
+  for (engine::Transform* child : box->children()) {
+    const auto* row = dynamic_cast<const engine::RectTransform*>(child);
+    if (!row || !row->gameObject().activeSelf() || row->anchorMax().y < 1) continue;
+    lowest = std::min(lowest, row->anchoredPosition().y - row->sizeDelta().y * (1 - row->pivot().y));
+  }
+  const float height = kWindowMargin - lowest;
+  box->SetSizeDelta({box->sizeDelta().x, height});
+  box->SetAnchoredPosition({box->anchoredPosition().x, windowTop_ - height * 0.5f});
 }
 
 void SettingsPanel::LateUpdate() {

@@ -33,6 +33,9 @@ class SettingsPanel : public Panel {
   // Shown only where the game runs in a desktop window.
   engine::Ref<engine::GameObject> fullscreenButton;
   engine::Ref<engine::GameObject> quitButton;
+  // The box behind the controls: it fits the rows shown, its top edge staying put.
+  engine::Ref<engine::GameObject> window;
+  static constexpr float kWindowMargin = 50;  // canvas units below the last row
 
   static int Quality();
   static void SetQuality(int value);
@@ -51,6 +54,7 @@ class SettingsPanel : public Panel {
   void Refresh();
   void LateUpdate() override;
   void SetQualityImage();
+  void FitWindow();
 
   void QualityButton();
   void AudioButton();
@@ -64,6 +68,10 @@ class SettingsPanel : public Panel {
   void QuitButton();
 
   void OnEnable() override;
+
+ private:
+  float windowTop_ = 0;
+  bool windowTopKnown_ = false;
 };
 
 }  // namespace game

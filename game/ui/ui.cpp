@@ -13,6 +13,7 @@
 #include "game/ui/add_coin_anim.h"
 #include "game/ui/choose_world_panel.h"
 #include "game/ui/coin_flight.h"
+#include "game/ui/panel.h"
 #include "game/ui/panel_manager.h"
 #include "game/ui/popup.h"
 
@@ -39,13 +40,15 @@ void UI::OnDestroy() {
 
 void UI::Start() {
   PanelManager::HidePanels();
+  const char* first = kPanelGame;
   if (GameManager::shared.openOpenChallengePanel) {
     ChooseWorldPanel::shared.openLastWorld = true;
-    PanelManager::Show(kPanelChooseWorld, kFirstPanelDelay);
-  } else {
-    PanelManager::Show(kPanelGame, kFirstPanelDelay);
+    first = kPanelChooseWorld;
   }
   GameManager::shared.openOpenChallengePanel = false;
+  // At once, not after a delay: the scene's first frame already shows its first screen.
+  PanelManager* pm = PanelManager::Ins();
+  if (Panel* p = pm ? pm->GetPanel(first) : nullptr) p->Show();
 }
 
 AddCoinAnim* UI::GetAddCoinAnim() const {

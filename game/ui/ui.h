@@ -22,7 +22,6 @@ class UI : public engine::Component {
 
   static constexpr const char* kPanelGame = "game panel";
   static constexpr const char* kPanelChooseWorld = "choose world panel";
-  static constexpr float kFirstPanelDelay = 0.1f;  // s
   static constexpr int kMaxFlyingCoins = 100;
 
   std::vector<engine::Ref<AddCoinAnim>> coinsAnimList;  // inactive labels are free

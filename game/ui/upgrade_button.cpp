@@ -5,6 +5,7 @@
 #include "engine/content/resources.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/math/mathf.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -199,7 +200,8 @@ void UpgradeButton::UpgradePowerUp(bool forVideo, int value, bool fromGoldenFram
   AddLevelText();
 
   const int level = Upgrades::GetLevel(key);
-  const int bonus = static_cast<int>(Upgrades::RoundTo50(kBonusShare * up->GetCost(key)));
+  // Saturating: a stored level far out of range gives a cost beyond an int.
+  const int bonus = engine::math::Mathf::FloorToInt(Upgrades::RoundTo50(kBonusShare * up->GetCost(key)));
   if (updateProgress && system) updateProgress->SetProgress(bonus, level, &system->gameObject(), true, value);
 
   const Kordex::Parameters params{{"upgrade_name", key}, {"level", std::to_string(level)}};

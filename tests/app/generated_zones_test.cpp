@@ -35,7 +35,7 @@ TEST(RoadHeadingGuard, ARoadTurningPastSidewaysIsRefusedNamingTheFeature) {
       {"a right angle each way", {Curve(90), Flat(20), Curve(-180), Flat(20), Curve(90)}, nullptr},
       {"one curve too far", {Flat(20), Curve(100)}, "feature 1 (curve)"},
       {"two curves adding up", {Curve(60), Flat(20), Curve(40)}, "feature 2 (curve)"},
-      {"to the left", {Curve(-95)}, "feature 0 (curve)"},
+      {"to the left", json::array({Curve(-95)}), "feature 0 (curve)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,16 +110,16 @@ TEST(CameraZonePlacer, TurnsClimbsJumpsAndBridgesGetPresetsTurnedWithTheRoad) {
 }
 
 TEST(TutorialZonePlacer, TriggersSitOnTheRoadAtTheirDistancesAndBadListsAreRefused) {
-  json scene = app::GenerateLevelScene(Desc({Flat(100)}, {{"tutorialTriggers", {30, 70}}}));
+  json scene = app::GenerateLevelScene(Desc(json::array({Flat(100)}), {{"tutorialTriggers", {30, 70}}}));
   std::vector<float> at;
   for (const json& o : scene["objects"])
     for (const json& c : o.value("components", json::array()))
       if (c["type"] == "TutorialTrigger") at.push_back(o["transform"]["position"][2].get<float>());
   EXPECT_EQ(at, (std::vector<float>{30, 70}));
 
-  for (const json& bad : {json("30"), json({"x"}), json({-5}), json({500})}) {
+  for (const json& bad : {json("30"), json::array({"x"}), json::array({-5}), json::array({500})}) {
     SCOPED_TRACE(bad.dump());
-    EXPECT_THROW(app::GenerateLevelScene(Desc({Flat(100)}, {{"tutorialTriggers", bad}})),
+    EXPECT_THROW(app::GenerateLevelScene(Desc(json::array({Flat(100)}), {{"tutorialTriggers", bad}})),
                  std::invalid_argument);
   }
 }

@@ -223,13 +223,17 @@ namespace {
 TEST(SimRunner, EndsWhileTheConfigServerHoldsItsAnswer) {
   testsupport::HostileServer server;
   for (const char* route : {"/hang", "/slow"}) {
-    fs::path dir = TempDir("hang");
+    // The fetch runs beside the frames, so a short run can end before it has even been sent:
+    // every run must end cleanly, and some run must have had its request held by the server.
     const int before = server.requests;
-    Result r = Sim({"--seconds", "0.5", "--data-dir", dir.string(), "--trace", "remote", "--remote-config",
-                    server.Url(route)});
-    ASSERT_EQ(r.code, 0) << r.err;
+    for (int attempt = 0; attempt < 20 && server.requests == before; ++attempt) {
+      fs::path dir = TempDir("hang");
+      Result r = Sim({"--seconds", "0.5", "--data-dir", dir.string(), "--trace", "remote", "--remote-config",
+                      server.Url(route)});
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(r.lines.back()["kind"], "summary") << route;
+    }
     EXPECT_GT(server.requests, before) << route << ": the fetch reached the server";
-    EXPECT_EQ(r.lines.back()["kind"], "summary") << route;
     EXPECT_FALSE(server.released()) << route;
   }
 }

@@ -14,6 +14,7 @@
 #include "app/sim/sim_runner.h"
 #include "engine/store/prefs.h"
 #include "tests/support/child_process.h"
+#include "tests/support/mutated_content.h"
 
 extern char** environ;
 
@@ -153,6 +154,31 @@ TEST_F(PlayUnderXvfb, MissingOpenGlBaselineExitsWithStatus3) {
             3);
   EXPECT_TRUE(fs::exists(dir_ / "data" / "torbakk.log"));
   EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+// Content that is wrong but does not stop the game is shown in a red band along the top.
+TEST_F(PlayUnderXvfb, AContentErrorShowsInARedBandAtTheTop) {
+  const fs::path sound = dir_ / "sound.png", broken = dir_ / "broken.png";
+  const fs::path content = testsupport::MutatedContent(
+      dir_, "templates/Trucks/Truck0.json", [](nlohmann::json& t) { t["components"][0]["mass"] = -5; });
+  ASSERT_EQ(Play({"--screenshot", sound.string(), "--frames", "30"}), 0);
+  ASSERT_EQ(
+      Play({"--screenshot", broken.string(), "--frames", "30"}, {"TORBAKK_CONTENT_DIR=" + content.string()}),
+      0);
+  auto red = [](const Image& img) {
+    int n = 0;
+    for (int y = 5; y < 85; y += 8)
+      for (int x : {5, 1275}) {
+        const unsigned char* p = img.at(x, y);
+        n += p[0] > 110 && p[1] < 60 && p[2] < 60;
+      }
+    return n;
+  };
+  Image a, b;
+  ASSERT_TRUE(Load(sound, a));
+  ASSERT_TRUE(Load(broken, b));
+  EXPECT_EQ(red(a), 0);
+  EXPECT_EQ(red(b), 20);
 }
 
 TEST_F(PlayUnderXvfb, BadArgumentsAndMissingScenesFailClearly) {

@@ -110,6 +110,54 @@ TEST(UiBatcher, SplitsBatchesAtClipChangesAndMarksGreyAndSprites) {
   EXPECT_NEAR(Area({v[12], v[13], v[14], v[15], v[16], v[17]}), 1.0f, 1e-4);
 }
 
+// A 16x16 rounded sprite with 4-pixel borders, drawn as buttons and bars are.
+struct NineSlice {
+  engine::SpriteAtlas atlas;
+  NineSlice() {
+    nlohmann::json index = {
+        {"sprites", {{"pill", {{"x", 0}, {"y", 0}, {"w", 16}, {"h", 16}, {"border", {4, 4, 4, 4}}}}}}};
+    EXPECT_TRUE(atlas.LoadFrom(index, std::vector<std::uint8_t>(16 * 16 * 4, 255), 16, 16, "test"));
+  }
+  std::vector<UiBatcher::Vertex> Draw(const Rect& r, float borderScale, engine::QuadFill fill = {}) {
+    UiDrawList list;
+    list.AddQuad(r, {1, 1, 1, 1}, "pill", fill, false, borderScale);
+    UiBatcher b(nullptr, &atlas);
+    b.Build(list);
+    return b.vertices();
+  }
+};
+std::vector<UiBatcher::Vertex> Piece(const std::vector<UiBatcher::Vertex>& v, std::size_t i) {
+  return {v.begin() + static_cast<long>(i * 6), v.begin() + static_cast<long>(i * 6 + 6)};
+}
+
+TEST(UiBatcherNineSlice, CornersFollowTheCanvasScaleAndSurviveFills) {
+  NineSlice n;
+  // Half the reference size on screen: the 4-pixel corner is 2x2.
+  auto v = n.Draw({0, 0, 100, 40}, 0.5f);
+  ASSERT_EQ(v.size(), 9 * 6u);
+  EXPECT_NEAR(Area(Piece(v, 0)), 4.0f, 1e-3);
+
+  // A bar filled halfway is a shorter nine-slice: round ends, not a cut and stretched sprite.
+  v = n.Draw({0, 0, 100, 40}, 1, {QuadFillMethod::Horizontal, 0.5f, 0, true});
+  ASSERT_EQ(v.size(), 9 * 6u);
+  EXPECT_NEAR(Extent(v).x1, 50.0f, 1e-3);
+  EXPECT_NEAR(Area(Piece(v, 0)), 16.0f, 1e-3);
+  EXPECT_TRUE(n.Draw({0, 0, 100, 40}, 1, {QuadFillMethod::Horizontal, 0, 0, true}).empty());
+}
+
+TEST(UiBatcherNineSlice, ASqueezedMiddleSamplesNoMoreThanItShows) {
+  NineSlice n;
+  // 9 pixels tall with 4-pixel borders: the middle row is one pixel high. Sampling all 8 texels
+  // of the sprite's middle into it minifies, and the blurred level shows as a line.
+  const auto v = n.Draw({0, 0, 100, 9}, 1);
+  ASSERT_EQ(v.size(), 9 * 6u);
+  const auto mid = Piece(v, 4);
+  float vMin = 1, vMax = 0;
+  for (const auto& p : mid) vMin = std::min(vMin, p.v), vMax = std::max(vMax, p.v);
+  EXPECT_LE((vMax - vMin) * 16, 1.0f + 1e-3f);
+  EXPECT_NEAR((vMin + vMax) * 0.5f, 0.5f, 1e-3);  // still the sprite's centre
+}
+
 class FontFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
 #include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/wheel_ground_cache.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
@@ -30,12 +31,14 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   std::uint32_t mask = 0;
   const btCollisionObject* const* skip = nullptr;
   int skipCount = 0;
+  const WheelGroundCache* near = nullptr;
   Collider* collider = nullptr;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     for (int i = 0; i < skipCount; ++i)
       if (skip[i] == obj) return false;
+    if (near && near->Holds(obj)) return false;
     auto* info = InfoOf(obj);
     return info && !info->trigger;
   }
@@ -126,7 +129,7 @@ BulletWorld::~BulletWorld() = default;
 
 bool BulletWorld::Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
                        std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip,
-                       int skipCount) {
+                       int skipCount, const WheelGroundCache* near) {
   math::Vector3 dir = direction.normalized();
   if (dir.sqrMagnitude() == 0 || !(maxDistance > 0) || !bt::Finite(bt::ToBt(origin))) return false;
   float len = std::min(maxDistance, 1e5f);
@@ -135,7 +138,31 @@ bool BulletWorld::Cast(const math::Vector3& origin, const math::Vector3& directi
   cb.mask = layerMask;
   cb.skip = skip;
   cb.skipCount = skipCount;
-  world_.rayTest(from, to, cb);
+  cb.near = near && near->Covers(from, to) ? near : nullptr;
+  if (cb.near) {
+    // What was near at the step's start is in `near`; anything else that can reach the ray has
+    // moved since, so it is in the broadphase's tree of moving objects (Bullet moves an object
+    // back there as soon as its bounds change).
+    struct Leaves : btDbvt::ICollide {
+      RayCallback* cb;
+      btTransform fromPose, toPose;
+      void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (cb->m_closestHitFraction == btScalar(0) || !cb->needsCollision(proxy)) return;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                        *cb);
+      }
+    } leaves;
+    leaves.cb = &cb;
+    leaves.fromPose = leaves.toPose = btTransform::getIdentity();
+    leaves.fromPose.setOrigin(from);
+    leaves.toPose.setOrigin(to);
+    btDbvt::rayTest(broadphase_.m_sets[0].m_root, from, to, leaves);
+    cb.near->Cast(from, to, cb);
+  } else {
+    world_.rayTest(from, to, cb);
+  }
   if (!cb.hasHit() || !cb.collider) return false;
   hit.point = bt::FromBt(cb.m_hitPointWorld);
   hit.normal = bt::FromBt(cb.m_hitNormalWorld).normalized();

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Physics;
+class WheelGroundCache;
 struct RaycastHit;
 
 // The user pointer of a collision object we created.
@@ -26,10 +27,11 @@ class BulletWorld {
   explicit BulletWorld(Physics& physics);
   ~BulletWorld();
 
-  // Nearest non-trigger hit on the mask's layers, skipping the given objects.
+  // Nearest non-trigger hit on the mask's layers, skipping the given objects. With `near`, the
+  // meshes it holds are tested from its triangles when the ray lies inside its box.
   bool Cast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,
             std::uint32_t layerMask, RaycastHit& hit, const btCollisionObject* const* skip = nullptr,
-            int skipCount = 0);
+            int skipCount = 0, const WheelGroundCache* near = nullptr);
   // One internal step of h seconds.
   void Step(float h);
   // Takes an object out of the broadphase and puts it back, so every pair it is in is found and

@@ -55,19 +55,31 @@ void WheelSet::Substep(float h) {
       if (!driven) continue;
       g.body->WakeUp();
     }
-    for (int q = g.first; q < g.first + g.count; ++q) Simulate(*sorted_[q], h, g.skip, g.skipCount);
+    if (!ground_[g.first].ready()) GatherGround(g);
+    for (int q = g.first; q < g.first + g.count; ++q)
+      Simulate(*sorted_[q], h, g.skip, g.skipCount, ground_[q]);
   }
 }
 
-void WheelSet::Prepare(const std::vector<Joint*>& joints) {
+void WheelSet::Prepare(const std::vector<Joint*>& joints, float stepSeconds) {
+  stepSeconds_ = stepSeconds;
   auto& sorted = sorted_;
   auto& groups = groups_;
   sorted.clear();
   groups.clear();
+  // Each wheel's body is looked up again only after bodies or wheels came or went or an object
+  // was re-parented.
+  const bool lookUp =
+      physics_.bodiesVersion() != bodiesVersion_ || physics_.world().hierarchyVersion() != hierarchyVersion_;
+  bodiesVersion_ = physics_.bodiesVersion();
+  hierarchyVersion_ = physics_.world().hierarchyVersion();
   for (WheelCollider* w : wheels_) {
-    Rigidbody* rb = nullptr;
-    for (const GameObject* g = &w->gameObject(); g && !rb; g = g->parentObject())
-      if (auto* r = g->GetComponent<Rigidbody>(); r && r->sim().registered && r->sim().body) rb = r;
+    Rigidbody* rb = lookUp ? nullptr : w->sim().body.get();
+    if (rb && !(rb->sim().registered && rb->sim().body)) rb = nullptr;
+    if (lookUp || !rb) {
+      for (const GameObject* g = &w->gameObject(); g && !rb; g = g->parentObject())
+        if (auto* r = g->GetComponent<Rigidbody>(); r && r->sim().registered && r->sim().body) rb = r;
+    }
     w->sim().body = rb;
     if (!rb || rb->isKinematic()) {
       w->sim().grounded = false;
@@ -79,9 +91,14 @@ void WheelSet::Prepare(const std::vector<Joint*>& joints) {
     w->sim().mountRot = (bt::FromBt(inv.getRotation()) * t.rotation()).normalized();
     sorted.push_back(w);
   }
+  // Grouped by body, bodies and wheels in creation order, never by address: the order forces
+  // reach a shared ground body must not change from one run to the next.
   std::sort(sorted.begin(), sorted.end(), [](WheelCollider* a, WheelCollider* b) {
-    return std::less<const Rigidbody*>()(a->sim().body.get(), b->sim().body.get());
+    const std::uint64_t ba = a->sim().body->creationSeq(), bb = b->sim().body->creationSeq();
+    return ba != bb ? ba < bb : a->creationSeq() < b->creationSeq();
   });
+  if (ground_.size() < sorted.size()) ground_.resize(sorted.size());
+  for (WheelGroundCache& c : ground_) c.Reset();
   for (int i = 0; i < static_cast<int>(sorted.size());) {
     Rigidbody* rb = sorted[i]->sim().body.get();
     int k = i;
@@ -150,7 +167,32 @@ void WheelSet::SpreadSprungMass(int i, int k, const Rigidbody& rb) {
         total > 0 ? static_cast<float>(sorted[q]->sim().sprungMass / total) * mass : mass / n;
 }
 
-void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount) {
+void WheelSet::GatherGround(const Group& g) {
+  const btRigidBody& b = *g.body->sim().body;
+  const btTransform& pose = b.getWorldTransform();
+  const Quaternion rot = bt::FromBt(pose.getRotation());
+  const float speed = b.getLinearVelocity().length(), spin = b.getAngularVelocity().length();
+  for (int q = g.first; q < g.first + g.count; ++q) {
+    const WheelCollider& wheel = *sorted_[q];
+    const WheelState& st = wheel.sim();
+    const float r = wheel.SafeRadius(), length = std::max(wheel.suspensionDistance, 0.0f) + 2 * r;
+    const Vector3 up = (rot * st.mountRot) * Vector3::up();
+    const btVector3 from = bt::ToBt(bt::FromBt(pose * bt::ToBt(st.mountPos)) + up * r);
+    const btVector3 to = from - bt::ToBt(up) * length;
+    const float reach = (from - b.getCenterOfMassPosition()).length() + length;
+    const float margin = (speed + spin * reach) * stepSeconds_ + 0.1f;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btVector3 grow(margin, margin, margin);
+    ground_[q].SetBox(lo - grow, hi + grow);
+  }
+  WheelGroundCache::GatherGroup(physics_.bullet().world(), &ground_[g.first], g.count, g.skip, g.skipCount,
+                                groupGround_);
+}
+
+void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
+                        WheelGroundCache& near) {
   WheelState& st = wheel.sim();
   Rigidbody* rb = st.body.get();
   if (!rb || !rb->sim().body) return;
@@ -175,7 +217,7 @@ void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* 
                        ~(1u << layers::IgnoreRaycast);
   RaycastHit ray;
   const Vector3 origin = st.worldMount + up * r;
-  bool found = physics.bullet().Cast(origin, down, travel + 2 * r, mask, ray, skip, skipCount);
+  bool found = physics.bullet().Cast(origin, down, travel + 2 * r, mask, ray, skip, skipCount, &near);
   if (physics.debugDraw() && physics.lastSubstep())
     physics.AddDebugLine(origin, found ? ray.point : origin + down * (travel + 2 * r),
                          found ? WheelCollider::kRayHitColor : WheelCollider::kRayMissColor);

@@ -2,7 +2,11 @@
 // The wheels of the physics world, grouped by body: once per step it finds each wheel's body and
 // mount and shares the body's mass among its wheels (the sprung masses); in every substep it
 // runs each wheel's suspension and tyre. Private to the physics module.
+#include <cstdint>
 #include <vector>
+
+#include "engine/math/vector3.h"
+#include "engine/physics/detail/wheel_ground_cache.h"
 
 class btCollisionObject;
 
@@ -19,8 +23,9 @@ class WheelSet {
 
   void Add(WheelCollider* w);
   void Remove(WheelCollider* w);
-  // Once per step, before the substeps: bodies, mounts, ray exclusions and sprung masses.
-  void Prepare(const std::vector<Joint*>& joints);
+  // Once per step of `stepSeconds`, before the substeps: bodies, mounts, ray exclusions and
+  // sprung masses.
+  void Prepare(const std::vector<Joint*>& joints, float stepSeconds);
   // Suspension and tyre forces of every wheel for one substep of h seconds.
   void Substep(float h);
   void Clear();
@@ -36,12 +41,20 @@ class WheelSet {
 
   // Least-norm load shares of sorted_[i, k) about the body's centre of mass.
   void SpreadSprungMass(int i, int k, const Rigidbody& rb);
-  void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount);
+  void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
+                WheelGroundCache& near);
+  // Gathers the static ground near the group's wheel rays for the whole step: each ray's box now,
+  // grown by how far the body can carry it in one step.
+  void GatherGround(const Group& g);
 
   Physics& physics_;
   std::vector<WheelCollider*> wheels_;
-  std::vector<WheelCollider*> sorted_;  // by body
+  std::vector<WheelCollider*> sorted_;    // by body
+  std::vector<WheelGroundCache> ground_;  // per entry of sorted_, for the current step
+  WheelGroundCache groupGround_;          // one group's gathered ground, shared out to its wheels
   std::vector<Group> groups_;
+  float stepSeconds_ = 0;
+  std::uint64_t bodiesVersion_ = ~std::uint64_t{0}, hierarchyVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
+#include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "tests/support/recorder.h"
 
@@ -145,6 +146,43 @@ TEST(FrameLoop, DestroyRemovesAtEndOfFrameAndRefReadsNull) {
   // Children first; OnDisable before OnDestroy for each.
   std::vector<std::string> tail(log.end() - 4, log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy", "v.OnDisable", "v.OnDestroy"}));
+}
+
+struct LateOnly : Component {
+  TORBAKK_COMPONENT(LateOnly)
+  testsupport::Log* log = nullptr;
+  void LateUpdate() override { log->push_back(name() + ".LateUpdate"); }
+};
+// No declaration of its own: it must not inherit its base's list of phases.
+struct LateAndUpdate : LateOnly {
+  void Update() override { log->push_back(name() + ".Update"); }
+};
+
+TEST(FrameLoop, PhasesReachOverridesAlsoThroughSubclassesAndLateStartsStillRun) {
+  testsupport::Log log;  // outlives the world, which still calls OnDestroy
+  World w;
+  GameObject::Create("a")->AddComponent<LateOnly>()->log = &log;
+  GameObject::Create("b")->AddComponent<LateAndUpdate>()->log = &log;
+  auto* disabled = AddRecorder(GameObject::Create("d"), log, "d");
+  disabled->SetEnabled(false);
+  auto* hidden = GameObject::Create("h");
+  hidden->SetActive(false);
+  AddRecorder(hidden, log, "h");
+  Frames(w, 3);
+  log.clear();
+  w.Step(1.0 / 60);
+  EXPECT_EQ(log, (std::vector<std::string>{"b.Update", "a.LateUpdate", "b.LateUpdate"}));
+
+  // Waiting components get their Start in the first frame after they are enabled or activated.
+  auto started = [&](const std::string& tag) {
+    log.clear();
+    w.Step(1.0 / 60);
+    return std::find(log.begin(), log.end(), tag + ".Start") != log.end();
+  };
+  disabled->SetEnabled(true);
+  EXPECT_TRUE(started("d"));
+  hidden->SetActive(true);
+  EXPECT_TRUE(started("h"));
 }
 
 TEST(FrameLoop, ApplicationPauseReachesComponents) {

@@ -82,7 +82,7 @@ TEST_F(Scenes, ReferencesResolveByPathAndTemplatesRemapIntoTheCopy) {
                      {"target", "Truck/Wheel"},
                      {"peer", "Truck/Wheel"},
                      {"list", {"Truck", nullptr, "Truck/Wheel"}}}},
-                   {Obj("Wheel", {{{"type", "LoaderProbe"}, {"speed", 2.5}}})});
+                   json::array({Obj("Wheel", {{{"type", "LoaderProbe"}, {"speed", 2.5}}})}));
   Resources::Register("Test/Truck", truck);
   SceneManager::RegisterScene("S", {{"objects", {Obj("world")}}});
   SceneManager::LoadScene("S");

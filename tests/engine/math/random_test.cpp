@@ -71,6 +71,27 @@ TEST(Random, FloatRangeIncludesBothEnds) {
   EXPECT_EQ(bottomCopy.Range(2.0f, 5.0f), 2.0f);
 }
 
+// A point is built from its draws in one fixed order (z, y, x), whichever compiler built the
+// game, so a seed replays the same run in every build.
+TEST(Random, PointsTakeTheirDrawsInOneOrder) {
+  for (unsigned seed = 1; seed < 40; ++seed) {
+    SCOPED_TRACE(seed);
+    Random r(seed), draws(seed);
+    const float z = draws.Range(-1.0f, 1.0f), y = draws.Range(-1.0f, 1.0f), x = draws.Range(-1.0f, 1.0f);
+    if (x * x + y * y + z * z > 1.0f) continue;  // a second try would follow: not this check's case
+    const Vector3 p = r.insideUnitSphere();
+    EXPECT_EQ(p.x, x);
+    EXPECT_EQ(p.y, y);
+    EXPECT_EQ(p.z, z);
+    Random c(seed), cdraws(seed);
+    const float cy = cdraws.Range(-1.0f, 1.0f), cx = cdraws.Range(-1.0f, 1.0f);
+    if (cx * cx + cy * cy > 1.0f) continue;
+    const Vector2 q = c.insideUnitCircle();
+    EXPECT_EQ(q.x, cx);
+    EXPECT_EQ(q.y, cy);
+  }
+}
+
 TEST(Random, GeometricDrawsStayInShape) {
   Random r(11);
   Vector3 sum;

@@ -6,6 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/detail/sim_state.h"
 #include "tests/engine/physics/physics_fixtures.h"
 
 namespace {
@@ -148,6 +149,74 @@ TEST(WheelColliderScenario, GroundedWheelReportsItsColliderAndAirborneWheelDoesN
     EXPECT_FALSE(wheel->isGrounded());
     EXPECT_FALSE(wheel->GetGroundHit(hit));
   }
+}
+
+// The wheels test their ray against what was gathered near them once per step: they must find
+// exactly the ground a plain ray finds, across a turned piece, a step up between pieces, a kerb,
+// a loose crate and off the end of the road.
+TEST(WheelColliderScenario, WheelsFindTheGroundAPlainRayFinds) {
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(60, 12, 0, 6), {0, 0, -20}, "first");
+  auto* turned = MakeRoad(engine::RoadMesh::Straight(60, 12, 0, 6), {0.3f, 0.15f, 100}, "turned");
+  turned->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+  auto* kerb = engine::GameObject::Create("kerb");
+  kerb->transform().SetPosition({0.9f, 0.1f, 25});
+  kerb->AddComponent<engine::BoxCollider>()->size = {0.6f, 0.2f, 2};
+  // A loose crate in the left wheels' path: a body the rays meet and push along.
+  auto* crate = MakeBox("crate", {-0.9f, 0.1f, 12}, 400, {1, 0.2f, 1.5f});
+  Truck t = MakeTruck({0, 0, 0});
+  StepFor(w, 0.5f);
+  t.Drive(1500);
+  auto& physics = w.Get<engine::Physics>();
+  int grounded = 0, airborne = 0, onCrate = 0;
+  for (int step = 0; step < 300; ++step) {
+    w.Step(0.02);
+    for (WheelCollider* wheel : t.wheels) {
+      // The last substep's ray, cast again the plain way (the truck's own layer left out).
+      const engine::WheelState& st = wheel->sim();
+      const Vector3 up = st.worldMountRot * Vector3::up();
+      const float r = wheel->radius, length = wheel->suspensionDistance + 2 * r;
+      engine::RaycastHit plain;
+      const std::uint32_t mask =
+          physics.CollisionMaskOf(engine::layers::Vehicle) & ~(1u << engine::layers::Vehicle);
+      const bool found = physics.Cast(st.worldMount + up * r, -up, length, mask, plain);
+      WheelHit hit;
+      ASSERT_EQ(wheel->GetGroundHit(hit), found) << "step " << step;
+      if (!found) {
+        ++airborne;
+        continue;
+      }
+      ++grounded;
+      EXPECT_EQ(hit.collider, plain.collider) << "step " << step;
+      // The crate moved on after the wheels' last substep; the rest stands still.
+      if (hit.collider->attachedRigidbody() == crate) {
+        ++onCrate;
+        continue;
+      }
+      EXPECT_LT((hit.point - plain.point).magnitude(), 1e-5f) << "step " << step;
+    }
+  }
+  EXPECT_GT(grounded, 100);
+  EXPECT_GT(onCrate, 0);
+  EXPECT_GT(airborne, 0);  // it left the road
+}
+
+// A wheel remembers its body between steps: moving it to another body, or giving its own object
+// a body, must take effect at the next step.
+TEST(WheelColliderScenario, WheelFollowsItsBodyAfterReparentingAndANewBody) {
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(100, 30, 0, 10), {0, 0, -50});
+  Truck a = MakeTruck({-6, 0, 0}, Quaternion::identity(), 700, "A");
+  Truck b = MakeTruck({6, 0, 0}, Quaternion::identity(), 700, "B");
+  StepFor(w, 0.2f);
+  WheelCollider* wheel = a.wheels[0];
+  ASSERT_EQ(wheel->attachedRigidbody(), a.body);
+  wheel->transform().SetParent(&b.root->transform(), false);
+  w.Step(0.02);
+  EXPECT_EQ(wheel->attachedRigidbody(), b.body);
+  auto* own = wheel->gameObject().AddComponent<engine::Rigidbody>();
+  w.Step(0.02);
+  EXPECT_EQ(wheel->attachedRigidbody(), own);
 }
 
 TEST(WheelColliderScenario, WorldPoseFollowsSuspensionTravelSteeringAndRolling) {

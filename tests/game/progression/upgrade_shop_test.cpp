@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -101,6 +102,20 @@ TEST_F(UpgradeShop, CoinPurchaseNeedsTheFullPrice) {
   EXPECT_EQ(Text(kEngine, "LevelNumber"),
             "max " + std::to_string(Upgrades::MaxUpgradeLevel(Upgrades::kKeyEngine)))
       << "the second line gives the cap, not the level again";
+}
+
+// A stored level at the edge of an int (a tampered or damaged store) prices and buys without
+// overflowing.
+TEST_F(UpgradeShop, AStoredLevelAtTheIntLimitsBuysWithoutOverflow) {
+  Load();
+  for (int level : {std::numeric_limits<int>::min(), -1}) {
+    SCOPED_TRACE(level);
+    Upgrades::SetEngineLevel(level);
+    Upgrades::SetCoins(0);
+    shop->SetButtons();
+    Button(kEngine)->Upgrade();
+    EXPECT_GE(Upgrades::EngineLevel(), level);
+  }
 }
 
 // The shop's shine round sweeps a highlight across each affordable card and gives it a turn;

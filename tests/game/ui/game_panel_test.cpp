@@ -160,6 +160,66 @@ TEST(GameScene, RestartButtonCollectsAboveAHundredRunCoins) {
   }
 }
 
+TEST(GameScene, TheHudStaysThroughTheRunsEndUntilTheGameOverPanelTakesOver) {
+  struct Case {
+    bool win;
+    int framesToPanel;  // 5 s after a win, 1 s after a loss
+  };
+  for (const Case c : {Case{true, 300}, Case{false, 60}}) {
+    GameScene s;
+    s.Load();
+    ASSERT_TRUE(s.Click(std::string(kGP) + "/StartControl"));
+    Frames(s.w, 20);
+    Upgrades::shared.LevelCoins = 500;  // a restart press would lead to the game over panel
+    GameManager::Ins()->GameOver(c.win);
+    Frames(s.w, 30);
+    EXPECT_TRUE(s.P("game panel")->isShowed) << c.win;
+    EXPECT_TRUE(s.Active(std::string(kGP) + "/ProgressBar")) << c.win;
+    EXPECT_FALSE(s.Active(std::string(kGP) + "/RestartButton")) << "the run is over: no restart control";
+    s.Click(std::string(kGP) + "/RestartButton");
+    EXPECT_EQ(GameManager::shared.GameLose, !c.win) << "a late press marks no loss";
+    Frames(s.w, c.framesToPanel - 32);
+    EXPECT_TRUE(s.Active(kGP)) << c.win;
+    EXPECT_FALSE(s.P("game over panel")->isShowed) << c.win;
+    Frames(s.w, 4);
+    // Handed over in one frame: never both, never neither.
+    EXPECT_TRUE(s.P("game over panel")->isShowed) << c.win;
+    EXPECT_FALSE(s.P("game panel")->isShowed) << c.win;
+    EXPECT_FALSE(s.Active(kGP)) << c.win;
+  }
+}
+
+TEST(GameScene, TheFirstFrameShowsTheStartScreenWithOnlyTheCurrentWorldsStrip) {
+  // The last level of the first world, then the change to the next world's first level.
+  struct Case {
+    int level;
+    const char* strip;
+    const char* startWorld;
+    const char* number;  // on the second dot
+  };
+  GameScene s;
+  for (const Case c :
+       {Case{5, "ProgressLevel 0-5", "COUNTRY SIDE", "2"}, Case{6, "ProgressLevel 6-10", "CITY", "8"}}) {
+    Upgrades::SetLevel(c.level);
+    engine::SceneManager::LoadScene("Game");
+    Frames(s.w, 1);
+    ASSERT_NE(GamePanel::Instance(), nullptr);
+    EXPECT_TRUE(GamePanel::Instance()->isShowed) << c.level;
+    EXPECT_TRUE(s.Active(kGP)) << c.level;
+    std::vector<ProgressLevel*> strips;
+    for (ProgressLevel* p : engine::FindObjectsOfType<ProgressLevel>())
+      if (p->gameObject().activeInHierarchy()) strips.push_back(p);
+    ASSERT_EQ(strips.size(), 1u) << "another world's strip would flash its pictures: " << c.level;
+    const std::string strip = std::string(kGP) + "/LevelsProgress/" + c.strip;
+    EXPECT_EQ(strips[0]->gameObject().Path(), strip);
+    // The pictures carry their worlds' names and the dots their level numbers.
+    EXPECT_EQ(s.At(strip + "/StartCity/Name")->GetComponent<engine::Text>()->text(), c.startWorld);
+    EXPECT_FALSE(s.At(strip + "/EndCity/Name")->GetComponent<engine::Text>()->text().empty());
+    ASSERT_GT(strips[0]->dots.size(), 1u);
+    EXPECT_EQ(strips[0]->dots[1]->number->text(), c.number);
+  }
+}
+
 TEST(GameScene, TutorialFuelStepFallsBackWithoutCoinsForFuel) {
   struct Case {
     float coins;

@@ -201,10 +201,9 @@ TEST(UI, SceneStartHidesAllAndShowsTheGamePanelOrTheWorldsAfterAChallengeRecord)
     // The scene has no choose-world panel: the request must simply show nothing.
     GameManager::shared.openOpenChallengePanel = challenge;
     engine::SceneManager::LoadScene("Panels");
-    Frames(w, 2);
+    Frames(w, 1);
     PanelManager* pm = PanelManager::Ins();
-    EXPECT_FALSE(pm->GetPanel("game panel")->isShowed);
-    Frames(w, 6);  // 0.13 s
+    // At once: the first frame already shows the first screen.
     EXPECT_EQ(pm->GetPanel("game panel")->isShowed, !challenge);
     EXPECT_FALSE(GameManager::shared.openOpenChallengePanel);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/fake_url_opener.h"
@@ -145,6 +147,38 @@ TEST_F(MainScene, VolumeStepsPersistAndDesktopControlsShowOnlyInAWindow) {
   EXPECT_TRUE(w.application().fullscreenToggleRequested);
   ASSERT_TRUE(Click(w, b + "quitButton"));
   EXPECT_TRUE(w.application().quitRequested);
+}
+
+TEST_F(MainScene, TheWindowFitsTheRowsShownAndKeepsItsTop) {
+  engine::GameObject::Create("FirebaseRemoteConfig")->AddComponent<FirebaseRemoteConfig>();
+  auto* box = dynamic_cast<engine::RectTransform*>(&w.FindByPath("UI/settings panel/Window")->transform());
+  ASSERT_NE(box, nullptr);
+  struct Fit {
+    float top, height, lowestRow;
+  };
+  auto measure = [&] {
+    Fit f{box->anchoredPosition().y + box->sizeDelta().y / 2, box->sizeDelta().y, 0};
+    for (engine::Transform* c : box->children()) {
+      auto* row = dynamic_cast<engine::RectTransform*>(c);
+      if (row && row->gameObject().activeSelf())
+        f.lowestRow = std::min(f.lowestRow, row->anchoredPosition().y - row->sizeDelta().y / 2);
+    }
+    return f;
+  };
+  OpenSettings();  // a phone: no fullscreen or quit row
+  const Fit phone = measure();
+  w.application().desktopWindow = true;
+  Settings()->Refresh();
+  const Fit desktop = measure();
+  FirebaseRemoteConfig::SetOverride(SettingsPanel::kRemoteAdditionalParameters, "true");
+  Settings()->Refresh();
+  const Fit extra = measure();
+  for (const Fit& f : {phone, desktop, extra}) {
+    EXPECT_FLOAT_EQ(f.top, phone.top) << "the box grows downward only";
+    EXPECT_FLOAT_EQ(f.height, SettingsPanel::kWindowMargin - f.lowestRow) << "no empty lower half";
+  }
+  EXPECT_LT(phone.height, desktop.height);
+  EXPECT_LT(desktop.height, extra.height);
 }
 
 TEST(SettingsVolume, TheStoredVolumeIsAppliedAtStart) {

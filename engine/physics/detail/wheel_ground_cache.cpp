@@ -1,0 +1,176 @@
+#include "engine/physics/detail/wheel_ground_cache.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/detail/bullet_world.h"
+
+namespace engine {
+
+namespace {
+
+// Only loose static triangle meshes: they cannot move during a step.
+bool IsStaticMesh(const btCollisionObject* o) {
+  if (btRigidBody::upcast(o) || o->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+    return false;
+  const PhysicsObjectInfo* info = InfoOf(o);
+  return info && info->collider && !info->body && !info->trigger;
+}
+
+// The AABB of the world box lo..hi in the space `toLocal` maps into.
+void LocalBox(const btTransform& toLocal, const btVector3& lo, const btVector3& hi, btVector3& outLo,
+              btVector3& outHi) {
+  outLo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+  outHi = -outLo;
+  for (int c = 0; c < 8; ++c) {
+    btVector3 p =
+        toLocal * btVector3(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(), c & 4 ? hi.z() : lo.z());
+    outLo.setMin(p);
+    outHi.setMax(p);
+  }
+}
+
+}  // namespace
+
+void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
+                                   const btCollisionObject* const* skip, int skipCount,
+                                   WheelGroundCache& all) {
+  if (count <= 0) return;
+  btVector3 lo = wheels[0].lo_, hi = wheels[0].hi_;
+  for (int i = 1; i < count; ++i) {
+    lo.setMin(wheels[i].lo_);
+    hi.setMax(wheels[i].hi_);
+  }
+  all.Gather(world, lo, hi, skip, skipCount);
+  for (int i = 0; i < count; ++i) wheels[i].TakeFrom(all);
+}
+
+void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
+  meshes_.clear();
+  triangles_.clear();
+  others_.assign(all.others_.begin(), all.others_.end());
+  ready_ = true;
+  // A little slack, so rounding in the change of space never drops a triangle at the box's edge.
+  const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
+  for (const Mesh& m : all.meshes_) {
+    btVector3 lo, hi;
+    LocalBox(m.object->getWorldTransform().inverse(), lo_, hi_, lo, hi);
+    lo -= slack;
+    hi += slack;
+    const int first = static_cast<int>(triangles_.size());
+    for (int i = m.first; i < m.first + m.count; ++i) {
+      const Triangle& t = all.triangles_[i];
+      btVector3 tlo = t.v[0], thi = t.v[0];
+      tlo.setMin(t.v[1]);
+      tlo.setMin(t.v[2]);
+      thi.setMax(t.v[1]);
+      thi.setMax(t.v[2]);
+      if (tlo.x() <= hi.x() && tlo.y() <= hi.y() && tlo.z() <= hi.z() && thi.x() >= lo.x() &&
+          thi.y() >= lo.y() && thi.z() >= lo.z())
+        triangles_.push_back(t);
+    }
+    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first});
+  }
+}
+
+void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                              const btCollisionObject* const* skip, int skipCount) {
+  lo_ = lo;
+  hi_ = hi;
+  meshes_.clear();
+  triangles_.clear();
+  others_.clear();
+  ready_ = true;
+
+  struct Collector : btTriangleCallback {
+    std::vector<Triangle>* out = nullptr;
+    void processTriangle(btVector3* t, int part, int index) override {
+      out->push_back({{t[0], t[1], t[2]}, part, index});
+    }
+  };
+  struct Overlaps : btBroadphaseAabbCallback {
+    WheelGroundCache* cache = nullptr;
+    const btCollisionObject* const* skip = nullptr;
+    int skipCount = 0;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      for (int i = 0; i < skipCount; ++i)
+        if (skip[i] == o) return true;
+      if (!IsStaticMesh(o)) {
+        const PhysicsObjectInfo* info = InfoOf(o);
+        if (info && !info->trigger) cache->others_.push_back(const_cast<btCollisionObject*>(o));
+        return true;
+      }
+      // The world box in the mesh's own space.
+      btVector3 lo, hi;
+      LocalBox(o->getWorldTransform().inverse(), cache->lo_, cache->hi_, lo, hi);
+      Collector collect;
+      collect.out = &cache->triangles_;
+      const int first = static_cast<int>(cache->triangles_.size());
+      static_cast<const btConcaveShape*>(o->getCollisionShape())->processAllTriangles(&collect, lo, hi);
+      cache->meshes_.push_back({o, first, static_cast<int>(cache->triangles_.size()) - first});
+      return true;
+    }
+  } overlaps;
+  overlaps.cache = this;
+  overlaps.skip = skip;
+  overlaps.skipCount = skipCount;
+  world.getBroadphase()->aabbTest(lo, hi, overlaps);
+}
+
+bool WheelGroundCache::Covers(const btVector3& from, const btVector3& to) const {
+  if (!ready_) return false;
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  return lo.x() >= lo_.x() && lo.y() >= lo_.y() && lo.z() >= lo_.z() && hi.x() <= hi_.x() &&
+         hi.y() <= hi_.y() && hi.z() <= hi_.z();
+}
+
+bool WheelGroundCache::Holds(const btCollisionObject* object) const {
+  for (const Mesh& m : meshes_)
+    if (m.object == object) return true;
+  for (const btCollisionObject* o : others_)
+    if (o == object) return true;
+  return false;
+}
+
+void WheelGroundCache::Cast(const btVector3& from, const btVector3& to,
+                            btCollisionWorld::RayResultCallback& result) const {
+  // As btCollisionWorld::rayTestSingle does for a triangle mesh: the ray in the mesh's space,
+  // hits reported with the normal in world space.
+  struct Bridge : btTriangleRaycastCallback {
+    Bridge(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r,
+           const btCollisionObject* o)
+        : btTriangleRaycastCallback(f, t, r.m_flags), result(r), object(o) {}
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part, int index) override {
+      btCollisionWorld::LocalShapeInfo shape;
+      shape.m_shapePart = part;
+      shape.m_triangleIndex = index;
+      btVector3 normalWorld = object->getWorldTransform().getBasis() * normalLocal;
+      btCollisionWorld::LocalRayResult ray(object, &shape, normalWorld, fraction);
+      return result.addSingleResult(ray, true);
+    }
+  };
+  btTransform fromPose = btTransform::getIdentity(), toPose = btTransform::getIdentity();
+  fromPose.setOrigin(from);
+  toPose.setOrigin(to);
+  for (btCollisionObject* o : others_) {
+    if (result.m_closestHitFraction == btScalar(0)) return;
+    btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), o->getWorldTransform(),
+                                    result);
+  }
+  for (const Mesh& m : meshes_) {
+    if (m.count == 0 || result.m_closestHitFraction == btScalar(0)) continue;
+    const btTransform toLocal = m.object->getWorldTransform().inverse();
+    Bridge bridge(toLocal * from, toLocal * to, result, m.object);
+    bridge.m_hitFraction = result.m_closestHitFraction;
+    for (int i = m.first; i < m.first + m.count; ++i) {
+      btVector3 v[3] = {triangles_[i].v[0], triangles_[i].v[1], triangles_[i].v[2]};
+      bridge.processTriangle(v, triangles_[i].part, triangles_[i].index);
+    }
+  }
+}
+
+}  // namespace engine
