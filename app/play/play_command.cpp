@@ -274,16 +274,24 @@ int Run(const PlayOptions& o) {
     }
     const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     const int level = world.quality().level;
+    const engine::RenderStats& st = renderer.stats();
     std::printf(
-        "bench quality %d (%s), %dx%d, shadows %s %d, msaa %d: median %.2f ms, p99 %.2f ms, CPU %.2f "
+        "bench last frame: %d draw calls, %d triangles (%d of them for %d shadow casters), %d instanced\n",
+        st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced);
+    std::printf(
+        "bench quality %d (%s), %dx%d, shadows %s %d, anti-aliasing %s: median %.2f ms, p99 %.2f ms, CPU "
+        "%.2f "
         "ms/frame, "
         "peak RSS %.0f MB over %zu frames\n",
         level, engine::QualityLevels::Name(level), window.drawableWidth(), window.drawableHeight(),
-        world.quality().shadows ? "on" : "off", gl->shadowMapSize(), gl->msaaSamples(), Percentile(ms, 0.5),
-        Percentile(ms, 0.99), cpu, PeakRssMb(), ms.size());
+        world.quality().shadows ? "on" : "off", gl->shadowMapSize(), gl->antiAliased() ? "on" : "off",
+        Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb(), ms.size());
     engine::Log::Info(
-        "bench quality {}: median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} ms/frame, peak RSS {:.0f} MB", level,
-        Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb());
+        "bench quality {}: shadow map {}, anti-aliasing {}, median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} "
+        "ms/frame, "
+        "peak RSS {:.0f} MB",
+        level, gl->shadowMapSize(), gl->antiAliased() ? "on" : "off", Percentile(ms, 0.5),
+        Percentile(ms, 0.99), cpu, PeakRssMb());
     world.Quit();
     return 0;
   }

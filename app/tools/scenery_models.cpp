@@ -253,9 +253,10 @@ void FinishArch(ModelBuilder& b) {
     for (int r = 0; r < 5; ++r)
       for (int c = 0; c < 5; ++c)
         if (rows[static_cast<std::size_t>(r * 6 + c)] == '#')
+          // Each face reads left to right for someone in front of it: the road's side at -z first.
           for (float z : {-0.17f, 0.17f})
-            b.Box({width / 2 -
-                       (static_cast<float>(l) * (5 * cell + gap) + (static_cast<float>(c) + 0.5f) * cell),
+            b.Box({(z < 0 ? -1.0f : 1.0f) * (width / 2 - (static_cast<float>(l) * (5 * cell + gap) +
+                                                          (static_cast<float>(c) + 0.5f) * cell)),
                    7.72f - (static_cast<float>(r) + 0.5f) * cell, z},
                   {cell, cell, 0.04f}, Rgb(0xF2C230));
   }

@@ -207,7 +207,8 @@ json Weather(const std::string& world) {
                             {"colorOverLifetimeTo", C(1, 1, 1, 0.7f)},
                             {"maxParticles", 3200},
                             {"shapeAngle", 14},
-                            {"shapeBox", V({50, 44, 26})}}));
+                            {"shapeBox", V({50, 44, 26})},
+                            {"nearFadeDistance", 6}}));
   if (world == "desert")
     list.push_back(emitter("sand haze", {0, 1.5f, 18}, {0, 90, 0},
                            {{"rateOverTime", 30},

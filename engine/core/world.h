@@ -110,7 +110,7 @@ struct QualitySettings {
   bool softShadows = true;   // filtered over several taps; otherwise one hardware-filtered tap
   float sceneryDensity = 1;  // share of optional scenery shown, 0..1
   float particleScale = 1;   // multiplies every emitter's rate and bursts
-  int msaaSamples = 4;       // 0: no anti-aliasing
+  bool antiAliasing = true;  // edge smoothing of the 3D image
   int forcedLevel = -1;      // a level given on the command line, winning over the stored setting
   int vSyncCount = 1;
   std::vector<std::string> names{"Low", "Medium", "High"};

@@ -41,8 +41,15 @@ const auto kReg =
         .Field("duration", &ParticleSystem::duration)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
         .Field("shapeAngle", &ParticleSystem::shapeAngle)
-        .Field("shapeBox", &ParticleSystem::shapeBox);
+        .Field("shapeBox", &ParticleSystem::shapeBox)
+        .Field("nearFadeDistance", &ParticleSystem::nearFadeDistance);
 }  // namespace
+
+float ParticleSystem::NearFade(float distance) const {
+  if (nearFadeDistance <= 0) return 1;
+  const float t = std::clamp(distance / nearFadeDistance, 0.0f, 1.0f);
+  return t * t;
+}
 
 float ParticleSystem::scaleFactor() const {
   const math::Vector3 s = transform().lossyScale();

@@ -55,6 +55,9 @@ class ParticleSystem : public Component {
   float shapeAngle = 25;  // cone half-angle in degrees; 0 emits straight along forward
   // Non-zero: particles start anywhere in this box around the object (weather), not at its centre.
   math::Vector3 shapeBox{};
+  // Particles nearer the camera than this (m) fade out, so weather passing the lens does not show
+  // as big blobs; 0: never.
+  float nearFadeDistance = 0;
 
   void Play();
   // Stops emitting; live particles finish their lives unless `clear`.
@@ -71,6 +74,8 @@ class ParticleSystem : public Component {
   float time() const { return static_cast<float>(cycleTime_); }
   // A burst of `count` at the quality level's particle density (at least one while both are > 0).
   static int BurstCount(int count, float density);
+  // How much of a particle `distance` m from the camera shows, 0..1.
+  float NearFade(float distance) const;
   // The scale factor applied to speed and size.
   float scaleFactor() const;
 

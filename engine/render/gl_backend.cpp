@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 #include "engine/core/world.h"
@@ -66,7 +67,8 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 vec3 skyColor(vec3 dir) {
   float t = dir.y;
-  if (t >= 0.0) return mix(uSkyHorizon, uSkyTop, pow(t, 0.55));
+  // sqrt, not pow: every fogged fragment pays for this under software GL.
+  if (t >= 0.0) return mix(uSkyHorizon, uSkyTop, sqrt(t));
   return mix(uSkyHorizon, uSkyHorizon * 0.82, min(-t * 3.0, 1.0));
 }
 )";
@@ -186,10 +188,10 @@ float shadowFactor(float ndl) {
     s = 0.0;
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 2; ++x)
-        s += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uTexel * 1.5, p.z - bias));
+        s += textureLod(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uTexel * 1.5, p.z - bias), 0.0);
     s *= 0.25;
   } else {
-    s = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    s = textureLod(uShadowMap, vec3(p.xy, p.z - bias), 0.0);
   }
   // Fade out toward the edge of the shadowed area instead of a hard border.
   vec2 e = min(p.xy, 1.0 - p.xy);
@@ -301,51 +303,6 @@ void main() {
 }
 )";
 
-bool Compile(unsigned type, const std::string& src, const char* name, unsigned& out, std::string& error) {
-  unsigned s = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  int ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("GLSL 3.30 shader '") + name + "' does not compile: " + log;
-    glDeleteShader(s);
-    return false;
-  }
-  out = s;
-  return true;
-}
-
-bool Link(const std::string& vs, const std::string& fs, const char* name, unsigned& program,
-          std::string& error) {
-  unsigned v = 0, f = 0;
-  if (!Compile(GL_VERTEX_SHADER, vs, name, v, error)) return false;
-  if (!Compile(GL_FRAGMENT_SHADER, fs, name, f, error)) {
-    glDeleteShader(v);
-    return false;
-  }
-  unsigned p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  int ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader program '") + name + "' does not link: " + log;
-    glDeleteProgram(p);
-    return false;
-  }
-  program = p;
-  return true;
-}
-
 void Mat3FromModel(const Matrix4x4& model, float out[9]) {
   Matrix4x4 n = model.inverse().transpose();
   for (int c = 0; c < 3; ++c)
@@ -369,14 +326,6 @@ unsigned MakeTexture(int w, int h, unsigned format, const void* data, bool mipma
 
 }  // namespace
 
-int GlBackend::Program::U(const char* name) {
-  auto it = uniforms.find(name);
-  if (it != uniforms.end()) return it->second;
-  int loc = glGetUniformLocation(id, name);
-  uniforms.emplace(name, loc);
-  return loc;
-}
-
 std::unique_ptr<GlBackend> GlBackend::Create(const std::string& contentDir, std::string& error) {
   auto b = std::make_unique<GlBackend>(Key{});
   if (!b->Init(contentDir, error)) return nullptr;
@@ -391,11 +340,12 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     return false;
   }
   const std::string skyFunc = kSkyFunc;
-  if (!Link(kMeshVs, std::string(kMeshFsHead) + skyFunc + kMeshFsBody, "mesh", mesh_.id, error)) return false;
-  if (!Link(kDepthVs, kDepthFs, "shadow depth", depth_.id, error)) return false;
-  if (!Link(kSkyVs, std::string(kSkyFsHead) + skyFunc + kSkyDetail + kSkyFsBody, "sky", sky_.id, error))
+  if (!mesh_.Link(kMeshVs, std::string(kMeshFsHead) + skyFunc + kMeshFsBody, "mesh", error)) return false;
+  if (!depth_.Link(kDepthVs, kDepthFs, "shadow depth", error)) return false;
+  if (!sky_.Link(kSkyVs, std::string(kSkyFsHead) + skyFunc + kSkyDetail + kSkyFsBody, "sky", error))
     return false;
-  if (!Link(kQuadVs, kQuadFs, "overlay", quad_.id, error)) return false;
+  if (!quad_.Link(kQuadVs, kQuadFs, "overlay", error)) return false;
+  if (!antiAlias_.Init(error)) return false;
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -431,7 +381,6 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     glyphTex_ = MakeTexture(1, 1, GL_RED, &none, false);
   }
   batcher_ = std::make_unique<UiBatcher>(&fonts_, &sprites_);
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
   GLenum err = glGetError();
   if (err != GL_NO_ERROR) {
@@ -450,8 +399,8 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  for (Program* p : {&mesh_, &depth_, &sky_, &quad_})
-    if (p->id) glDeleteProgram(p->id);
+  for (GlProgram* p : {&mesh_, &depth_, &sky_, &quad_}) p->Release();
+  antiAlias_.Release();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
   if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
@@ -460,9 +409,6 @@ GlBackend::~GlBackend() {
   if (glyphTex_) glDeleteTextures(1, &glyphTex_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-  if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
-  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
-  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
 }
 
 void GlBackend::SetViewport(int width, int height) {
@@ -611,35 +557,42 @@ void GlBackend::EnsureShadowMap(int size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlBackend::EnsureMsaaTarget(int samples) {
-  samples = std::min(samples, maxSamples_);
-  if (samples < 2) samples = 0;
-  if (samples == msaaSamples_ && width_ == msaaWidth_ && height_ == msaaHeight_) return;
-  if (msaaFbo_) glDeleteFramebuffers(1, &msaaFbo_);
-  if (msaaColor_) glDeleteRenderbuffers(1, &msaaColor_);
-  if (msaaDepth_) glDeleteRenderbuffers(1, &msaaDepth_);
-  msaaFbo_ = msaaColor_ = msaaDepth_ = 0;
-  msaaSamples_ = samples;
-  msaaWidth_ = width_;
-  msaaHeight_ = height_;
-  if (samples == 0) return;
-  glGenRenderbuffers(1, &msaaColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
-  glGenRenderbuffers(1, &msaaDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width_, height_);
-  glGenFramebuffers(1, &msaaFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!ok) {
-    Log::Error("render: the {}x multisampled target is incomplete; drawing without anti-aliasing", samples);
-    maxSamples_ = 0;  // do not retry every frame
-    EnsureMsaaTarget(0);
+int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup) {
+  int drawn = 0;
+  std::size_t first = 0;
+  for (const InstanceGroup& grp : groups_) {
+    GpuMesh* g = Upload(grp.mesh);
+    glBindVertexArray(g->vao);
+    BindInstances(first);
+    if (perGroup) perGroup(grp);
+    const auto n = static_cast<int>(grp.members.size());
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
+                            nullptr, n);
+    UnbindInstances();
+    first += grp.members.size();
+    ++stats.drawCalls;
+    drawn += n;
+    stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
   }
+  return drawn;
+}
+
+int GlBackend::DrawDepthOnly(RenderStats& stats) {
+  glUniform1i(depth_.U("uInstanced"), 1);
+  int drawn = DrawGroups(stats, nullptr);
+  glUniform1i(depth_.U("uInstanced"), 0);
+  for (MeshRenderer* r : single_) {
+    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+    GpuMesh* g = Upload(mesh);
+    const Matrix4x4 model = r->transform().localToWorldMatrix();
+    glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE, model.m);
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, static_cast<int>(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    ++drawn;
+    stats.triangles += static_cast<int>(mesh->indices.size() / 3);
+  }
+  return drawn;
 }
 
 void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const Vector3& toSun,
@@ -699,16 +652,17 @@ void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool
 
 void GlBackend::Draw(World& world, Renderer& renderer) {
   RenderStats& stats = renderer.stats();
-  stats.drawCalls = stats.triangles = stats.shadowCasters = stats.instanced = 0;
+  stats.drawCalls = stats.triangles = stats.shadowCasters = stats.shadowTriangles = stats.instanced = 0;
   if (++frame_ % 120 == 0) PurgeMeshes();
 
-  EnsureMsaaTarget(world.quality().msaaSamples);
-  const unsigned target = msaaFbo_;  // 0: the window
+  Camera* cam = renderer.camera();
+  // The 3D image goes through the edge-smoothing pass when the level asks for it.
+  antiAliased_ = cam && world.quality().antiAliasing && antiAlias_.Begin(width_, height_);
+  const unsigned target = antiAliased_ ? antiAlias_.framebuffer() : 0;  // 0: the window
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  Camera* cam = renderer.camera();
   if (!cam) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -758,33 +712,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       }
       Gather(casters_, single_, groups_);
       UploadInstances(groups_);
-      glUniform1i(depth_.U("uInstanced"), 1);
-      std::size_t first = 0;
-      for (const InstanceGroup& grp : groups_) {
-        GpuMesh* g = Upload(grp.mesh);
-        glBindVertexArray(g->vao);
-        BindInstances(first);
-        const auto n = static_cast<int>(grp.members.size());
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
-                                nullptr, n);
-        UnbindInstances();
-        first += grp.members.size();
-        ++stats.drawCalls;
-        stats.shadowCasters += n;
-        stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
-      }
-      glUniform1i(depth_.U("uInstanced"), 0);
-      for (MeshRenderer* r : single_) {
-        const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
-        GpuMesh* g = Upload(mesh);
-        Matrix4x4 model = r->transform().localToWorldMatrix();
-        glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE, model.m);
-        glBindVertexArray(g->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<int>(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-        ++stats.shadowCasters;
-        stats.triangles += static_cast<int>(mesh->indices.size() / 3);
-      }
+      stats.shadowCasters = DrawDepthOnly(stats);
+      stats.shadowTriangles = stats.triangles;
       glDisable(GL_POLYGON_OFFSET_FILL);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, width_, height_);
@@ -830,22 +759,10 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     Gather(renderer.visible(), single_, groups_);
     UploadInstances(groups_);
     glUniform1i(mesh_.U("uInstanced"), 1);
-    std::size_t first = 0;
-    for (const InstanceGroup& grp : groups_) {
-      GpuMesh* g = Upload(grp.mesh);
-      glBindVertexArray(g->vao);
-      BindInstances(first);
+    stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
       glUniform1i(mesh_.U("uShadows"), shadows && grp.receiveShadows ? 1 : 0);
       glUniform4f(mesh_.U("uMaterial"), grp.color.r, grp.color.g, grp.color.b, grp.color.a);
-      const auto n = static_cast<int>(grp.members.size());
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
-                              nullptr, n);
-      UnbindInstances();
-      first += grp.members.size();
-      ++stats.drawCalls;
-      stats.instanced += n;
-      stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
-    }
+    });
     glUniform1i(mesh_.U("uInstanced"), 0);
     for (MeshRenderer* r : single_) {
       const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
@@ -891,9 +808,14 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       stats.triangles += static_cast<int>(batcher_->triangleCount());
       glDepthMask(GL_TRUE);
     }
+    if (antiAliased_) {
+      antiAlias_.Resolve(0);
+      ++stats.drawCalls;
+      ++stats.triangles;
+    }
   }
 
-  // --- screen overlay ---
+  // --- screen overlay, sharp: drawn after the smoothing ---
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -905,12 +827,6 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   stats.triangles += static_cast<int>(batcher_->triangleCount());
   glDisable(GL_BLEND);
   glBindVertexArray(0);
-  if (target) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
 }
 
 bool GlBackend::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {

@@ -4,15 +4,19 @@
 // context (the window player creates it); every GL object is released in the destructor, which
 // must run while that context is still current.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math/matrix4x4.h"
+#include "engine/render/anti_alias_pass.h"
 #include "engine/render/font_atlas.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/render_stats.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/render/ui_batcher.h"
 
@@ -48,8 +52,8 @@ class GlBackend : public RenderBackend {
   void Finish() const;
   // Side of the shadow map in texels; 0 when shadows are off.
   int shadowMapSize() const { return shadowSize_; }
-  // Samples per pixel of the last frame (0: not multisampled).
-  int msaaSamples() const { return msaaSamples_; }
+  // Whether the last frame's 3D image went through the edge-smoothing pass.
+  bool antiAliased() const { return antiAliased_; }
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
@@ -59,11 +63,6 @@ class GlBackend : public RenderBackend {
     std::weak_ptr<Mesh> source;
     std::uint64_t revision = 0;
     unsigned vao = 0, vbo = 0, ibo = 0;
-  };
-  struct Program {
-    unsigned id = 0;
-    std::map<std::string, int> uniforms;
-    int U(const char* name);
   };
 
   // Renderers drawn together in one instanced call.
@@ -81,25 +80,28 @@ class GlBackend : public RenderBackend {
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
   void UnbindInstances();
+  // Draws the gathered instance groups with the bound program, `perGroup` setting each group's
+  // uniforms (may be empty); returns how many renderers were drawn.
+  int DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup);
+  // Draws the gathered renderers with the bound depth-only program; returns how many.
+  int DrawDepthOnly(RenderStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void EnsureShadowMap(int size);
-  // The multisampled target the frame is drawn into (samples 0: straight to the window).
-  void EnsureMsaaTarget(int samples);
   void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
                const math::Color& sunColor, float time);
   void DrawBatches(const UiBatcher& batcher, const math::Matrix4x4& mvp, bool useClip);
   void PurgeMeshes();
 
   int width_ = 1, height_ = 1;
-  Program mesh_, depth_, sky_, quad_;
+  GlProgram mesh_, depth_, sky_, quad_;
+  AntiAliasPass antiAlias_;
+  bool antiAliased_ = false;
   unsigned emptyVao_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   std::size_t quadCapacity_ = 0;
   unsigned spriteTex_ = 0, glyphTex_ = 0;
   unsigned shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
-  unsigned msaaFbo_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
-  int msaaSamples_ = 0, msaaWidth_ = 0, msaaHeight_ = 0, maxSamples_ = 0;
   std::map<const Mesh*, GpuMesh> meshes_;
   unsigned instanceVbo_ = 0;
   std::vector<float> instanceData_;

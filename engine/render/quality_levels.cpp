@@ -11,12 +11,12 @@ struct Level {
   int shadowResolution;
   bool soft;
   float density, particles;
-  int msaa;
+  bool antiAliasing;
 };
 constexpr Level kLevels[QualityLevels::kCount] = {
-    {false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, 0},
-    {true, ShadowCasters::Moving, 1, false, 0.7f, 0.7f, 2},
-    {true, ShadowCasters::All, 2, true, 1.0f, 1.0f, 4},
+    {false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, false},
+    {true, ShadowCasters::Moving, 1, false, 0.7f, 0.7f, true},
+    {true, ShadowCasters::All, 2, true, 1.0f, 1.0f, true},
 };
 }  // namespace
 
@@ -30,7 +30,7 @@ void QualityLevels::Apply(QualitySettings& q, int level) {
   q.softShadows = l.soft;
   q.sceneryDensity = l.density;
   q.particleScale = l.particles;
-  q.msaaSamples = l.msaa;
+  q.antiAliasing = l.antiAliasing;
 }
 
 const char* QualityLevels::Name(int level) {

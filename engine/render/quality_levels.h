@@ -1,7 +1,7 @@
 #pragma once
 // The three quality levels and what each sets: shadows (off / moving objects only / everything,
 // map size, soft or single-tap filtering), the share of optional scenery, particle counts and
-// multisampling. Level 2 is the full look; level 0 is for slow machines.
+// edge smoothing. Level 2 is the full look; level 0 is for slow machines.
 #include "engine/core/world.h"
 
 namespace engine {

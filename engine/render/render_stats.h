@@ -8,7 +8,8 @@ struct RenderStats {
   int visibleRenderers = 0;
   int culledRenderers = 0;
   int shadowCasters = 0;
-  int instanced = 0;  // renderers drawn in shared instanced calls
+  int shadowTriangles = 0;  // drawn into the shadow map (also counted in triangles)
+  int instanced = 0;        // renderers drawn in shared instanced calls
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_system.h"
+#include "engine/render/camera.h"
 #include "engine/render/font_atlas.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/renderer.h"
@@ -188,11 +189,19 @@ void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const Sprite
     size.y *= std::fabs(scale.y) * (r->flipY() ? -1.0f : 1.0f);
     list.AddBillboard(r->transform().position(), size, r->color(), r->sprite());
   }
+  const Camera* cam = Camera::main();
+  const math::Vector3 eye = cam ? cam->transform().position() : math::Vector3::zero();
   for (const ParticleSystem* ps : particleSystems_) {
     if (!ps->isActiveAndEnabled()) continue;
+    const bool fades = cam && ps->nearFadeDistance > 0;
     for (const Particle& p : ps->particles()) {
       if (p.color.a <= 0 || p.size <= 0) continue;
-      list.AddBillboard(p.position, {p.size, p.size}, p.color, {}, true);
+      math::Color c = p.color;
+      if (fades) {
+        c.a *= ps->NearFade(math::Vector3::Distance(p.position, eye));
+        if (c.a <= 0.002f) continue;
+      }
+      list.AddBillboard(p.position, {p.size, p.size}, c, {}, true);
     }
   }
   for (const TextMesh* t : textMeshes_) {

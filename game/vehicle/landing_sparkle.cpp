@@ -4,6 +4,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_system.h"
+#include "engine/fx/tire_marks.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/audio/audio_manager.h"
@@ -40,6 +41,7 @@ void LandingSparkle::Update() {
       sparks->transform().SetLocalScale(engine::math::Vector3::one() * s);
       sparks->Play();
     }
+    engine::TireMarks::Main().Follow(wheel.get(), kMarkSeconds, wheel->radius * kMarkWidthPerRadius);
     timer = 0;
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Sparks and a landing sound when a wheel touches down after a long enough time in the air.
+// Sparks, tyre marks and a landing sound when a wheel touches down after a long enough time in the air.
 // Air time is counted in 0.2 s ticks and only a landing that sparks resets it, so several short
 // hops add up to one shower.
 #include "engine/core/component.h"
@@ -20,6 +20,8 @@ class LandingSparkle : public engine::Component {
   static constexpr float kTick = 0.2f;        // s of real time between looks at the wheel
   static constexpr float kMinAirTime = 1.2f;  // s
   static constexpr float kSoundChance = 0.8f;
+  static constexpr float kMarkSeconds = 0.6f;  // of tyre streak after a hard landing
+  static constexpr float kMarkWidthPerRadius = 0.7f;
 
   engine::Ref<engine::ParticleSystem> sparks;
   engine::Ref<engine::WheelCollider> wheel;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -129,7 +130,7 @@ TEST_F(PlayUnderXvfb, ShadowsFollowTheQualityLevel) {
   ASSERT_TRUE(Load(high, a));
   ASSERT_TRUE(Load(low, b));
   ASSERT_EQ(a.rgb.size(), b.rgb.size());
-  // Same frame, same scene: the shadows only darken. Level 2 also smooths edges (multisampling),
+  // Same frame, same scene: the shadows only darken. Level 2 also smooths edges,
   // which may lighten pixels on an edge, so lighter pixels count only inside flat areas.
   auto sum = [](const Image& im, int x, int y) { return im.at(x, y)[0] + im.at(x, y)[1] + im.at(x, y)[2]; };
   long darker = 0, lighter = 0;
@@ -145,6 +146,26 @@ TEST_F(PlayUnderXvfb, ShadowsFollowTheQualityLevel) {
     }
   EXPECT_GT(darker, 3000);
   EXPECT_LT(lighter, darker / 20);
+}
+
+// What each level asks for is what the window's renderer does: shadow map size and edge smoothing.
+TEST_F(PlayUnderXvfb, TheRendererDrawsWhatTheQualityLevelSets) {
+  struct Case {
+    int quality;
+    const char* expected;
+  };
+  for (Case c : {Case{0, "shadow map 0, anti-aliasing off"}, Case{1, "shadow map 1024, anti-aliasing on"},
+                 Case{2, "shadow map 2048, anti-aliasing on"}}) {
+    fs::remove_all(dir_ / "data");
+    ASSERT_EQ(Play({"--scene", "RenderTest", "--bench-frames", "2", "--quality", std::to_string(c.quality)}),
+              0);
+    std::ifstream log(dir_ / "data" / "torbakk.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("bench quality " + std::to_string(c.quality) + ": " + c.expected),
+              std::string::npos)
+        << text.str();
+  }
 }
 
 TEST_F(PlayUnderXvfb, MissingOpenGlBaselineExitsWithStatus3) {

@@ -29,13 +29,13 @@ TEST(QualityLevels, EachLevelSetsShadowsDensityParticlesAndAntiAliasing) {
     int resolution;
     bool soft;
     float density, particles;
-    int msaa;
+    bool antiAliasing;
   };
-  for (Case c : {Case{0, false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, 0},
-                 Case{1, true, ShadowCasters::Moving, 1, false, 0.7f, 0.7f, 2},
-                 Case{2, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, 4},
-                 Case{7, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, 4},             // clamped to 2
-                 Case{-1, false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, 0}}) {  // clamped to 0
+  for (Case c : {Case{0, false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, false},
+                 Case{1, true, ShadowCasters::Moving, 1, false, 0.7f, 0.7f, true},
+                 Case{2, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, true},
+                 Case{7, true, ShadowCasters::All, 2, true, 1.0f, 1.0f, true},              // clamped to 2
+                 Case{-1, false, ShadowCasters::Moving, 0, false, 0.35f, 0.35f, false}}) {  // clamped to 0
     QualitySettings q;
     q.shadowDistance = 123;
     QualityLevels::Apply(q, c.level);
@@ -45,7 +45,7 @@ TEST(QualityLevels, EachLevelSetsShadowsDensityParticlesAndAntiAliasing) {
     EXPECT_EQ(q.softShadows, c.soft) << c.level;
     EXPECT_FLOAT_EQ(q.sceneryDensity, c.density) << c.level;
     EXPECT_FLOAT_EQ(q.particleScale, c.particles) << c.level;
-    EXPECT_EQ(q.msaaSamples, c.msaa) << c.level;
+    EXPECT_EQ(q.antiAliasing, c.antiAliasing) << c.level;
     EXPECT_EQ(q.shadowDistance, 123) << "the level's scene keeps its shadow distance";
   }
 }

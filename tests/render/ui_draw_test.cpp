@@ -328,6 +328,28 @@ TEST_F(UiDraw, WorldSpriteTextMeshAndParticlesBecomeBillboards) {
   EXPECT_FLOAT_EQ(got_.texts[0].position.y, 5);
 }
 
+TEST_F(UiDraw, WeatherFadesOutNearTheCamera) {
+  Load(json::parse(R"({"objects": [
+    {"name": "cam", "components": [{"type": "Camera"}]},
+    {"name": "near", "transform": {"position": [0, 0, 1.5]},
+     "components": [{"type": "ParticleSystem", "playOnAwake": false, "startSpeed": 0, "nearFadeDistance": 6}]},
+    {"name": "far", "transform": {"position": [0, 0, 12]},
+     "components": [{"type": "ParticleSystem", "playOnAwake": false, "startSpeed": 0, "nearFadeDistance": 6}]},
+    {"name": "lens", "transform": {"position": [0, 0, 0]},
+     "components": [{"type": "ParticleSystem", "playOnAwake": false, "startSpeed": 0, "nearFadeDistance": 6}]},
+    {"name": "sparks", "transform": {"position": [0, 0, 1.5]},
+     "components": [{"type": "ParticleSystem", "playOnAwake": false, "startSpeed": 0}]}
+  ]})"));
+  for (const char* name : {"near", "far", "lens", "sparks"})
+    world_.FindByPath(name)->GetComponent<ParticleSystem>()->Emit(1);
+  Frame();
+  // The flake on the lens is dropped; the others keep their order.
+  ASSERT_EQ(got_.billboards.size(), 3u);
+  EXPECT_NEAR(got_.billboards[0].color.a, (1.5f / 6) * (1.5f / 6), 1e-3) << "faded near the camera";
+  EXPECT_FLOAT_EQ(got_.billboards[1].color.a, 1) << "beyond the fade distance";
+  EXPECT_FLOAT_EQ(got_.billboards[2].color.a, 1) << "an emitter without a fade distance";
+}
+
 TEST(UiDrawHeadless, WithoutABackendNothingIsWalked) {
   std::size_t seen = 99;
   World world;

@@ -29,6 +29,11 @@ void LocalBox(const btTransform& toLocal, const btVector3& lo, const btVector3& 
   }
 }
 
+bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
+  return alo.x() <= bhi.x() && alo.y() <= bhi.y() && alo.z() <= bhi.z() && ahi.x() >= blo.x() &&
+         ahi.y() >= blo.y() && ahi.z() >= blo.z();
+}
+
 }  // namespace
 
 void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
@@ -59,14 +64,7 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
     const int first = static_cast<int>(triangles_.size());
     for (int i = m.first; i < m.first + m.count; ++i) {
       const Triangle& t = all.triangles_[i];
-      btVector3 tlo = t.v[0], thi = t.v[0];
-      tlo.setMin(t.v[1]);
-      tlo.setMin(t.v[2]);
-      thi.setMax(t.v[1]);
-      thi.setMax(t.v[2]);
-      if (tlo.x() <= hi.x() && tlo.y() <= hi.y() && tlo.z() <= hi.z() && thi.x() >= lo.x() &&
-          thi.y() >= lo.y() && thi.z() >= lo.z())
-        triangles_.push_back(t);
+      if (Overlap(t.lo, t.hi, lo, hi)) triangles_.push_back(t);
     }
     meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first});
   }
@@ -84,7 +82,14 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
   struct Collector : btTriangleCallback {
     std::vector<Triangle>* out = nullptr;
     void processTriangle(btVector3* t, int part, int index) override {
-      out->push_back({{t[0], t[1], t[2]}, part, index});
+      btVector3 lo = t[0], hi = t[0];
+      lo.setMin(t[1]);
+      lo.setMin(t[2]);
+      hi.setMax(t[1]);
+      hi.setMax(t[2]);
+      const btScalar pad = btScalar(1e-3) * (hi - lo).length() + btScalar(1e-3);
+      const btVector3 grow(pad, pad, pad);
+      out->push_back({{t[0], t[1], t[2]}, lo - grow, hi + grow, part, index});
     }
   };
   struct Overlaps : btBroadphaseAabbCallback {
@@ -166,7 +171,12 @@ void WheelGroundCache::Cast(const btVector3& from, const btVector3& to,
     const btTransform toLocal = m.object->getWorldTransform().inverse();
     Bridge bridge(toLocal * from, toLocal * to, result, m.object);
     bridge.m_hitFraction = result.m_closestHitFraction;
+    // A triangle whose bounds miss the ray's cannot be hit.
+    btVector3 lo = bridge.m_from, hi = bridge.m_from;
+    lo.setMin(bridge.m_to);
+    hi.setMax(bridge.m_to);
     for (int i = m.first; i < m.first + m.count; ++i) {
+      if (!Overlap(triangles_[i].lo, triangles_[i].hi, lo, hi)) continue;
       btVector3 v[3] = {triangles_[i].v[0], triangles_[i].v[1], triangles_[i].v[2]};
       bridge.processTriangle(v, triangles_[i].part, triangles_[i].index);
     }

@@ -37,7 +37,8 @@ class WheelGroundCache {
 
  private:
   struct Triangle {
-    btVector3 v[3];  // mesh local space
+    btVector3 v[3];    // mesh local space
+    btVector3 lo, hi;  // its bounds, padded by more than Bullet's edge tolerance
     int part, index;
   };
   struct Mesh {

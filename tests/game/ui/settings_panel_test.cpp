@@ -98,13 +98,14 @@ TEST(SettingsQuality, StoredLevelSetsTheShadows) {
 TEST(SettingsQuality, StepsShareTheEngineLevelsAndACommandLineLevelWins) {
   struct Case {
     int stored, forced;  // forced -1: none
-    int level, resolution, msaa;
-    bool shadows;
+    int level, resolution;
+    bool antiAliasing, shadows;
   };
-  for (Case c : {Case{0, -1, 0, 0, 0, false}, Case{1, -1, 1, 0, 2, true}, Case{2, -1, 1, 1, 2, true},
-                 Case{3, -1, 2, 2, 4, true}, Case{4, -1, 2, 3, 4, true},
-                 // The command line's level with its own settings, whatever is stored.
-                 Case{0, 2, 2, 2, 4, true}, Case{4, 0, 0, 0, 0, false}, Case{9, 1, 1, 1, 2, true}}) {
+  for (Case c :
+       {Case{0, -1, 0, 0, false, false}, Case{1, -1, 1, 0, true, true}, Case{2, -1, 1, 1, true, true},
+        Case{3, -1, 2, 2, true, true}, Case{4, -1, 2, 3, true, true},
+        // The command line's level with its own settings, whatever is stored.
+        Case{0, 2, 2, 2, true, true}, Case{4, 0, 0, 0, false, false}, Case{9, 1, 1, 1, true, true}}) {
     engine::World w;
     w.prefs().SetInt(SettingsPanel::kPrefsQuality, c.stored);
     w.quality().forcedLevel = c.forced;
@@ -112,7 +113,7 @@ TEST(SettingsQuality, StepsShareTheEngineLevelsAndACommandLineLevelWins) {
     EXPECT_EQ(w.quality().level, c.level) << c.stored << " " << c.forced;
     EXPECT_EQ(w.quality().shadows, c.shadows) << c.stored << " " << c.forced;
     EXPECT_EQ(w.quality().shadowResolution, c.resolution) << c.stored << " " << c.forced;
-    EXPECT_EQ(w.quality().msaaSamples, c.msaa) << c.stored << " " << c.forced;
+    EXPECT_EQ(w.quality().antiAliasing, c.antiAliasing) << c.stored << " " << c.forced;
   }
 }
 

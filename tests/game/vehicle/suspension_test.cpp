@@ -4,6 +4,7 @@
 
 #include "engine/core/layers.h"
 #include "engine/fx/particle_system.h"
+#include "engine/fx/tire_marks.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
@@ -119,7 +120,8 @@ TEST(EasySuspensionRules, GripStiffnessByEngineLevelAndStageRefreshedAtRunStart)
 
 // One wheel on a body that is "in the air" while kinematic (its wheel reads no ground then);
 // returns, for each jump of the given air time, whether the landing played the sparks.
-std::vector<bool> SparksAfterJumps(const std::vector<float>& jumps, float* scale = nullptr) {
+std::vector<bool> SparksAfterJumps(const std::vector<float>& jumps, float* scale = nullptr,
+                                   std::vector<bool>* marked = nullptr) {
   engine::World w;
   engine::SceneManager::RegisterScene(
       "Sparks",
@@ -157,6 +159,11 @@ std::vector<bool> SparksAfterJumps(const std::vector<float>& jumps, float* scale
     body->SetIsKinematic(false);
     RunFor(w, 0.5f);
     played.push_back(sparks->isPlaying() && sparks->gameObject().activeSelf());
+    if (marked) {
+      auto* marks = engine::TireMarks::shared.main.get();
+      marked->push_back(marks && marks->trailCount() > 0);
+      if (marks) engine::DestroyImmediate(&marks->gameObject());
+    }
   }
   if (scale) *scale = sparks->transform().localScale().x;
   return played;
@@ -169,7 +176,10 @@ TEST(LandingSparks, AirTimeInTicksOfAFifthSparksFromOnePointTwoSecondsAndShortHo
   };
   // Ticks fall anywhere in a jump: 0.95 s holds at most five, 1.3 s at least six, 0.65 s three or four.
   for (const Case& c : {Case{{0.95f}, {false}}, Case{{1.3f}, {true}}, Case{{0.65f, 0.65f}, {false, true}}}) {
-    EXPECT_EQ(SparksAfterJumps(c.jumps), c.played) << c.jumps.front() << " x" << c.jumps.size();
+    std::vector<bool> marked;
+    EXPECT_EQ(SparksAfterJumps(c.jumps, nullptr, &marked), c.played)
+        << c.jumps.front() << " x" << c.jumps.size();
+    EXPECT_EQ(marked, c.played) << "a landing that sparks leaves tyre marks";
   }
   float scale = 0;
   SparksAfterJumps({1.3f}, &scale);
