@@ -77,11 +77,12 @@ std::vector<PathStep> CheapestPath(const std::vector<LevelGrid>& levels, const U
     for (std::size_t i = 0; i < g.fuels.size(); ++i)
       if (g.fuels[i] <= s.fuel) f0 = static_cast<int>(i);
     step.winsWithoutUpgrades = g.At(0, 0, 0).won;
-    // The cheapest winning point that is not below the player's levels.
+    // The cheapest winning point that is not below the player's levels: bought upgrades stay, and a
+    // level that only a weaker truck finishes is not finished by this player.
     float best = std::numeric_limits<float>::max();
     int be = -1, bf = -1;
-    for (int e = 0; e < static_cast<int>(g.engines.size()); ++e)
-      for (int f = 0; f < static_cast<int>(g.fuels.size()); ++f) {
+    for (int e = e0; e < static_cast<int>(g.engines.size()); ++e)
+      for (int f = f0; f < static_cast<int>(g.fuels.size()); ++f) {
         if (!g.At(c, e, f).won) continue;
         const int ne = std::max(s.engine, g.engines[static_cast<std::size_t>(e)]);
         const int nf = std::max(s.fuel, g.fuels[static_cast<std::size_t>(f)]);

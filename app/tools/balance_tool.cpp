@@ -170,7 +170,8 @@ int Run(const std::vector<std::string>& args) {
           "Runs the autopilot on every level (catalogue indices, e.g. 0-5,9) for a grid of upgrade levels\n"
           "and writes DIR/balance.md and DIR/balance.png (default docs/balance). The next stage's grid\n"
           "adds --stage2-steps to the levels the path arrives with. --write-times stores the\n"
-          "measured reference times as the catalogue's bestTime; --check exits 1 when a check fails.\n");
+          "measured reference times as the catalogue's bestTime; --check exits 1 when a check fails.\n"
+          "A run that fails to start writes no report and exits 1.\n");
       return 0;
     } else
       ok = false;

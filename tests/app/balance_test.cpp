@@ -107,6 +107,15 @@ TEST(BalancePath, BuysTheCheapestFinishingUpgradesAndCountsTheReplaysToAffordThe
   EXPECT_NE(checks.failures[0].find("climb: no measured upgrade levels finish it"), std::string::npos);
   EXPECT_NE(checks.failures[1].find("free: finishes with no upgrades after the first world"),
             std::string::npos);
+
+  // A level that only the weaker truck finishes is not finished by a player who bought the engine.
+  std::vector<LevelGrid> weaker = grids;
+  weaker.push_back(Grid("gentle", 2, false, perRun));
+  weaker[2].runs = {weaker[2].runs[1], weaker[1].runs[0]};
+  const std::vector<PathStep> after = app::CheapestPath(weaker, prices);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[1].engine, 40);
+  EXPECT_FALSE(after[2].finishable);
 }
 
 TEST(BalanceTool, RunsTheAutopilotOnTwoLevelsAndWritesTheReport) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 using nlohmann::json;
 
@@ -103,4 +106,21 @@ TEST(LevelGenerator, BridgesCrossALowerRoadAndKickersGetLevellingTriggers) {
   EXPECT_THROW(app::BuildRoad(Desc({{{"type", "bridge"}, {"length", 40}, {"height", 2}}})),
                std::invalid_argument);
 }
+
+// Every shipped level scene is what the generator makes of its description today: a generator or
+// description change needs `torbakk tools gen-level` run again.
+TEST(LevelGenerator, ShippedScenesAreWhatTheGeneratorWrites) {
+  namespace fs = std::filesystem;
+  const fs::path content = fs::path(TORBAKK_SOURCE_DIR) / "content";
+  int seen = 0;
+  for (const auto& e : fs::directory_iterator(content / "levels" / "descriptions")) {
+    std::ifstream d(e.path()), s(content / "scenes" / e.path().filename());
+    ASSERT_TRUE(s) << e.path().filename() << " has no scene";
+    EXPECT_TRUE(app::GenerateLevelScene(json::parse(d)) == json::parse(s))
+        << e.path().filename() << ": run torbakk tools gen-level";
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
+
 }  // namespace

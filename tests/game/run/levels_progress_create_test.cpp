@@ -87,4 +87,14 @@ TEST_F(LevelsProgressCreate, BadInputIsReportedAndLeavesTheSceneAlone) {
   std::filesystem::remove(noPictures);
 }
 
+// The shipped strips carry the catalogue's worlds and signs: a catalogue edit needs the tool run again.
+TEST_F(LevelsProgressCreate, TheShippedStripsAreWhatTheToolWrites) {
+  const std::string content = std::string(TORBAKK_SOURCE_DIR) + "/content/";
+  ASSERT_EQ(Run({"--scene", content + "scenes/Game.json", "--catalogue", content + "levels/catalogue.json",
+                 "--out", out}),
+            0);
+  EXPECT_TRUE(ReadJson(out) == ReadJson(content + "scenes/Game.json"))
+      << "run torbakk tools levels-progress-create";
+}
+
 }  // namespace
