@@ -75,6 +75,10 @@ const auto kReg = engine::ComponentType<Upgrades>("Upgrades")
                       .Field("torque2Curve", &Upgrades::torque2Curve)
                       .Field("fuel2Curve", &Upgrades::fuel2Curve);
 
+// An upgrade level is never below 0; a damaged store's negative level would make a negative
+// price, and buying at it would pay the player.
+int StoredUpgradeLevel(const char* key) { return std::max(0, Store().GetInt(key, 0)); }
+
 }  // namespace
 
 void Upgrades::Awake() { ins_ = this; }
@@ -106,13 +110,13 @@ const std::string& CurrentFuelKey() {
 float Upgrades::CurrentFuel() { return Store().GetFloat(CurrentFuelKey(), 10); }
 void Upgrades::SetCurrentFuel(float v, engine::Durability d) { Store().SetFloat(CurrentFuelKey(), v, d); }
 
-int Upgrades::FuelLevel() { return Store().GetInt(kPrefsFuelLevel, 0); }
+int Upgrades::FuelLevel() { return StoredUpgradeLevel(kPrefsFuelLevel); }
 void Upgrades::SetFuelLevel(int v) { Store().SetInt(kPrefsFuelLevel, v); }
 
-int Upgrades::EngineLevel() { return Store().GetInt(kPrefsEngineLevel, 0); }
+int Upgrades::EngineLevel() { return StoredUpgradeLevel(kPrefsEngineLevel); }
 void Upgrades::SetEngineLevel(int v) { Store().SetInt(kPrefsEngineLevel, v); }
 
-int Upgrades::CoinsMultiplierLevel() { return Store().GetInt(kPrefsCoinsMultiplierLevel, 0); }
+int Upgrades::CoinsMultiplierLevel() { return StoredUpgradeLevel(kPrefsCoinsMultiplierLevel); }
 void Upgrades::SetCoinsMultiplierLevel(int v) { Store().SetInt(kPrefsCoinsMultiplierLevel, v); }
 
 bool Upgrades::IsFuel() { return CurrentFuel() >= 0; }

@@ -118,6 +118,23 @@ TEST_F(UpgradeShop, AStoredLevelAtTheIntLimitsBuysWithoutOverflow) {
   }
 }
 
+// A damaged store's negative upgrade level reads as 0: the price is level 0's and buying charges
+// it, rather than a negative price that pays the player.
+TEST_F(UpgradeShop, ANegativeStoredLevelBuysAtLevelZerosPrice) {
+  Load();
+  Upgrades::SetEngineLevel(0);
+  const float levelZeroCost = Upgrades::Ins()->EngineCost();
+  ASSERT_GT(levelZeroCost, 0);
+  Upgrades::SetEngineLevel(-40);
+  EXPECT_EQ(Upgrades::EngineLevel(), 0);
+  EXPECT_EQ(Upgrades::Ins()->EngineCost(), levelZeroCost);
+  Upgrades::SetCoins(levelZeroCost + 10);
+  shop->SetButtons();
+  Button(kEngine)->Upgrade();
+  EXPECT_EQ(Upgrades::Coins(), 10);
+  EXPECT_GT(Upgrades::EngineLevel(), 0);
+}
+
 // The shop's shine round sweeps a highlight across each affordable card and gives it a turn;
 // cards the player cannot afford stay still.
 TEST_F(UpgradeShop, AffordableCardsShineAndTurnInTurn) {
