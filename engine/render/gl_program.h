@@ -1,5 +1,6 @@
 #pragma once
 // A linked GLSL program and its uniform locations, looked up once by name. Needs a current context.
+#include <functional>
 #include <map>
 #include <string>
 
@@ -15,7 +16,8 @@ class GlProgram {
   unsigned id = 0;
 
  private:
-  std::map<std::string, int> uniforms_;
+  // Transparent compare: a lookup by a literal name builds no string on each draw.
+  std::map<std::string, int, std::less<>> uniforms_;
 };
 
 }  // namespace engine
