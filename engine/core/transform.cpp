@@ -235,7 +235,7 @@ std::uint64_t Transform::version() const {
 // ---------------------------------------------------------------- RectTransform
 
 Vector2 RectTransform::ParentSize() const {
-  if (auto* p = dynamic_cast<RectTransform*>(parent())) return p->rect().size();
+  if (Transform* t = parent(); RectTransform* p = t ? t->asRect() : nullptr) return p->rect().size();
   return {0, 0};
 }
 
@@ -247,7 +247,8 @@ Rect RectTransform::rect() const {
 }
 
 Vector2 RectTransform::AnchorReference() const {
-  auto* p = dynamic_cast<RectTransform*>(parent());
+  Transform* t = parent();
+  RectTransform* p = t ? t->asRect() : nullptr;
   if (!p) return {0, 0};
   Rect pr = p->rect();
   Vector2 a{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,

@@ -17,9 +17,13 @@ using math::Vector3;
 
 enum class Space { World, Self };
 
+class RectTransform;
+
 class Transform : public Component {
  public:
   const char* TypeName() const override { return "Transform"; }
+  // The layout's parent checks run every frame: a virtual call instead of a dynamic_cast.
+  virtual RectTransform* asRect() { return nullptr; }
 
   virtual Vector3 localPosition() const { return localPosition_; }
   virtual void SetLocalPosition(const Vector3& p);
@@ -110,6 +114,7 @@ struct Rect {
 class RectTransform : public Transform {
  public:
   const char* TypeName() const override { return "RectTransform"; }
+  RectTransform* asRect() override { return this; }
 
   Vector2 anchorMin() const { return anchorMin_; }
   void SetAnchorMin(Vector2 v) {

@@ -46,6 +46,11 @@ World::World(WorldOptions options) : random_(options.seed) {
   ddolScene_->handle_ = -1;
 }
 
+std::size_t World::NextSubsystemId() {
+  static std::size_t next = 0;
+  return next++;
+}
+
 World::~World() {
   // Tear down objects first (their OnDestroy may still reach subsystems), then subsystems.
   iterating_ = 0;
@@ -60,6 +65,7 @@ World::~World() {
   invokes_.clear();
   if (prefs_) prefs_->Flush();
   subsystems_.clear();
+  subsystemsById_.clear();
   if (gCurrent == this) gCurrent = previous_;
   for (auto& restore : outerState_) restore();
   --gLiveWorlds;

@@ -21,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "engine/core/input.h"
@@ -145,8 +144,9 @@ class World {
   // --- subsystems ---
   template <typename T>
   T& Get() {
-    for (auto& s : subsystems_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T&>(*s.ptr);
+    // Looked up by a number per type, not by comparing type names: some are reached every frame.
+    const std::size_t id = SubsystemId<T>();
+    if (id < subsystemsById_.size() && subsystemsById_[id]) return static_cast<T&>(*subsystemsById_[id]);
     static_assert(
         requires { T::kOrder; }, "a subsystem names its place in subsystem_order");
     auto p = std::make_unique<T>(*this);
@@ -156,14 +156,15 @@ class World {
     // Created from inside a hook: the subsystem being called keeps its turn.
     if (hookIndex_ != kNoHook && at <= hookIndex_) ++hookIndex_;
     subsystems_.insert(subsystems_.begin() + static_cast<std::ptrdiff_t>(at),
-                       SubsystemSlot{std::type_index(typeid(T)), T::kOrder, std::move(p)});
+                       SubsystemSlot{T::kOrder, std::move(p)});
+    if (subsystemsById_.size() <= id) subsystemsById_.resize(id + 1, nullptr);
+    subsystemsById_[id] = &ref;
     return ref;
   }
   template <typename T>
   T* Find() {
-    for (auto& s : subsystems_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.ptr.get());
-    return nullptr;
+    const std::size_t id = SubsystemId<T>();
+    return id < subsystemsById_.size() ? static_cast<T*>(subsystemsById_[id]) : nullptr;
   }
 
   // --- state ---
@@ -239,8 +240,13 @@ class World {
   friend void detail::Suspend(Routine*, std::coroutine_handle<>, WaitKind, double, std::function<bool()>);
   struct RoutineEntry;
   struct InvokeEntry;
+  static std::size_t NextSubsystemId();
+  template <typename T>
+  static std::size_t SubsystemId() {
+    static const std::size_t id = NextSubsystemId();
+    return id;
+  }
   struct SubsystemSlot {
-    std::type_index type;
     int order;
     std::unique_ptr<Subsystem> ptr;
   };
@@ -277,6 +283,7 @@ class World {
   std::string contentDir_;
 
   std::vector<SubsystemSlot> subsystems_;
+  std::vector<Subsystem*> subsystemsById_;  // by SubsystemId, null where not created
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> ddolScene_;
   Scene* activeScene_ = nullptr;
