@@ -178,6 +178,7 @@ void Physics::OnPhysicsStep(float dt) {
     Substep(h, static_cast<float>(i + 1) / static_cast<float>(n), i);
   }
   stepping_ = false;
+  bullet_->EndStep();
   for (Rigidbody* rb : builder_->bodies()) rb->sim().force = rb->sim().torque = {};
   builder_->CheckJoints();
   PushTransforms();

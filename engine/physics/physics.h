@@ -98,6 +98,9 @@ class Physics : public Subsystem {
   int substeps = 4;             // internal steps per fixed step
   float maxLinearSpeed = 500;   // m/s; beyond this a body is reported and reset
   float maxAngularSpeed = 200;  // rad/s
+  // Skips the contact search of a body against a static mesh while it is provably clear of it;
+  // the results are the same either way (off only to compare).
+  bool skipClearContacts = true;
 
   // Applies pending structural changes (bodies, colliders, joints) now.
   void Flush();

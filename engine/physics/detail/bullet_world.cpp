@@ -111,6 +111,7 @@ BulletWorld::BulletWorld(Physics& physics) {
   filter_.physics = &physics;
   drawer_.physics = &physics;
   world_.getPairCache()->setOverlapFilterCallback(&filter_);
+  dispatcher_.setNearCallback(&ContactClearance::NearCallback);
   world_.setDebugDrawer(&drawer_);
   world_.setForceUpdateAllAabbs(false);
   world_.getSolverInfo().m_numIterations = 12;
@@ -121,7 +122,9 @@ void BulletWorld::Step(float h) {
   // Bullet's contact callback is one global: ours is in place only while this world steps.
   ContactAddedCallback previous = gContactAddedCallback;
   gContactAddedCallback = ContactAdded;
+  ContactClearance::Use(filter_.physics->skipClearContacts ? &clearance_ : nullptr);
   world_.stepSimulation(h, 0);
+  ContactClearance::Use(nullptr);
   gContactAddedCallback = previous;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/math/vector3.h"
+#include "engine/physics/detail/contact_clearance.h"
 #include "engine/physics/detail/sim_state.h"
 
 namespace engine {
@@ -34,6 +35,9 @@ class BulletWorld {
             int skipCount = 0, const WheelGroundCache* near = nullptr);
   // One internal step of h seconds.
   void Step(float h);
+  // After the last internal step of a fixed step.
+  void EndStep() { clearance_.EndStep(); }
+  const ContactClearance& clearance() const { return clearance_; }
   // Takes an object out of the broadphase and puts it back, so every pair it is in is found and
   // filtered anew.
   void Reinsert(btCollisionObject* obj);
@@ -65,6 +69,7 @@ class BulletWorld {
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+  ContactClearance clearance_;
 };
 
 }  // namespace engine
