@@ -161,7 +161,7 @@ bool BulletWorld::Cast(const math::Vector3& origin, const math::Vector3& directi
     leaves.fromPose = leaves.toPose = btTransform::getIdentity();
     leaves.fromPose.setOrigin(from);
     leaves.toPose.setOrigin(to);
-    btDbvt::rayTest(broadphase_.m_sets[0].m_root, from, to, leaves);
+    if (!cb.near->complete()) btDbvt::rayTest(broadphase_.m_sets[0].m_root, from, to, leaves);
     cb.near->Cast(from, to, cb);
   } else {
     world_.rayTest(from, to, cb);

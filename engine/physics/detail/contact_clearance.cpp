@@ -13,7 +13,7 @@ namespace {
 
 // The triangles around the body are gathered this far past its bounds, plus the way it travels
 // in kRegionSeconds at its speed, so a bound lasts while the body drives on.
-constexpr btScalar kRegionMargin = 0.5f;   // m
+constexpr btScalar kRegionMargin = 0.5f;    // m
 constexpr btScalar kRegionSeconds = 0.05f;  // s
 constexpr btScalar kMaxRegion = 3.0f;       // m
 // A body found too close to take a bound waits this many steps before the next try.
@@ -61,8 +61,8 @@ void ContactClearance::NearCallback(btBroadphasePair& pair, btCollisionDispatche
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   ContactClearance* self = shared.current;
   const btCollisionObject *body = nullptr, *mesh = nullptr;
-  if (!self || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE || !dispatcher.needsCollision(a, b) ||
-      !Qualifies(a, b, body, mesh)) {
+  if (!self || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE ||
+      !dispatcher.needsCollision(a, b) || !Qualifies(a, b, body, mesh)) {
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     return;
   }
@@ -200,7 +200,8 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
   const btTransform toMesh = bound.meshPose.inverse();
   btVector3 meshLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), meshHi = -meshLo;
   for (int i = 0; i < 8; ++i) {
-    const btVector3 p = toMesh(btVector3((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()));
+    const btVector3 p =
+        toMesh(btVector3((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z()));
     meshLo.setMin(p);
     meshHi.setMax(p);
   }

@@ -56,8 +56,8 @@ class ContactClearance {
   };
 
   // The pair is a compound body against a static triangle mesh: which object is which.
-  static bool Qualifies(const btCollisionObject* a, const btCollisionObject* b, const btCollisionObject*& body,
-                        const btCollisionObject*& mesh);
+  static bool Qualifies(const btCollisionObject* a, const btCollisionObject* b,
+                        const btCollisionObject*& body, const btCollisionObject*& mesh);
   bool Skip(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh);
   void Renew(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh);
   // The pair's manifolds: how many, and whether all are empty.

@@ -2,11 +2,16 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
+
 #include "engine/physics/detail/bullet_world.h"
 
 namespace engine {
 
 namespace {
+
+// Bodies up to this size are found by the search for what can reach a wheel during a step.
+constexpr btScalar kMaxBodyRadius = 10;  // m
 
 // Only loose static triangle meshes: they cannot move during a step.
 bool IsStaticMesh(const btCollisionObject* o) {
@@ -37,15 +42,15 @@ bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo, c
 }  // namespace
 
 void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
-                                   const btCollisionObject* const* skip, int skipCount,
-                                   WheelGroundCache& all) {
+                                   const btCollisionObject* const* skip, int skipCount, btScalar travel,
+                                   const std::vector<Sent>& sent, WheelGroundCache& all) {
   if (count <= 0) return;
   btVector3 lo = wheels[0].lo_, hi = wheels[0].hi_;
   for (int i = 1; i < count; ++i) {
     lo.setMin(wheels[i].lo_);
     hi.setMax(wheels[i].hi_);
   }
-  all.Gather(world, lo, hi, skip, skipCount);
+  all.Gather(world, lo, hi, skip, skipCount, travel, sent);
   for (int i = 0; i < count; ++i) wheels[i].TakeFrom(all);
 }
 
@@ -54,6 +59,7 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   triangles_.clear();
   others_.assign(all.others_.begin(), all.others_.end());
   ready_ = true;
+  complete_ = all.complete_;
   // A little slack, so rounding in the change of space never drops a triangle at the box's edge.
   const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
   for (const Mesh& m : all.meshes_) {
@@ -71,13 +77,15 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
 }
 
 void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
-                              const btCollisionObject* const* skip, int skipCount) {
+                              const btCollisionObject* const* skip, int skipCount, btScalar travel,
+                              const std::vector<Sent>& sent) {
   lo_ = lo;
   hi_ = hi;
   meshes_.clear();
   triangles_.clear();
   others_.clear();
   ready_ = true;
+  complete_ = true;
 
   struct Collector : btTriangleCallback {
     std::vector<Triangle>* out = nullptr;
@@ -120,6 +128,75 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
   overlaps.skip = skip;
   overlaps.skipCount = skipCount;
   world.getBroadphase()->aabbTest(lo, hi, overlaps);
+
+  // Bodies farther away that can still come near: every point of a body stays within its
+  // radius about its centre of mass, and the centre moves at most `travel`.
+  struct Reaching : btBroadphaseAabbCallback {
+    WheelGroundCache* cache = nullptr;
+    const btCollisionObject* const* skip = nullptr;
+    int skipCount = 0;
+    btScalar travel = 0;
+    const std::vector<Sent>* sent = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      const btRigidBody* body = btRigidBody::upcast(o);
+      if (!body || Skipped(o)) return true;
+      for (const Sent& s : *sent)
+        if (s.object == o) return true;  // looked at along its way below
+      const btScalar radius = Radius(proxy, body->getCenterOfMassPosition());
+      if (radius > kMaxBodyRadius) {
+        cache->complete_ = false;  // too big for the search box: search the broadphase as before
+        return true;
+      }
+      const btVector3 centre = body->getCenterOfMassPosition();
+      const btScalar r = radius + travel;
+      btVector3 nearest = centre;
+      nearest.setMax(cache->lo_);
+      nearest.setMin(cache->hi_);
+      if ((nearest - centre).length2() <= r * r) cache->others_.push_back(o);
+      return true;
+    }
+    bool Skipped(const btCollisionObject* o) const {
+      const PhysicsObjectInfo* info = InfoOf(o);
+      if (!info || info->trigger) return true;
+      for (int i = 0; i < skipCount; ++i)
+        if (skip[i] == o) return true;
+      for (const btCollisionObject* held : cache->others_)
+        if (held == o) return true;
+      return false;
+    }
+    // Every point of the body lies within this of its centre of mass.
+    static btScalar Radius(const btBroadphaseProxy* proxy, const btVector3& centre) {
+      btScalar radius = 0;
+      for (int c = 0; c < 8; ++c) {
+        const btVector3 corner(c & 1 ? proxy->m_aabbMax.x() : proxy->m_aabbMin.x(),
+                               c & 2 ? proxy->m_aabbMax.y() : proxy->m_aabbMin.y(),
+                               c & 4 ? proxy->m_aabbMax.z() : proxy->m_aabbMin.z());
+        radius = std::max(radius, (corner - centre).length());
+      }
+      return radius;
+    }
+  } reaching;
+  reaching.cache = this;
+  reaching.skip = skip;
+  reaching.skipCount = skipCount;
+  reaching.travel = travel;
+  reaching.sent = &sent;
+  const btScalar wide = travel + kMaxBodyRadius;
+  const btVector3 grow(wide, wide, wide);
+  world.getBroadphase()->aabbTest(lo - grow, hi + grow, reaching);
+  // A kinematic body sent far: held when the box around its whole way reaches this box.
+  for (const Sent& s : sent) {
+    const btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+    if (!proxy || reaching.Skipped(s.object)) continue;
+    const btScalar r = Reaching::Radius(proxy, s.from);
+    btVector3 wayLo = s.from, wayHi = s.from;
+    wayLo.setMin(s.to);
+    wayHi.setMax(s.to);
+    const btVector3 pad(r, r, r);
+    if (Overlap(wayLo - pad, wayHi + pad, lo_, hi_))
+      others_.push_back(const_cast<btCollisionObject*>(s.object));
+  }
 }
 
 bool WheelGroundCache::Covers(const btVector3& from, const btVector3& to) const {

@@ -12,23 +12,35 @@ namespace engine {
 
 class WheelGroundCache {
  public:
+  // A kinematic body sent farther than `travel` in this step, with its centre's way.
+  struct Sent {
+    const btCollisionObject* object;
+    btVector3 from, to;
+  };
   // Drops what was gathered; the next Prepare gathers anew.
   void Reset() { ready_ = false; }
   bool ready() const { return ready_; }
-  // Gathers what overlaps lo..hi (world), leaving out triggers and the skipped objects.
+  // Gathers what overlaps lo..hi (world), leaving out triggers and the skipped objects, and every
+  // body that can reach the box within the step: no point of a body moves farther than `travel`
+  // in one step, except for the `sent` bodies. Then the broadphase need not be searched for what
+  // came near since.
   void Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
-              const btCollisionObject* const* skip, int skipCount);
+              const btCollisionObject* const* skip, int skipCount, btScalar travel,
+              const std::vector<Sent>& sent);
   // Gathers for the `count` wheels of one body at once, each given its box (SetBox): one query
   // and one walk of each mesh's tree over the union of the boxes into `all`, then each wheel
   // keeps the triangles that reach its own box.
   static void GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
-                          const btCollisionObject* const* skip, int skipCount, WheelGroundCache& all);
+                          const btCollisionObject* const* skip, int skipCount, btScalar travel,
+                          const std::vector<Sent>& sent, WheelGroundCache& all);
   void SetBox(const btVector3& lo, const btVector3& hi) {
     lo_ = lo;
     hi_ = hi;
   }
   // The segment lies inside the gathered box.
   bool Covers(const btVector3& from, const btVector3& to) const;
+  // Every body that can reach the box during the step is held: nothing else can be hit.
+  bool complete() const { return complete_; }
   // The object is tested from here (the broadphase cast leaves it out).
   bool Holds(const btCollisionObject* object) const;
   // Tests the segment against the held objects and triangles, reporting hits to `result` as
@@ -54,6 +66,7 @@ class WheelGroundCache {
   std::vector<Triangle> triangles_;
   std::vector<btCollisionObject*> others_;  // not static meshes: may move, tested whole
   bool ready_ = false;
+  bool complete_ = false;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/mathf.h"
+#include "engine/physics/detail/body_builder.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/detail/sim_state.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr float kSlipReferenceSpeed = 1.0f;  // m/s
 constexpr float kBottomOutRecovery = 0.2f;   // share of the overlap pushed out per substep
 constexpr float kMaxBottomOutSpeed = 3.0f;   // m/s, separation speed out of an overlap
+constexpr float kPushOutAllowance = 1.0f;    // m
 }  // namespace
 
 void WheelSet::Add(WheelCollider* w) {
@@ -63,6 +65,15 @@ void WheelSet::Substep(float h) {
 
 void WheelSet::Prepare(const std::vector<Joint*>& joints, float stepSeconds) {
   stepSeconds_ = stepSeconds;
+  // How far a point of a body can move in this step: the guard resets a body faster than the
+  // speed limit, split impulses push a body out of an overlap by a little more; a kinematic body
+  // goes where it is sent, so one sent farther is looked at along its whole way.
+  travel_ = physics_.maxLinearSpeed * stepSeconds + kPushOutAllowance;
+  sent_.clear();
+  for (Rigidbody* rb : physics_.builder().bodies())
+    if (rb->isKinematic() && rb->sim().body && rb->sim().hasMoveTarget &&
+        (rb->sim().kinTo - rb->sim().kinFrom).magnitude() > travel_)
+      sent_.push_back({rb->sim().body.get(), bt::ToBt(rb->sim().kinFrom), bt::ToBt(rb->sim().kinTo)});
   auto& sorted = sorted_;
   auto& groups = groups_;
   sorted.clear();
@@ -188,7 +199,7 @@ void WheelSet::GatherGround(const Group& g) {
     ground_[q].SetBox(lo - grow, hi + grow);
   }
   WheelGroundCache::GatherGroup(physics_.bullet().world(), &ground_[g.first], g.count, g.skip, g.skipCount,
-                                groupGround_);
+                                travel_, sent_, groupGround_);
 }
 
 void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,

@@ -54,6 +54,8 @@ class WheelSet {
   WheelGroundCache groupGround_;          // one group's gathered ground, shared out to its wheels
   std::vector<Group> groups_;
   float stepSeconds_ = 0;
+  float travel_ = 0;  // m, farthest a body's centre moves in this step, but for those in sent_
+  std::vector<WheelGroundCache::Sent> sent_;
   std::uint64_t bodiesVersion_ = ~std::uint64_t{0}, hierarchyVersion_ = ~std::uint64_t{0};
 };
 

@@ -151,6 +151,32 @@ TEST(WheelColliderScenario, GroundedWheelReportsItsColliderAndAirborneWheelDoesN
   }
 }
 
+// What a wheel's ray may hit is gathered once per step: a body that is still away at the step's
+// start but arrives under the wheel within the step is found all the same, whether it travels a
+// few metres or a kinematic body is sent from far away.
+TEST(WheelColliderScenario, ABodyArrivingUnderAWheelWithinAStepIsFound) {
+  for (float away : {6.0f, 40.0f}) {
+    SCOPED_TRACE(away);
+    engine::World w;
+    MakeRoad(engine::RoadMesh::Straight(100, 12, 0, 10), {0, 0, -50});
+    Truck t = MakeTruck({0, 0, 0});
+    StepFor(w, 0.5f);
+    const Vector3 under = t.wheels[0]->transform().position() - Vector3(0, 0.55f, 0);
+    engine::Rigidbody* plank = MakeBox("plank", under + Vector3(away, 0, 0), 50, {1, 0.2f, 1});
+    plank->SetIsKinematic(true);
+    w.Step(0.02);
+    WheelHit hit;
+    ASSERT_TRUE(t.wheels[0]->GetGroundHit(hit));
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_NE(hit.collider->gameObject().name, "plank");
+    plank->MovePosition(under);
+    w.Step(0.02);
+    ASSERT_TRUE(t.wheels[0]->GetGroundHit(hit));
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(hit.collider->gameObject().name, "plank");
+  }
+}
+
 // The wheels test their ray against what was gathered near them once per step: they must find
 // exactly the ground a plain ray finds, across a turned piece, a step up between pieces, a kerb,
 // a loose crate and off the end of the road.
