@@ -13,6 +13,7 @@
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/wall_clock.h"
 #include "engine/store/prefs.h"
@@ -32,8 +33,13 @@ using bench::Frame;
 using bench::StartGame;
 
 // Times each frame of the benchmark's loop and reports its heap allocations.
+// Times each frame of the benchmark's loop and reports its heap allocations and how many of the
+// bodies' contact searches against the road were skipped as provably empty.
 void MeasureFrames(benchmark::State& state, engine::World& world) {
+  const engine::Physics& physics = world.Get<engine::Physics>();
   const std::uint64_t allocs0 = bench::AllocationCount();
+  const std::uint64_t searched0 = physics.meshContactSearches(),
+                      skipped0 = physics.meshContactSearchesSkipped();
   std::int64_t frames = 0;
   for (auto _ : state) {
     Frame(world);
@@ -41,6 +47,9 @@ void MeasureFrames(benchmark::State& state, engine::World& world) {
   }
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  const double searched = static_cast<double>(physics.meshContactSearches() - searched0);
+  const double skipped = static_cast<double>(physics.meshContactSearchesSkipped() - skipped0);
+  state.counters["mesh_searches_skipped"] = searched + skipped > 0 ? skipped / (searched + skipped) : 0;
 }
 
 // Level_001, Level_004 and Level_008 by catalogue index.

@@ -61,6 +61,8 @@ Physics::~Physics() {
 }
 
 std::size_t Physics::bodyCount() const { return builder_->bodies().size(); }
+std::uint64_t Physics::meshContactSearches() const { return bullet_->clearance().searched(); }
+std::uint64_t Physics::meshContactSearchesSkipped() const { return bullet_->clearance().skipped(); }
 
 void Physics::AddBody(Rigidbody* rb) {
   ++bodiesVersion_;

@@ -63,6 +63,9 @@ class Physics : public Subsystem {
   void OnFrameStart() override { stepMillisecondsThisFrame_ = 0; }
   // Wall time spent in physics steps (all substeps and callbacks) during the current frame.
   double stepMillisecondsThisFrame() const { return stepMillisecondsThisFrame_; }
+  // Contact searches of bodies against static meshes made and skipped since the start.
+  std::uint64_t meshContactSearches() const;
+  std::uint64_t meshContactSearchesSkipped() const;
 
   // Nearest hit along the ray among non-trigger colliders on the mask's layers.
   static bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,

@@ -18,6 +18,8 @@ constexpr btScalar kRegionSeconds = 0.05f;  // s
 constexpr btScalar kMaxRegion = 3.0f;       // m
 // A body found too close to take a bound waits this many steps before the next try.
 constexpr std::uint64_t kRetrySteps = 5;
+constexpr std::uint64_t kForgetSteps = 100;
+constexpr std::size_t kTypicalTriangles = 64;
 // Clearance kept beyond the contact distance, well above the tolerance of Bullet's distance query.
 constexpr btScalar kSlack = 0.01f;  // m
 
@@ -152,12 +154,18 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
   const std::uint64_t key = Key(pair);
   int count = 0;
   const auto* compound = static_cast<const btCompoundShape*>(body->getCollisionShape());
+  auto it = bounds_.find(key);
   if (!pair.m_algorithm || !AllEmpty(pair.m_algorithm, count) || count != compound->getNumChildShapes()) {
-    bounds_.erase(key);
+    // Touching: no bound until a search finds nothing again (the entry is kept, not reallocated).
+    if (it != bounds_.end()) it->second.valid = false, it->second.retry = 0;
     return;
   }
   const auto& triMesh = *static_cast<const btConcaveShape*>(mesh->getCollisionShape());
-  Bound& bound = bounds_[key];
+  if (it == bounds_.end()) {
+    it = bounds_.try_emplace(key).first;
+    it->second.triangles.reserve(kTypicalTriangles);
+  }
+  Bound& bound = it->second;
   if (!bound.valid && bound.retry > step_) return;
   bound.algorithm = pair.m_algorithm;
   bound.bodyShape = compound;
@@ -278,8 +286,10 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
 }
 
 void ContactClearance::EndStep() {
+  // A pair not met for a while has left the broadphase (or sleeps): its entry goes. Kept a little
+  // longer than that, so pairs that pause and resume do not allocate anew.
   for (auto it = bounds_.begin(); it != bounds_.end();)
-    it = it->second.step == step_ ? std::next(it) : bounds_.erase(it);
+    it = step_ - it->second.step < kForgetSteps ? std::next(it) : bounds_.erase(it);
   ++step_;
 }
 

@@ -12,6 +12,8 @@ namespace {
 
 // Bodies up to this size are found by the search for what can reach a wheel during a step.
 constexpr btScalar kMaxBodyRadius = 10;  // m
+// Room kept for the bodies near a wheel, so a steady frame does not grow the lists.
+constexpr std::size_t kTypicalOthers = 16;
 
 // Only loose static triangle meshes: they cannot move during a step.
 bool IsStaticMesh(const btCollisionObject* o) {
@@ -57,6 +59,7 @@ void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wh
 void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   meshes_.clear();
   triangles_.clear();
+  if (others_.capacity() < kTypicalOthers) others_.reserve(kTypicalOthers);
   others_.assign(all.others_.begin(), all.others_.end());
   ready_ = true;
   complete_ = all.complete_;
@@ -84,6 +87,7 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
   meshes_.clear();
   triangles_.clear();
   others_.clear();
+  if (others_.capacity() < kTypicalOthers) others_.reserve(kTypicalOthers);
   ready_ = true;
   complete_ = true;
 
