@@ -122,12 +122,14 @@ void BodyBuilder::DetachBody(Rigidbody* rb) {
 
 void BodyBuilder::DropLoose(Collider* c) {
   if (!c->sim().object) return;
+  ++looseVersion_;
   if (c->sim().object->getBroadphaseHandle()) bullet_.world().removeCollisionObject(c->sim().object.get());
   c->sim().object.reset();
   c->sim().shape.reset();
 }
 
 void BodyBuilder::BuildLoose(Collider* c) {
+  ++looseVersion_;
   DropLoose(c);
   math::Vector3 scale = c->transform().lossyScale();
   c->sim().shape = c->BuildShape(scale, c->sim().offset, false);

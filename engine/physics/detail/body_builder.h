@@ -2,6 +2,7 @@
 // Builds and rebuilds what the physics world holds: compound bodies from their colliders, loose
 // static and trigger objects, and joints; notices changed settings and hands them to Bullet.
 // Private to the physics module.
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -35,6 +36,10 @@ class BodyBuilder {
   // After the filter changed: every pair is found and filtered anew.
   void RefilterAll();
 
+  // Counts static and trigger objects built and dropped, so what was gathered from them is known
+  // to be current.
+  std::uint64_t looseVersion() const { return looseVersion_; }
+
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
   const std::vector<Collider*>& colliders() const { return colliders_; }
   const std::vector<Joint*>& joints() const { return joints_; }
@@ -51,6 +56,7 @@ class BodyBuilder {
   Physics& physics_;
   BulletWorld& bullet_;
   bool dirty_ = true;
+  std::uint64_t looseVersion_ = 0;
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;

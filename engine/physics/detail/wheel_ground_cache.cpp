@@ -12,6 +12,8 @@ namespace {
 
 // Bodies up to this size are found by the search for what can reach a wheel during a step.
 constexpr btScalar kMaxBodyRadius = 10;  // m
+// The meshes' triangles are gathered this far around a group's boxes, so they serve a few steps.
+constexpr btScalar kMeshRoom = 1.0f;  // m
 // Room kept for the bodies near a wheel, so a steady frame does not grow the lists.
 constexpr std::size_t kTypicalOthers = 16;
 
@@ -36,6 +38,16 @@ void LocalBox(const btTransform& toLocal, const btVector3& lo, const btVector3& 
   }
 }
 
+bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+  return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+         hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] &&
+         a.getBasis()[1] == b.getBasis()[1] && a.getBasis()[2] == b.getBasis()[2];
+}
+
 bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
   return alo.x() <= bhi.x() && alo.y() <= bhi.y() && alo.z() <= bhi.z() && ahi.x() >= blo.x() &&
          ahi.y() >= blo.y() && ahi.z() >= blo.z();
@@ -45,14 +57,21 @@ bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo, c
 
 void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
                                    const btCollisionObject* const* skip, int skipCount, btScalar travel,
-                                   const std::vector<Sent>& sent, WheelGroundCache& all) {
+                                   const std::vector<Sent>& sent, std::uint64_t looseVersion,
+                                   WheelGroundCache& all) {
   if (count <= 0) return;
   btVector3 lo = wheels[0].lo_, hi = wheels[0].hi_;
   for (int i = 1; i < count; ++i) {
     lo.setMin(wheels[i].lo_);
     hi.setMax(wheels[i].hi_);
   }
-  all.Gather(world, lo, hi, skip, skipCount, travel, sent);
+  bool keep =
+      all.meshesGathered_ && all.looseVersion_ == looseVersion && Inside(lo, hi, all.meshLo_, all.meshHi_);
+  for (std::size_t m = 0; keep && m < all.meshes_.size(); ++m)
+    keep = SamePose(all.meshes_[m].pose, all.meshes_[m].object->getWorldTransform());
+  const btVector3 room(kMeshRoom, kMeshRoom, kMeshRoom);
+  all.Gather(world, lo, hi, skip, skipCount, travel, sent, !keep, lo - room, hi + room);
+  all.looseVersion_ = looseVersion;
   for (int i = 0; i < count; ++i) wheels[i].TakeFrom(all);
 }
 
@@ -75,17 +94,16 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
       const Triangle& t = all.triangles_[i];
       if (Overlap(t.lo, t.hi, lo, hi)) triangles_.push_back(t);
     }
-    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first});
+    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first, m.pose});
   }
 }
 
 void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
                               const btCollisionObject* const* skip, int skipCount, btScalar travel,
-                              const std::vector<Sent>& sent) {
+                              const std::vector<Sent>& sent, bool meshes, const btVector3& meshLo,
+                              const btVector3& meshHi) {
   lo_ = lo;
   hi_ = hi;
-  meshes_.clear();
-  triangles_.clear();
   others_.clear();
   if (others_.capacity() < kTypicalOthers) others_.reserve(kTypicalOthers);
   ready_ = true;
@@ -104,6 +122,33 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
       out->push_back({{t[0], t[1], t[2]}, lo - grow, hi + grow, part, index});
     }
   };
+  struct Meshes : btBroadphaseAabbCallback {
+    WheelGroundCache* cache = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (!IsStaticMesh(o)) return true;
+      // The box in the mesh's own space.
+      btVector3 lo, hi;
+      LocalBox(o->getWorldTransform().inverse(), cache->meshLo_, cache->meshHi_, lo, hi);
+      Collector collect;
+      collect.out = &cache->triangles_;
+      const int first = static_cast<int>(cache->triangles_.size());
+      static_cast<const btConcaveShape*>(o->getCollisionShape())->processAllTriangles(&collect, lo, hi);
+      cache->meshes_.push_back(
+          {o, first, static_cast<int>(cache->triangles_.size()) - first, o->getWorldTransform()});
+      return true;
+    }
+  };
+  if (meshes) {
+    meshes_.clear();
+    triangles_.clear();
+    meshLo_ = meshLo;
+    meshHi_ = meshHi;
+    meshesGathered_ = true;
+    Meshes gather;
+    gather.cache = this;
+    world.getBroadphase()->aabbTest(meshLo, meshHi, gather);
+  }
   struct Overlaps : btBroadphaseAabbCallback {
     WheelGroundCache* cache = nullptr;
     const btCollisionObject* const* skip = nullptr;
@@ -112,19 +157,9 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       for (int i = 0; i < skipCount; ++i)
         if (skip[i] == o) return true;
-      if (!IsStaticMesh(o)) {
-        const PhysicsObjectInfo* info = InfoOf(o);
-        if (info && !info->trigger) cache->others_.push_back(const_cast<btCollisionObject*>(o));
-        return true;
-      }
-      // The world box in the mesh's own space.
-      btVector3 lo, hi;
-      LocalBox(o->getWorldTransform().inverse(), cache->lo_, cache->hi_, lo, hi);
-      Collector collect;
-      collect.out = &cache->triangles_;
-      const int first = static_cast<int>(cache->triangles_.size());
-      static_cast<const btConcaveShape*>(o->getCollisionShape())->processAllTriangles(&collect, lo, hi);
-      cache->meshes_.push_back({o, first, static_cast<int>(cache->triangles_.size()) - first});
+      if (IsStaticMesh(o)) return true;  // gathered above
+      const PhysicsObjectInfo* info = InfoOf(o);
+      if (info && !info->trigger) cache->others_.push_back(const_cast<btCollisionObject*>(o));
       return true;
     }
   } overlaps;

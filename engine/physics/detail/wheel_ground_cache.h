@@ -6,6 +6,7 @@
 // gathered box is cast the ordinary way. Private to the physics module.
 #include <btBulletCollisionCommon.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -24,15 +25,20 @@ class WheelGroundCache {
   // body that can reach the box within the step: no point of a body moves farther than `travel`
   // in one step, except for the `sent` bodies. Then the broadphase need not be searched for what
   // came near since.
+  // The static meshes' triangles are gathered over meshLo..meshHi (around lo..hi) when `meshes`
+  // is set, and otherwise kept from the last gather.
   void Gather(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
               const btCollisionObject* const* skip, int skipCount, btScalar travel,
-              const std::vector<Sent>& sent);
+              const std::vector<Sent>& sent, bool meshes, const btVector3& meshLo, const btVector3& meshHi);
   // Gathers for the `count` wheels of one body at once, each given its box (SetBox): one query
   // and one walk of each mesh's tree over the union of the boxes into `all`, then each wheel
   // keeps the triangles that reach its own box.
+  // `all` is the group's own cache from step to step: the meshes' triangles gathered for an earlier
+  // step, with room around the boxes, are kept while the boxes stay inside what was gathered, the
+  // meshes have not moved and no static object came or went (`looseVersion`).
   static void GatherGroup(btCollisionWorld& world, WheelGroundCache* wheels, int count,
                           const btCollisionObject* const* skip, int skipCount, btScalar travel,
-                          const std::vector<Sent>& sent, WheelGroundCache& all);
+                          const std::vector<Sent>& sent, std::uint64_t looseVersion, WheelGroundCache& all);
   void SetBox(const btVector3& lo, const btVector3& hi) {
     lo_ = lo;
     hi_ = hi;
@@ -56,6 +62,7 @@ class WheelGroundCache {
   struct Mesh {
     const btCollisionObject* object;
     int first, count;  // into triangles_
+    btTransform pose;  // the mesh's pose when gathered
   };
 
   // Keeps the triangles of `all` whose bounds reach this cache's box.
@@ -67,6 +74,10 @@ class WheelGroundCache {
   std::vector<btCollisionObject*> others_;  // not static meshes: may move, tested whole
   bool ready_ = false;
   bool complete_ = false;
+  // What the meshes' triangles were gathered for, in a group's cache.
+  bool meshesGathered_ = false;
+  btVector3 meshLo_, meshHi_;
+  std::uint64_t looseVersion_ = 0;
 };
 
 }  // namespace engine

@@ -109,6 +109,7 @@ void WheelSet::Prepare(const std::vector<Joint*>& joints, float stepSeconds) {
     return ba != bb ? ba < bb : a->creationSeq() < b->creationSeq();
   });
   if (ground_.size() < sorted.size()) ground_.resize(sorted.size());
+  if (groupGround_.size() < sorted.size()) groupGround_.resize(sorted.size());
   for (WheelGroundCache& c : ground_) c.Reset();
   for (int i = 0; i < static_cast<int>(sorted.size());) {
     Rigidbody* rb = sorted[i]->sim().body.get();
@@ -199,7 +200,7 @@ void WheelSet::GatherGround(const Group& g) {
     ground_[q].SetBox(lo - grow, hi + grow);
   }
   WheelGroundCache::GatherGroup(physics_.bullet().world(), &ground_[g.first], g.count, g.skip, g.skipCount,
-                                travel_, sent_, groupGround_);
+                                travel_, sent_, physics_.builder().looseVersion(), groupGround_[g.first]);
 }
 
 void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,

@@ -51,7 +51,9 @@ class WheelSet {
   std::vector<WheelCollider*> wheels_;
   std::vector<WheelCollider*> sorted_;    // by body
   std::vector<WheelGroundCache> ground_;  // per entry of sorted_, for the current step
-  WheelGroundCache groupGround_;          // one group's gathered ground, shared out to its wheels
+  // Each group's gathered ground, shared out to its wheels, by the group's first entry of sorted_;
+  // what it holds of the meshes serves any group whose boxes lie inside it.
+  std::vector<WheelGroundCache> groupGround_;
   std::vector<Group> groups_;
   float stepSeconds_ = 0;
   float travel_ = 0;  // m, farthest a body's centre moves in this step, but for those in sent_
