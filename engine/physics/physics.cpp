@@ -166,8 +166,9 @@ void Physics::OnPhysicsStep(float dt) {
   } timer{started, stepMillisecondsThisFrame_};
   if (!(dt > 0)) return;
   builder_->DetectChanges();
+  const std::uint64_t flushes = builder_->flushes();
   Flush();
-  builder_->DetectChanges();  // settings of bodies built just now
+  if (builder_->flushes() != flushes) builder_->DetectChanges();  // settings of bodies built just now
   if (debugDraw_) debugLines_.clear();
   PullTransforms();
   wheels_->Prepare(builder_->joints(), dt);

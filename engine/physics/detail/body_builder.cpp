@@ -277,6 +277,7 @@ void BodyBuilder::RebuildBody(Rigidbody* rb) {
 void BodyBuilder::Flush() {
   if (!dirty_ || physics_.stepping()) return;
   dirty_ = false;
+  ++flushes_;
   // Colliders: find where each belongs now.
   for (Collider* c : colliders_) {
     Rigidbody* want = DesiredOwner(c);

@@ -28,6 +28,8 @@ class BodyBuilder {
 
   // Applies pending structural changes now.
   void Flush();
+  // Counts flushes that had changes to apply.
+  std::uint64_t flushes() const { return flushes_; }
   // Notices changed settings: shapes and triggers (rebuilt at the next flush), layers (pairs
   // filtered again), mass, drag, gravity, constraints and joint connections.
   void DetectChanges();
@@ -57,6 +59,7 @@ class BodyBuilder {
   BulletWorld& bullet_;
   bool dirty_ = true;
   std::uint64_t looseVersion_ = 0;
+  std::uint64_t flushes_ = 0;
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
