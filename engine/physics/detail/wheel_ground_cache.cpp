@@ -149,15 +149,21 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
     gather.cache = this;
     world.getBroadphase()->aabbTest(meshLo, meshHi, gather);
   }
-  struct Overlaps : btBroadphaseAabbCallback {
+  // A broadphase query that leaves out the skipped objects.
+  struct Query : btBroadphaseAabbCallback {
     WheelGroundCache* cache = nullptr;
     const btCollisionObject* const* skip = nullptr;
     int skipCount = 0;
-    bool process(const btBroadphaseProxy* proxy) override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    bool Skips(const btCollisionObject* o) const {
       for (int i = 0; i < skipCount; ++i)
         if (skip[i] == o) return true;
-      if (IsStaticMesh(o)) return true;  // gathered above
+      return false;
+    }
+  };
+  struct Overlaps : Query {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (Skips(o) || IsStaticMesh(o)) return true;  // meshes are gathered above
       const PhysicsObjectInfo* info = InfoOf(o);
       if (info && !info->trigger) cache->others_.push_back(const_cast<btCollisionObject*>(o));
       return true;
@@ -170,10 +176,7 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
 
   // Bodies farther away that can still come near: every point of a body stays within its
   // radius about its centre of mass, and the centre moves at most `travel`.
-  struct Reaching : btBroadphaseAabbCallback {
-    WheelGroundCache* cache = nullptr;
-    const btCollisionObject* const* skip = nullptr;
-    int skipCount = 0;
+  struct Reaching : Query {
     btScalar travel = 0;
     const std::vector<Sent>* sent = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
@@ -197,9 +200,7 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
     }
     bool Skipped(const btCollisionObject* o) const {
       const PhysicsObjectInfo* info = InfoOf(o);
-      if (!info || info->trigger) return true;
-      for (int i = 0; i < skipCount; ++i)
-        if (skip[i] == o) return true;
+      if (!info || info->trigger || Skips(o)) return true;
       for (const btCollisionObject* held : cache->others_)
         if (held == o) return true;
       return false;
