@@ -177,6 +177,23 @@ TEST(WheelColliderScenario, ABodyArrivingUnderAWheelWithinAStepIsFound) {
   }
 }
 
+// The road triangles a wheel group gathered are kept from step to step while it stays among them:
+// a road moved under the truck is met at its new place, not where it was gathered.
+TEST(WheelColliderScenario, ARoadMovedUnderTheTruckIsMetWhereItIsNow) {
+  engine::World w;
+  auto* road = MakeRoad(engine::RoadMesh::Straight(100, 12, 0, 100), {0, 0, -50});
+  Truck t = MakeTruck({0, 0, 0});
+  StepFor(w, 0.5f);
+  road->transform().SetPosition({0, -0.1f, -47});  // 3 m along, with 1 m quads: other triangles
+  w.Step(0.02);
+  for (WheelCollider* wheel : t.wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(wheel->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider, road);
+    EXPECT_NEAR(hit.point.y, -0.1f, 0.02f);
+  }
+}
+
 // The wheels test their ray against what was gathered near them once per step: they must find
 // exactly the ground a plain ray finds, across a turned piece, a step up between pieces, a kerb,
 // a loose crate and off the end of the road.
