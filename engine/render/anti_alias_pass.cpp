@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/log/log.h"
+#include "engine/render/gl_texture.h"
 
 namespace engine {
 
@@ -84,14 +85,9 @@ bool AntiAliasPass::Begin(int width, int height) {
     ReleaseTarget();
     width_ = width;
     height_ = height;
-    glGenTextures(1, &color_);
-    glBindTexture(GL_TEXTURE_2D, color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Linear: the pass samples between pixels.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    color_ = GlTexture::Create(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, nullptr,
+                               GlTexture::Filter::Linear);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
