@@ -42,6 +42,13 @@ std::string SkySource(int horizon, bool night, bool clouds, bool sun) {
          gl_shaders::kSkyFsBody;
 }
 
+// A negative scale flips the winding, so the back of such a mesh faces the camera.
+bool Mirrored(const Matrix4x4& m) {
+  const Vector3 x{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, y{m.at(0, 1), m.at(1, 1), m.at(2, 1)},
+      z{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+  return Vector3::Dot(Vector3::Cross(x, y), z) < 0;
+}
+
 void Mat3FromModel(const Matrix4x4& model, float out[9]) {
   Matrix4x4 n = model.inverse().transpose();
   for (int c = 0; c < 3; ++c)
@@ -204,7 +211,7 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
     const Color c = r->MaterialColor(0);
     auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
     auto [it, fresh] = index.emplace(key, groups.size());
-    if (fresh) groups.push_back({mesh, c, r->receiveShadows, {}});
+    if (fresh) groups.push_back({mesh, c, r->receiveShadows, false, {}});
     groups[it->second].members.push_back(r);
   }
   // A group of one is cheaper as a plain draw.
@@ -218,13 +225,16 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
   }
 }
 
-void GlBackend::UploadInstances(const std::vector<InstanceGroup>& groups) {
+void GlBackend::UploadInstances(std::vector<InstanceGroup>& groups) {
   instanceData_.clear();
-  for (const InstanceGroup& g : groups)
+  for (InstanceGroup& g : groups) {
+    g.mirrored = false;
     for (MeshRenderer* r : g.members) {
       const Matrix4x4 m = r->transform().localToWorldMatrix();
+      g.mirrored = g.mirrored || Mirrored(m);
       instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
     }
+  }
   if (instanceData_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<long>(instanceData_.size() * sizeof(float)), instanceData_.data(),
@@ -441,7 +451,11 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     const Matrix4x4 lightVP = shadows ? shadow_.lightViewProjection() : Matrix4x4{};
 
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    // Faces turned away are dropped before they are set up and binned, the serial part of a
+    // frame under software GL. Meshes wind their fronts clockwise (the world is left-handed).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     {
       const Color& bg = cam->backgroundColor;
       glClearColor(bg.r, bg.g, bg.b, 1);
@@ -493,6 +507,10 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     UploadInstances(groups_);
     if (const MeshLocations* m = groups_.empty() ? nullptr : useMesh(true))
       stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
+        if (grp.mirrored)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
         glUniform1i(m->shadows, shadows && grp.receiveShadows ? 1 : 0);
         glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
       });
@@ -507,6 +525,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         Mat3FromModel(model, nm);
         glUniformMatrix4fv(meshLoc_.model, 1, GL_FALSE, model.m);
         glUniformMatrix3fv(meshLoc_.normalMat, 1, GL_FALSE, nm);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
         glUniform1i(meshLoc_.shadows, shadows && r->receiveShadows ? 1 : 0);
         glBindVertexArray(g->vao);
         for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
@@ -523,6 +543,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       }
     }
 
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     // --- sky, after the meshes: its clouds and far silhouette cost only where it shows ---
     if (cam->clearWithSky) {
       glDepthMask(GL_FALSE);

@@ -74,6 +74,7 @@ class GlBackend : public RenderBackend {
     std::shared_ptr<Mesh> mesh;
     math::Color color;
     bool receiveShadows = true;
+    bool mirrored = false;  // some member is mirrored, which turns its faces inside out
     std::vector<MeshRenderer*> members;
   };
 
@@ -93,7 +94,7 @@ class GlBackend : public RenderBackend {
   bool Init(const std::string& contentDir, std::string& error);
   void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
               std::vector<InstanceGroup>& groups);
-  void UploadInstances(const std::vector<InstanceGroup>& groups);
+  void UploadInstances(std::vector<InstanceGroup>& groups);
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
   void UnbindInstances();

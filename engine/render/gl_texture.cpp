@@ -21,7 +21,8 @@ unsigned GlTexture::Create(int width, int height, unsigned internalFormat, unsig
 }
 
 unsigned GlTexture::CreateShadowDepth(int size) {
-  unsigned t = Create(size, size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr, Filter::Linear);
+  unsigned t =
+      Create(size, size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr, Filter::Linear);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   return t;

@@ -22,7 +22,8 @@ bool ShadowCache::Update(const Vector3& lightDir, const Vector3& focus, float wa
   const float texel = 2 * half / static_cast<float>(std::max(size, 1));
   const float step = std::max(1.0f, std::round(step0 / texel)) * texel;
   const Vector3 lf = view.MultiplyPoint3x4(focus);
-  const Vector3 cell{std::round(lf.x / step) * step, std::round(lf.y / step) * step, std::round(lf.z / step) * step};
+  const Vector3 cell{std::round(lf.x / step) * step, std::round(lf.y / step) * step,
+                     std::round(lf.z / step) * step};
 
   const bool same = valid_ && size == size_ && radius == radius_ && staticVersion == version_ &&
                     Vector3::Dot(lightDir, dir_) > 0.99999f && cell.x == cell_.x && cell.y == cell_.y &&
@@ -38,7 +39,9 @@ bool ShadowCache::Update(const Vector3& lightDir, const Vector3& focus, float wa
   halfExtent_ = radius + step * 0.5f;
   const float h = halfExtent_;
   // Deep toward the light, so tall casters behind the area still throw their shadow into it.
-  viewProj_ = Matrix4x4::Ortho(cell.x - h, cell.x + h, cell.y - h, cell.y + h, cell.z - h * 4, cell.z + h * 1.5f) * view;
+  viewProj_ =
+      Matrix4x4::Ortho(cell.x - h, cell.x + h, cell.y - h, cell.y + h, cell.z - h * 4, cell.z + h * 1.5f) *
+      view;
   return true;
 }
 

@@ -48,8 +48,8 @@ void ShadowPass::Release() {
   cache_.Invalidate();
 }
 
-void ShadowPass::Fill(const Map& map, const std::vector<MeshRenderer*>& casters, const math::Matrix4x4& lightVP,
-                      const DrawCasters& draw, int& drawn) {
+void ShadowPass::Fill(const Map& map, const std::vector<MeshRenderer*>& casters,
+                      const math::Matrix4x4& lightVP, const DrawCasters& draw, int& drawn) {
   glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
   glViewport(0, 0, map.size, map.size);
   glClear(GL_DEPTH_BUFFER_BIT);

@@ -22,13 +22,14 @@ class ShadowPass {
  public:
   // Draws `casters` depth-only into the bound framebuffer with the light's view-projection;
   // returns how many it drew.
-  using DrawCasters = std::function<int(const std::vector<MeshRenderer*>& casters, const math::Matrix4x4& lightVP)>;
+  using DrawCasters =
+      std::function<int(const std::vector<MeshRenderer*>& casters, const math::Matrix4x4& lightVP)>;
 
   void Release();
   // Brings this frame's maps up to date for shadows around `focus`; false when shadows are off or
   // the driver refuses the maps. Leaves an unspecified framebuffer bound.
-  bool Render(Renderer& renderer, const QualitySettings& q, const math::Vector3& lightDir, const math::Vector3& focus,
-              const DrawCasters& draw, RenderStats& stats);
+  bool Render(Renderer& renderer, const QualitySettings& q, const math::Vector3& lightDir,
+              const math::Vector3& focus, const DrawCasters& draw, RenderStats& stats);
 
   const math::Matrix4x4& lightViewProjection() const { return cache_.viewProjection(); }
   // Depth textures; the static one is 0 when the quality draws moving casters only.

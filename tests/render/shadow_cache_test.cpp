@@ -105,12 +105,24 @@ TEST(Renderer, StaticCastersVersionChangesOnlyWithTheScenery) {
   engine::MeshRenderer* car = nullptr;
   const Step steps[] = {
       {"nothing happens", [] {}, false},
-      {"the truck drives", [&] { truck->transform().SetPosition({0, 0, 5}); }, false},
+      {"the truck drives",
+       [&] {
+         truck->transform().SetPosition({0, 0, 5});
+       },
+       false},
       {"a car appears", [&] { car = make("car"); }, false},
-      {"the car drives off", [&] { car->transform().SetPosition({3, 0, 0}); }, false},
+      {"the car drives off",
+       [&] {
+         car->transform().SetPosition({3, 0, 0});
+       },
+       false},
       {"a rock appears", [&] { rock = make("rock"); }, false},
       {"the rock has settled", [] {}, true},
-      {"the rock is knocked away", [&] { rock->transform().SetPosition({1, 0, 0}); }, true},
+      {"the rock is knocked away",
+       [&] {
+         rock->transform().SetPosition({1, 0, 0});
+       },
+       true},
       {"the truck is disabled", [&] { truck->SetEnabled(false); }, false},
       {"the tree is disabled", [&] { tree->SetEnabled(false); }, true},
   };
