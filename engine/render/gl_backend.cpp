@@ -516,24 +516,24 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       });
     const MeshLocations* plain = single_.empty() ? nullptr : useMesh(false);
     if (plain) {
-      const MeshLocations& meshLoc_ = *plain;
+      const MeshLocations& loc = *plain;
       for (MeshRenderer* r : single_) {
         const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
         GpuMesh* g = Upload(mesh);
         Matrix4x4 model = r->transform().localToWorldMatrix();
         float nm[9];
         Mat3FromModel(model, nm);
-        glUniformMatrix4fv(meshLoc_.model, 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(meshLoc_.normalMat, 1, GL_FALSE, nm);
+        glUniformMatrix4fv(loc.model, 1, GL_FALSE, model.m);
+        glUniformMatrix3fv(loc.normalMat, 1, GL_FALSE, nm);
         glEnable(GL_CULL_FACE);
         glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
-        glUniform1i(meshLoc_.shadows, shadows && r->receiveShadows ? 1 : 0);
+        glUniform1i(loc.shadows, shadows && r->receiveShadows ? 1 : 0);
         glBindVertexArray(g->vao);
         for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
           Mesh::SubMesh sm = mesh->subMesh(s);
           if (sm.count == 0) continue;
           Color mc = r->MaterialColor(s);
-          glUniform4f(meshLoc_.material, mc.r, mc.g, mc.b, mc.a);
+          glUniform4f(loc.material, mc.r, mc.g, mc.b, mc.a);
           glDrawElements(
               GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
               reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
