@@ -100,6 +100,13 @@ double ProcessCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// CPU time of the calling thread: the part of a frame that no driver thread can take over.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double PeakRssMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -262,22 +269,30 @@ int Run(const PlayOptions& o) {
     constexpr int kWarmup = 120;
     std::vector<double> ms;
     double cpu0 = 0;
+    int redraws = 0;
+    double mainCpu0 = 0;
     for (int i = 0; i < kWarmup + o.benchFrames && session.running(); ++i) {
       session.Pump(window);
       if (world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
-      if (i == kWarmup) cpu0 = ProcessCpuMs();
+      if (i == kWarmup) {
+        cpu0 = ProcessCpuMs();
+        mainCpu0 = ThreadCpuMs();
+      }
       auto t0 = Clock::now();
       world.Step(kScriptedDt);
       gl->Finish();
       window.Swap();
       if (i >= kWarmup) ms.push_back(Ms(Clock::now() - t0));
+      if (i >= kWarmup && gl->shadowMapRedrawn()) ++redraws;
     }
     const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
+    const double mainCpu = ms.empty() ? 0 : (ThreadCpuMs() - mainCpu0) / static_cast<double>(ms.size());
     const int level = world.quality().level;
     const engine::RenderStats& st = renderer.stats();
     std::printf(
-        "bench last frame: %d draw calls, %d triangles (%d of them for %d shadow casters), %d instanced\n",
-        st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced);
+        "bench last frame: %d draw calls, %d triangles (%d of them for %d shadow casters), %d instanced; "
+        "scenery shadows drawn again in %d frames; main thread CPU %.2f ms/frame\n",
+        st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced, redraws, mainCpu);
     std::printf(
         "bench quality %d (%s), %dx%d, shadows %s %d, anti-aliasing %s: median %.2f ms, p99 %.2f ms, CPU "
         "%.2f "

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/log/log.h"
+#include "engine/render/gl_texture.h"
 
 namespace engine {
 
@@ -37,21 +38,16 @@ void main() {
   float lSE = luma(at(p + ivec2(1, 1), last));
   float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
   float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-  // Flat areas keep their pixel, so most of the screen stops here.
-  if (lMax - lMin < max(0.03, lMax * 0.125)) {
-    fragColor = vec4(m, 1.0);
-    return;
-  }
-  // Blend along the edge: across it the brightness changes, along it it does not.
+  // Blend along the edge: across it the brightness changes, along it it does not. Software GL
+  // shades both sides of a branch, so flat areas are not skipped but blended by nothing: the
+  // weight is 0 where the contrast is low.
   vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
   float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
   float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
   dir = clamp(dir * scale, -8.0, 8.0) * uTexel;
-  vec3 a = 0.5 * (between(vUv - dir / 6.0) + between(vUv + dir / 6.0));
-  vec3 b = a * 0.5 + 0.25 * (between(vUv - dir * 0.5) + between(vUv + dir * 0.5));
-  float lB = luma(b);
-  // The wide blend crossed another edge: keep the narrow one.
-  fragColor = vec4((lB < lMin || lB > lMax) ? a : b, 1.0);
+  vec3 a = 0.5 * (between(vUv - dir * 0.25) + between(vUv + dir * 0.25));
+  float edge = step(max(0.03, lMax * 0.125), lMax - lMin);
+  fragColor = vec4(mix(m, a, edge), 1.0);
 }
 )";
 
@@ -84,14 +80,9 @@ bool AntiAliasPass::Begin(int width, int height) {
     ReleaseTarget();
     width_ = width;
     height_ = height;
-    glGenTextures(1, &color_);
-    glBindTexture(GL_TEXTURE_2D, color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // Linear: the pass samples between pixels.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    color_ = GlTexture::Create(width, height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, nullptr,
+                               GlTexture::Filter::Linear);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);

@@ -13,6 +13,8 @@
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/gl_texture.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -28,280 +30,24 @@ using math::Vector3;
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aModel0;  // per instance, when uInstanced is 1
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform mat4 uViewProj;
-uniform mat4 uLightVP;
-uniform int uInstanced;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLight;
-void main() {
-  mat4 model = uModel;
-  mat3 normalMat = uNormalMat;
-  if (uInstanced == 1) {
-    // Instanced scenery is scaled evenly, so the model matrix turns normals as well.
-    model = mat4(aModel0, aModel1, aModel2, aModel3);
-    normalMat = mat3(model);
-  }
-  vec4 w = model * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = normalMat * aNormal;
-  vColor = aColor;
-  vLight = uLightVP * w;
-  gl_Position = uViewProj * w;
+int SkyKey(int horizon, bool night, bool clouds, bool sun) {
+  return horizon * 8 + (night ? 4 : 0) + (clouds ? 2 : 0) + (sun ? 1 : 0);
 }
-)";
 
-const char* kSkyFunc = R"(
-uniform vec3 uSkyTop;
-uniform vec3 uSkyHorizon;
-vec3 skyColor(vec3 dir) {
-  float t = dir.y;
-  // sqrt, not pow: every fogged fragment pays for this under software GL.
-  if (t >= 0.0) return mix(uSkyHorizon, uSkyTop, sqrt(t));
-  return mix(uSkyHorizon, uSkyHorizon * 0.82, min(-t * 3.0, 1.0));
+std::string SkySource(int horizon, bool night, bool clouds, bool sun) {
+  std::string src = "#version 330 core\n#define HORIZON " + std::to_string(horizon) + "\n#define NIGHT " +
+                    (night ? "1" : "0") + "\n#define CLOUDS " + (clouds ? "1" : "0") + "\n#define SUN " +
+                    (sun ? "1" : "0") + "\n";
+  return src + gl_shaders::kSkyFsHead + gl_shaders::kSkyFunc + gl_shaders::kSkyDetail +
+         gl_shaders::kSkyFsBody;
 }
-)";
 
-// The full sky behind the scene: gradient, sun, clouds, stars and the far silhouette.
-const char* kSkyDetail = R"(
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform float uSunSize;
-uniform float uClouds;
-uniform vec3 uCloudColor;
-uniform int uHorizon;
-uniform vec3 uHorizonColor;
-uniform float uHorizonHeight;
-uniform int uNight;
-uniform float uTime;
-float hash1(float n) { return fract(sin(n) * 43758.5453); }
-float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise2(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+// A negative scale flips the winding, so the back of such a mesh faces the camera.
+bool Mirrored(const Matrix4x4& m) {
+  const Vector3 x{m.at(0, 0), m.at(1, 0), m.at(2, 0)}, y{m.at(0, 1), m.at(1, 1), m.at(2, 1)},
+      z{m.at(0, 2), m.at(1, 2), m.at(2, 2)};
+  return Vector3::Dot(Vector3::Cross(x, y), z) < 0;
 }
-float noise1(float x) {
-  float i = floor(x), f = fract(x);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(hash1(i), hash1(i + 1.0), f);
-}
-// Height of the far silhouette at azimuth a (radians), in the same units as dir.y.
-float silhouette(float a, out float windows) {
-  windows = 0.0;
-  float h = uHorizonHeight;
-  if (uHorizon == 1) return h * (0.45 + 0.35 * noise1(a * 3.0) + 0.2 * noise1(a * 9.0));
-  if (uHorizon == 2) {
-    float r = 0.5 * noise1(a * 2.5) + 0.3 * noise1(a * 7.0) + 0.2 * noise1(a * 19.0);
-    return h * (0.25 + 1.1 * r * r * 1.6);
-  }
-  if (uHorizon == 3) {
-    float cell = floor(a * 40.0);
-    float b = hash1(cell);
-    windows = cell;
-    return h * (0.25 + 0.9 * b * b) * step(0.12, hash1(cell + 7.0));
-  }
-  if (uHorizon == 4) return h * (0.3 + 0.5 * noise1(a * 1.6) * noise1(a * 1.6 + 3.0) + 0.15 * noise1(a * 5.0));
-  if (uHorizon == 5) return h * (0.45 + 0.2 * noise1(a * 6.0) + 0.35 * pow(noise1(a * 60.0), 2.0));
-  return -1.0;
-}
-vec3 skyDetail(vec3 dir) {
-  vec3 c = skyColor(dir);
-  if (uNight == 1 && dir.y > 0.0) {
-    vec2 g = floor(vec2(atan(dir.z, dir.x) * 180.0, dir.y * 300.0));
-    float s = hash2(g);
-    c += vec3(step(0.995, s) * (0.5 + 0.5 * hash2(g + 3.1))) * smoothstep(0.02, 0.2, dir.y);
-  }
-  float sd = max(dot(dir, uSunDir), 0.0);
-  if (uSunSize > 0.0) {
-    float disc = smoothstep(1.0 - 0.00035 * uSunSize, 1.0 - 0.00025 * uSunSize, sd);
-    c += uSunColor * (pow(sd, 64.0) * 0.35 + pow(sd, 8.0) * 0.12) + uSunColor * disc * 1.5;
-  }
-  if (uClouds > 0.0 && dir.y > 0.01) {
-    vec2 p = dir.xz / (dir.y + 0.08) * 1.6 + vec2(uTime * 0.01, 0.0);
-    float n = noise2(p) * 0.55 + noise2(p * 2.3 + 5.0) * 0.3 + noise2(p * 5.1 + 9.0) * 0.15;
-    float cover = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.25, n) * smoothstep(0.01, 0.12, dir.y);
-    vec3 cc = mix(uCloudColor * 0.78, uCloudColor, smoothstep(0.3, 0.9, n)) + uSunColor * pow(sd, 6.0) * 0.25;
-    c = mix(c, cc, cover * 0.9);
-  }
-  if (uHorizon > 0) {
-    float a = atan(dir.x, dir.z);
-    float w;
-    float h = silhouette(a, w);
-    if (dir.y < h && dir.y > -0.2) {
-      // Nearer the top, the ridge takes more of the haze: distance shows.
-      float k = clamp(dir.y / max(h, 0.001), 0.0, 1.0);
-      vec3 hc = mix(uHorizonColor, mix(uHorizonColor, uSkyHorizon, 0.45), k);
-      if (uHorizon == 3 && uNight == 1) {
-        vec2 cellUv = vec2(fract(a * 40.0) * 6.0, dir.y * 260.0);
-        float lit = step(0.62, hash2(floor(cellUv) + w * 13.0)) * step(0.2, fract(cellUv.x)) * step(0.3, fract(cellUv.y));
-        hc += vec3(1.0, 0.8, 0.45) * lit * 0.8;
-      }
-      if (uHorizon == 2) hc = mix(hc, vec3(0.95, 0.97, 1.0), smoothstep(0.75, 0.95, k) * step(0.7, h / max(uHorizonHeight, 0.001)));
-      c = hc;
-    }
-  }
-  return c;
-}
-)";
-
-const char* kMeshFsHead = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLight;
-out vec4 fragColor;
-uniform vec4 uMaterial;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCamPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
-uniform float uShadowStrength;
-uniform float uTexel;
-uniform int uSoftShadows;
-)";
-
-const char* kMeshFsBody = R"(
-float shadowFactor(float ndl) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-  if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-  float bias = mix(0.0025, 0.0006, ndl);
-  float s;
-  if (uSoftShadows == 1) {
-    // Four hardware-filtered taps half a texel apart: soft edges at a third of a 3x3 filter's cost.
-    s = 0.0;
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 2; ++x)
-        s += textureLod(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uTexel * 1.5, p.z - bias), 0.0);
-    s *= 0.25;
-  } else {
-    s = textureLod(uShadowMap, vec3(p.xy, p.z - bias), 0.0);
-  }
-  // Fade out toward the edge of the shadowed area instead of a hard border.
-  vec2 e = min(p.xy, 1.0 - p.xy);
-  float edge = clamp(min(e.x, e.y) * 12.0, 0.0, 1.0);
-  return mix(1.0, s, edge);
-}
-void main() {
-  vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, uToLight), 0.0);
-  float lit = 1.0;
-  if (uShadows == 1 && ndl > 0.0) lit = mix(1.0, shadowFactor(ndl), uShadowStrength);
-  vec3 base = vColor.rgb * uMaterial.rgb;
-  // Sky light from above keeps the undersides from going flat.
-  float hemi = 0.85 + 0.15 * n.y;
-  vec3 c = base * (uAmbient * hemi + uLightColor * ndl * lit);
-  if (uFog == 1) {
-    vec3 toFrag = vWorld - uCamPos;
-    float d = length(toFrag);
-    float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    vec3 target = mix(uFogColor, skyColor(toFrag / max(d, 0.0001)), 0.6);
-    c = mix(c, target, f * f * (3.0 - 2.0 * f));
-  }
-  fragColor = vec4(c, vColor.a * uMaterial.a);
-}
-)";
-
-const char* kDepthVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uModel;
-uniform mat4 uLightVP;
-uniform int uInstanced;
-void main() {
-  mat4 model = uInstanced == 1 ? mat4(aModel0, aModel1, aModel2, aModel3) : uModel;
-  gl_Position = uLightVP * model * vec4(aPos, 1.0);
-}
-)";
-
-const char* kDepthFs = R"(#version 330 core
-void main() {}
-)";
-
-const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only pixels no mesh covers are shaded
-}
-)";
-
-const char* kSkyFsHead = R"(#version 330 core
-in vec2 vNdc;
-out vec4 fragColor;
-uniform mat4 uInvViewProj;
-)";
-
-const char* kSkyFsBody = R"(
-void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  fragColor = vec4(skyDetail(dir), 1.0);
-}
-)";
-
-const char* kQuadVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aTexture;
-layout(location = 4) in float aGrey;
-uniform mat4 uMvp;
-out vec2 vUv;
-out vec4 vColor;
-out float vTexture;
-out float vGrey;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  vTexture = aTexture;
-  vGrey = aGrey;
-  gl_Position = uMvp * vec4(aPos, 1.0);
-}
-)";
-
-const char* kQuadFs = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-in float vTexture;
-in float vGrey;
-out vec4 fragColor;
-uniform sampler2D uSprites;
-uniform sampler2D uGlyphs;
-void main() {
-  vec4 c = vColor;
-  if (vTexture > 2.5) {
-    // Soft round puff for particles: smooth falloff from the centre.
-    float r = length(vUv * 2.0 - 1.0);
-    c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.4);
-  } else if (vTexture > 1.5) c.a *= texture(uGlyphs, vUv).r;
-  else if (vTexture > 0.5) c *= texture(uSprites, vUv);
-  if (vGrey > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
-  if (c.a <= 0.002) discard;
-  fragColor = c;
-}
-)";
 
 void Mat3FromModel(const Matrix4x4& model, float out[9]) {
   Matrix4x4 n = model.inverse().transpose();
@@ -310,18 +56,9 @@ void Mat3FromModel(const Matrix4x4& model, float out[9]) {
 }
 
 unsigned MakeTexture(int w, int h, unsigned format, const void* data, bool mipmaps) {
-  unsigned t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  unsigned internal = format == GL_RED ? GL_R8 : GL_RGBA8;
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<int>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
-  return t;
+  const unsigned internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+  return GlTexture::Create(w, h, internal, format, GL_UNSIGNED_BYTE, data,
+                           mipmaps ? GlTexture::Filter::LinearMipmaps : GlTexture::Filter::Linear);
 }
 
 }  // namespace
@@ -339,13 +76,18 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
             std::to_string(version % 10);
     return false;
   }
-  const std::string skyFunc = kSkyFunc;
-  if (!mesh_.Link(kMeshVs, std::string(kMeshFsHead) + skyFunc + kMeshFsBody, "mesh", error)) return false;
-  if (!depth_.Link(kDepthVs, kDepthFs, "shadow depth", error)) return false;
-  if (!sky_.Link(kSkyVs, std::string(kSkyFsHead) + skyFunc + kSkyDetail + kSkyFsBody, "sky", error))
-    return false;
-  if (!quad_.Link(kQuadVs, kQuadFs, "overlay", error)) return false;
+  // The richest mesh program checks that every part of the mesh shader builds on this driver.
+  if (!MeshProgramFor(true, 3, true, &error) || !MeshProgramFor(false, 3, true, &error)) return false;
+  if (!depth_.Link(gl_shaders::kDepthVs, gl_shaders::kDepthFs, "shadow depth", error)) return false;
+  {
+    // The richest sky checks that every part of the sky's source builds on this driver.
+    GlProgram sky;
+    if (!sky.Link(gl_shaders::kSkyVs, SkySource(3, true, true, true), "sky", error)) return false;
+    skies_.emplace(SkyKey(3, true, true, true), std::move(sky));
+  }
+  if (!quad_.Link(gl_shaders::kQuadVs, gl_shaders::kQuadFs, "overlay", error)) return false;
   if (!antiAlias_.Init(error)) return false;
+  depthLoc_ = {depth_.U("uModel"), depth_.U("uLightVP"), depth_.U("uInstanced")};
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -399,7 +141,9 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  for (GlProgram* p : {&mesh_, &depth_, &sky_, &quad_}) p->Release();
+  for (GlProgram* p : {&depth_, &quad_}) p->Release();
+  for (auto& [key, p] : meshPrograms_) p.program.Release();
+  for (auto& [key, p] : skies_) p.Release();
   antiAlias_.Release();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
@@ -407,8 +151,7 @@ GlBackend::~GlBackend() {
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (spriteTex_) glDeleteTextures(1, &spriteTex_);
   if (glyphTex_) glDeleteTextures(1, &glyphTex_);
-  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  shadow_.Release();
 }
 
 void GlBackend::SetViewport(int width, int height) {
@@ -468,7 +211,7 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
     const Color c = r->MaterialColor(0);
     auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
     auto [it, fresh] = index.emplace(key, groups.size());
-    if (fresh) groups.push_back({mesh, c, r->receiveShadows, {}});
+    if (fresh) groups.push_back({mesh, c, r->receiveShadows, false, {}});
     groups[it->second].members.push_back(r);
   }
   // A group of one is cheaper as a plain draw.
@@ -482,13 +225,16 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
   }
 }
 
-void GlBackend::UploadInstances(const std::vector<InstanceGroup>& groups) {
+void GlBackend::UploadInstances(std::vector<InstanceGroup>& groups) {
   instanceData_.clear();
-  for (const InstanceGroup& g : groups)
+  for (InstanceGroup& g : groups) {
+    g.mirrored = false;
     for (MeshRenderer* r : g.members) {
       const Matrix4x4 m = r->transform().localToWorldMatrix();
+      g.mirrored = g.mirrored || Mirrored(m);
       instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
     }
+  }
   if (instanceData_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<long>(instanceData_.size() * sizeof(float)), instanceData_.data(),
@@ -523,40 +269,6 @@ void GlBackend::PurgeMeshes() {
   }
 }
 
-void GlBackend::EnsureShadowMap(int size) {
-  if (size == shadowSize_) return;
-  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-  shadowTex_ = shadowFbo_ = 0;
-  shadowSize_ = size;
-  if (size == 0) return;
-  glGenTextures(1, &shadowTex_);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-               nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Log::Error("render: the {0}x{0} shadow map framebuffer is incomplete; shadows off", size);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteTextures(1, &shadowTex_);
-    glDeleteFramebuffers(1, &shadowFbo_);
-    shadowTex_ = shadowFbo_ = 0;
-    shadowSize_ = -1;  // do not retry every frame
-    return;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
 int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup) {
   int drawn = 0;
   std::size_t first = 0;
@@ -578,14 +290,14 @@ int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const Ins
 }
 
 int GlBackend::DrawDepthOnly(RenderStats& stats) {
-  glUniform1i(depth_.U("uInstanced"), 1);
+  glUniform1i(depthLoc_.instanced, 1);
   int drawn = DrawGroups(stats, nullptr);
-  glUniform1i(depth_.U("uInstanced"), 0);
+  glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
     const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
     GpuMesh* g = Upload(mesh);
     const Matrix4x4 model = r->transform().localToWorldMatrix();
-    glUniformMatrix4fv(depth_.U("uModel"), 1, GL_FALSE, model.m);
+    glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);
     glBindVertexArray(g->vao);
     glDrawElements(GL_TRIANGLES, static_cast<int>(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
@@ -597,24 +309,67 @@ int GlBackend::DrawDepthOnly(RenderStats& stats) {
 
 void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const Vector3& toSun,
                         const Color& sunColor, float time) {
-  glUseProgram(sky_.id);
-  glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
-  const Color top = cam.SkyTop(), horizon = cam.SkyHorizon();
-  glUniform3f(sky_.U("uSkyTop"), top.r, top.g, top.b);
-  glUniform3f(sky_.U("uSkyHorizon"), horizon.r, horizon.g, horizon.b);
   const SkySettings::Values& sky = SkySettings::values();
-  glUniform3f(sky_.U("uSunDir"), toSun.x, toSun.y, toSun.z);
-  glUniform3f(sky_.U("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-  glUniform1f(sky_.U("uSunSize"), sky.sunSize);
-  glUniform1f(sky_.U("uClouds"), std::clamp(sky.clouds, 0.0f, 1.0f));
-  glUniform3f(sky_.U("uCloudColor"), sky.cloudColor.r, sky.cloudColor.g, sky.cloudColor.b);
-  glUniform1i(sky_.U("uHorizon"), static_cast<int>(sky.horizon));
-  glUniform3f(sky_.U("uHorizonColor"), sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b);
-  glUniform1f(sky_.U("uHorizonHeight"), sky.horizonHeight);
-  glUniform1i(sky_.U("uNight"), sky.night ? 1 : 0);
-  glUniform1f(sky_.U("uTime"), time);
+  GlProgram* program =
+      SkyProgram(std::clamp(static_cast<int>(sky.horizon), 0, 5), sky.night, sky.clouds > 0, sky.sunSize > 0);
+  if (!program) return;
+  GlProgram& sp = *program;
+  glUseProgram(sp.id);
+  glUniformMatrix4fv(sp.U("uInvViewProj"), 1, GL_FALSE, invViewProj.m);
+  const Color top = cam.SkyTop(), horizon = cam.SkyHorizon();
+  glUniform3f(sp.U("uSkyTop"), top.r, top.g, top.b);
+  glUniform3f(sp.U("uSkyHorizon"), horizon.r, horizon.g, horizon.b);
+  glUniform3f(sp.U("uSunDir"), toSun.x, toSun.y, toSun.z);
+  glUniform3f(sp.U("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+  glUniform1f(sp.U("uSunSize"), sky.sunSize);
+  glUniform1f(sp.U("uClouds"), std::clamp(sky.clouds, 0.0f, 1.0f));
+  glUniform3f(sp.U("uCloudColor"), sky.cloudColor.r, sky.cloudColor.g, sky.cloudColor.b);
+  glUniform3f(sp.U("uHorizonColor"), sky.horizonColor.r, sky.horizonColor.g, sky.horizonColor.b);
+  glUniform1f(sp.U("uHorizonHeight"), sky.horizonHeight);
+  glUniform1f(sp.U("uTime"), time);
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, bool fog, std::string* error) {
+  const int key = (instanced ? 16 : 0) + shadows * 2 + (fog ? 1 : 0);
+  auto it = meshPrograms_.find(key);
+  if (it == meshPrograms_.end()) {
+    const std::string defines = std::string("#version 330 core\n#define INSTANCED ") +
+                                (instanced ? "1" : "0") + "\n#define SHADOWS " + std::to_string(shadows) +
+                                "\n#define FOG " + (fog ? "1" : "0") + "\n";
+    MeshProgram p;
+    std::string failure;
+    if (p.program.Link(defines + gl_shaders::kMeshVs,
+                       defines + gl_shaders::kMeshFsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshFsBody,
+                       "mesh", failure)) {
+      GlProgram& g = p.program;
+      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"), g.U("uLightVP"),
+               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),  g.U("uCamPos"),
+               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),   g.U("uSkyHorizon"),
+               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadows"),  g.U("uShadowStrength"),
+               g.U("uTexel"),     g.U("uMaterial")};
+    } else if (error) {
+      *error = failure;
+    } else {
+      Log::Error("render: {}", failure);
+    }
+    it = meshPrograms_.emplace(key, std::move(p)).first;  // a failed one stays empty: not retried
+  }
+  return it->second.program.id ? &it->second : nullptr;
+}
+
+GlProgram* GlBackend::SkyProgram(int horizon, bool night, bool clouds, bool sun) {
+  const int key = SkyKey(horizon, night, clouds, sun);
+  auto it = skies_.find(key);
+  if (it == skies_.end()) {
+    GlProgram p;
+    std::string error;
+    if (!p.Link(gl_shaders::kSkyVs, SkySource(horizon, night, clouds, sun), "sky", error))
+      Log::Error("render: {}; the sky stays plain", error);
+    it = skies_.emplace(key, std::move(p)).first;  // a failed one stays empty: not retried
+  }
+  return it->second.id ? &it->second : nullptr;
 }
 
 void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool useClip) {
@@ -671,56 +426,36 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     const Vector3 camPos = cam->transform().position();
     const Vector3 camFwd = cam->transform().forward();
 
-    // --- shadow map ---
+    // --- shadow maps ---
     const QualitySettings& q = world.quality();
     Light* sun = Light::sun();
-    const bool wantShadows = sun && sun->shadows && q.shadows && q.shadowDistance > 0;
-    EnsureShadowMap(wantShadows ? (512 << std::clamp(q.shadowResolution, 0, 3)) : 0);
-    const bool shadows = wantShadows && shadowSize_ > 0;
-    Matrix4x4 lightVP;
-    Vector3 lightDir = sun ? sun->transform().forward().normalized() : Vector3{0.3f, -1, 0.4f}.normalized();
-    if (shadows) {
-      const float r = q.shadowDistance * 0.5f;
-      const Vector3 centre = camPos + camFwd * r;
-      Vector3 up = std::fabs(lightDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
-      Matrix4x4 view = Matrix4x4::LookAt(Vector3::zero(), lightDir, up);
-      Vector3 lc = view.MultiplyPoint3x4(centre);
-      // Snap to whole texels so the shadows do not shimmer as the camera moves.
-      const float texel = 2 * r / static_cast<float>(shadowSize_);
-      lc.x = std::floor(lc.x / texel) * texel;
-      lc.y = std::floor(lc.y / texel) * texel;
-      lightVP =
-          Matrix4x4::Ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, lc.z - r * 4, lc.z + r * 1.5f) * view;
-
-      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-      glViewport(0, 0, shadowSize_, shadowSize_);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LESS);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 2.0f);
-      glUseProgram(depth_.id);
-      glUniformMatrix4fv(depth_.U("uLightVP"), 1, GL_FALSE, lightVP.m);
-      Frustum lightFrustum(lightVP);
-      casters_.clear();
-      for (MeshRenderer* r : renderer.active()) {
-        if (!r->castShadows) continue;
-        if (q.shadowCasters == ShadowCasters::Moving && !r->hasMoved()) continue;
-        Aabb b;
-        if (!r->WorldBounds(b) || !lightFrustum.Intersects(b)) continue;
-        casters_.push_back(r);
-      }
-      Gather(casters_, single_, groups_);
-      UploadInstances(groups_);
-      stats.shadowCasters = DrawDepthOnly(stats);
-      stats.shadowTriangles = stats.triangles;
-      glDisable(GL_POLYGON_OFFSET_FILL);
+    const Vector3 lightDir =
+        sun ? sun->transform().forward().normalized() : Vector3{0.3f, -1, 0.4f}.normalized();
+    shadowsOn_ = false;
+    if (sun && sun->shadows) {
+      const Vector3 focus = camPos + camFwd * (q.shadowDistance * 0.5f);
+      auto drawCasters = [&](const std::vector<MeshRenderer*>& casters, const Matrix4x4& vp) {
+        glUseProgram(depth_.id);
+        glUniformMatrix4fv(depthLoc_.lightVP, 1, GL_FALSE, vp.m);
+        Gather(casters, single_, groups_);
+        UploadInstances(groups_);
+        return DrawDepthOnly(stats);
+      };
+      shadowsOn_ = shadow_.Render(renderer, q, lightDir, focus, drawCasters, stats);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, width_, height_);
+    } else {
+      shadow_.Release();
     }
+    const bool shadows = shadowsOn_;
+    const Matrix4x4 lightVP = shadows ? shadow_.lightViewProjection() : Matrix4x4{};
 
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    // Faces turned away are dropped before they are set up and binned, the serial part of a
+    // frame under software GL. Meshes wind their fronts clockwise (the world is left-handed).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     {
       const Color& bg = cam->backgroundColor;
       glClearColor(bg.r, bg.g, bg.b, 1);
@@ -730,63 +465,86 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     // --- meshes ---
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(mesh_.id);
-    glUniformMatrix4fv(mesh_.U("uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(mesh_.U("uLightVP"), 1, GL_FALSE, lightVP.m);
-    const Color lc = sun ? sun->color * SkySettings::values().lightTint * sun->intensity : Color{0, 0, 0, 1};
-    glUniform3f(mesh_.U("uToLight"), -lightDir.x, -lightDir.y, -lightDir.z);
-    glUniform3f(mesh_.U("uLightColor"), lc.r, lc.g, lc.b);
-    const Color& amb = RenderSettings::Current().ambientLight;
-    glUniform3f(mesh_.U("uAmbient"), amb.r, amb.g, amb.b);
-    glUniform3f(mesh_.U("uCamPos"), camPos.x, camPos.y, camPos.z);
-    glUniform1i(mesh_.U("uFog"), RenderSettings::Current().fog ? 1 : 0);
-    const Color& fc = RenderSettings::Current().fogColor;
-    glUniform3f(mesh_.U("uFogColor"), fc.r, fc.g, fc.b);
-    // Fog never starts beyond the far plane, so nothing pops out at the clip distance.
-    float fogEnd = std::min(RenderSettings::Current().fogEndDistance, cam->farClipPlane);
-    float fogStart = std::min(RenderSettings::Current().fogStartDistance, fogEnd * 0.9f);
-    glUniform2f(mesh_.U("uFogRange"), fogStart, fogEnd);
-    const Color skyTop = cam->SkyTop(), skyHorizon = cam->SkyHorizon();
-    glUniform3f(mesh_.U("uSkyTop"), skyTop.r, skyTop.g, skyTop.b);
-    glUniform3f(mesh_.U("uSkyHorizon"), skyHorizon.r, skyHorizon.g, skyHorizon.b);
-    glUniform1i(mesh_.U("uShadowMap"), 2);
+    const bool staticShadows = shadows && shadow_.staticMap() != 0;
+    const int shadowKind = !shadows ? 0 : !staticShadows ? 1 : q.softShadows ? 3 : 2;
+    const bool fog = RenderSettings::Current().fog;
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex_ : 0);
+    glBindTexture(GL_TEXTURE_2D, staticShadows ? shadow_.staticMap() : 0);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.movingMap() : 0);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1f(mesh_.U("uTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform1i(mesh_.U("uSoftShadows"), q.softShadows ? 1 : 0);
-    glUniform1f(mesh_.U("uShadowStrength"), sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    // Binds the program for instanced or plain draws and sets what stays the same all frame.
+    auto useMesh = [&](bool instanced) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(instanced, shadowKind, fog);
+      if (!mp) return nullptr;
+      const MeshLocations& m = mp->loc;
+      glUseProgram(mp->program.id);
+      glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, viewProj.m);
+      glUniformMatrix4fv(m.lightVP, 1, GL_FALSE, lightVP.m);
+      const Color lc =
+          sun ? sun->color * SkySettings::values().lightTint * sun->intensity : Color{0, 0, 0, 1};
+      glUniform3f(m.toLight, -lightDir.x, -lightDir.y, -lightDir.z);
+      glUniform3f(m.lightColor, lc.r, lc.g, lc.b);
+      const Color& amb = RenderSettings::Current().ambientLight;
+      glUniform3f(m.ambient, amb.r, amb.g, amb.b);
+      glUniform3f(m.camPos, camPos.x, camPos.y, camPos.z);
+      const Color& fc = RenderSettings::Current().fogColor;
+      glUniform3f(m.fogColor, fc.r, fc.g, fc.b);
+      // Fog never starts beyond the far plane, so nothing pops out at the clip distance.
+      const float fogEnd = std::min(RenderSettings::Current().fogEndDistance, cam->farClipPlane);
+      const float fogStart = std::min(RenderSettings::Current().fogStartDistance, fogEnd * 0.9f);
+      glUniform2f(m.fogRange, fogStart, fogEnd);
+      const Color skyTop = cam->SkyTop(), skyHorizon = cam->SkyHorizon();
+      glUniform3f(m.skyTop, skyTop.r, skyTop.g, skyTop.b);
+      glUniform3f(m.skyHorizon, skyHorizon.r, skyHorizon.g, skyHorizon.b);
+      glUniform1i(m.shadowMap, 2);
+      glUniform1i(m.movingShadowMap, 3);
+      glUniform1f(m.texel, staticShadows ? 1.0f / static_cast<float>(shadow_.staticSize()) : 0.0f);
+      glUniform1f(m.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
+      return &m;
+    };
     Gather(renderer.visible(), single_, groups_);
     UploadInstances(groups_);
-    glUniform1i(mesh_.U("uInstanced"), 1);
-    stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
-      glUniform1i(mesh_.U("uShadows"), shadows && grp.receiveShadows ? 1 : 0);
-      glUniform4f(mesh_.U("uMaterial"), grp.color.r, grp.color.g, grp.color.b, grp.color.a);
-    });
-    glUniform1i(mesh_.U("uInstanced"), 0);
-    for (MeshRenderer* r : single_) {
-      const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
-      GpuMesh* g = Upload(mesh);
-      Matrix4x4 model = r->transform().localToWorldMatrix();
-      float nm[9];
-      Mat3FromModel(model, nm);
-      glUniformMatrix4fv(mesh_.U("uModel"), 1, GL_FALSE, model.m);
-      glUniformMatrix3fv(mesh_.U("uNormalMat"), 1, GL_FALSE, nm);
-      glUniform1i(mesh_.U("uShadows"), shadows && r->receiveShadows ? 1 : 0);
-      glBindVertexArray(g->vao);
-      for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
-        Mesh::SubMesh sm = mesh->subMesh(s);
-        if (sm.count == 0) continue;
-        Color mc = r->MaterialColor(s);
-        glUniform4f(mesh_.U("uMaterial"), mc.r, mc.g, mc.b, mc.a);
-        glDrawElements(
-            GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(sm.count / 3);
+    if (const MeshLocations* m = groups_.empty() ? nullptr : useMesh(true))
+      stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
+        if (grp.mirrored)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
+        glUniform1i(m->shadows, shadows && grp.receiveShadows ? 1 : 0);
+        glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
+      });
+    const MeshLocations* plain = single_.empty() ? nullptr : useMesh(false);
+    if (plain) {
+      const MeshLocations& loc = *plain;
+      for (MeshRenderer* r : single_) {
+        const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+        GpuMesh* g = Upload(mesh);
+        Matrix4x4 model = r->transform().localToWorldMatrix();
+        float nm[9];
+        Mat3FromModel(model, nm);
+        glUniformMatrix4fv(loc.model, 1, GL_FALSE, model.m);
+        glUniformMatrix3fv(loc.normalMat, 1, GL_FALSE, nm);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
+        glUniform1i(loc.shadows, shadows && r->receiveShadows ? 1 : 0);
+        glBindVertexArray(g->vao);
+        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+          Mesh::SubMesh sm = mesh->subMesh(s);
+          if (sm.count == 0) continue;
+          Color mc = r->MaterialColor(s);
+          glUniform4f(loc.material, mc.r, mc.g, mc.b, mc.a);
+          glDrawElements(
+              GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
+              reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
+          ++stats.drawCalls;
+          stats.triangles += static_cast<int>(sm.count / 3);
+        }
       }
     }
 
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     // --- sky, after the meshes: its clouds and far silhouette cost only where it shows ---
     if (cam->clearWithSky) {
       glDepthMask(GL_FALSE);

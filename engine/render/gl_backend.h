@@ -3,6 +3,7 @@
 // shadow map and distance fog, camera-facing billboards, then the screen overlay. Needs a current
 // context (the window player creates it); every GL object is released in the destructor, which
 // must run while that context is still current.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_stats.h"
+#include "engine/render/shadow_pass.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/render/ui_batcher.h"
 
@@ -50,8 +52,10 @@ class GlBackend : public RenderBackend {
   bool SaveScreenshot(const std::string& path) const;
   // Waits until the GPU has finished the frame (for timing).
   void Finish() const;
-  // Side of the shadow map in texels; 0 when shadows are off.
-  int shadowMapSize() const { return shadowSize_; }
+  // Side of the scenery's shadow map in texels, else of the moving casters' one; 0 when shadows are off.
+  int shadowMapSize() const { return shadowsOn_ ? std::max(shadow_.staticSize(), shadow_.movingSize()) : 0; }
+  // Whether the last frame drew the scenery's shadow map again.
+  bool shadowMapRedrawn() const { return shadowsOn_ && shadow_.redrawn(); }
   // Whether the last frame's 3D image went through the edge-smoothing pass.
   bool antiAliased() const { return antiAliased_; }
 
@@ -70,13 +74,27 @@ class GlBackend : public RenderBackend {
     std::shared_ptr<Mesh> mesh;
     math::Color color;
     bool receiveShadows = true;
+    bool mirrored = false;  // some member is mirrored, which turns its faces inside out
     std::vector<MeshRenderer*> members;
+  };
+
+  // Uniform locations of the programs drawn many times a frame, found once at link.
+  struct MeshLocations {
+    int model, normalMat, viewProj, lightVP, toLight, lightColor, ambient, camPos, fogColor, fogRange, skyTop,
+        skyHorizon, shadowMap, movingShadowMap, shadows, shadowStrength, texel, material;
+  };
+  struct MeshProgram {
+    GlProgram program;
+    MeshLocations loc{};
+  };
+  struct DepthLocations {
+    int model, lightVP, instanced;
   };
 
   bool Init(const std::string& contentDir, std::string& error);
   void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
               std::vector<InstanceGroup>& groups);
-  void UploadInstances(const std::vector<InstanceGroup>& groups);
+  void UploadInstances(std::vector<InstanceGroup>& groups);
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
   void UnbindInstances();
@@ -86,22 +104,31 @@ class GlBackend : public RenderBackend {
   // Draws the gathered renderers with the bound depth-only program; returns how many.
   int DrawDepthOnly(RenderStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
-  void EnsureShadowMap(int size);
   void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
                const math::Color& sunColor, float time);
   void DrawBatches(const UiBatcher& batcher, const math::Matrix4x4& mvp, bool useClip);
   void PurgeMeshes();
 
   int width_ = 1, height_ = 1;
-  GlProgram mesh_, depth_, sky_, quad_;
+  // The sky's program for this kind of sky (built on first use); null when it does not build.
+  GlProgram* SkyProgram(int horizon, bool night, bool clouds, bool sun);
+
+  // The mesh program for one kind of draw (shadows: 0 none, 1 moving casters, 2 both maps, 3 both
+  // soft), built on first use; null when it does not build (said in `error`, else in the log).
+  MeshProgram* MeshProgramFor(bool instanced, int shadows, bool fog, std::string* error = nullptr);
+
+  GlProgram depth_, quad_;
+  std::map<int, MeshProgram> meshPrograms_;
+  std::map<int, GlProgram> skies_;
   AntiAliasPass antiAlias_;
   bool antiAliased_ = false;
   unsigned emptyVao_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   std::size_t quadCapacity_ = 0;
   unsigned spriteTex_ = 0, glyphTex_ = 0;
-  unsigned shadowFbo_ = 0, shadowTex_ = 0;
-  int shadowSize_ = 0;
+  DepthLocations depthLoc_{};
+  ShadowPass shadow_;
+  bool shadowsOn_ = false;
   std::map<const Mesh*, GpuMesh> meshes_;
   unsigned instanceVbo_ = 0;
   std::vector<float> instanceData_;

@@ -30,6 +30,9 @@ class MeshRenderer : public Component {
   // The object has moved since it was first drawn (trucks, traffic; not the scenery). Kept by
   // the Renderer every frame.
   bool hasMoved() const { return moved_; }
+  // Stood still since it was enabled, for at least one frame after: drawn into the cached shadow
+  // map of the scenery. Kept by the Renderer every frame.
+  bool isStatic() const { return settled_ && !moved_; }
 
   // Makes sure the world has a Renderer, so visibility is kept also without a window.
   void Awake() override;
@@ -41,6 +44,7 @@ class MeshRenderer : public Component {
   bool visible_ = false;
   bool seen_ = false;
   bool moved_ = false;
+  bool settled_ = false;
   std::uint64_t seenVersion_ = 0;
 };
 

@@ -23,6 +23,8 @@ void Renderer::Register(MeshRenderer* r) {
 }
 
 void Renderer::Unregister(MeshRenderer* r) {
+  if (r->isStatic() && r->castShadows) ++staticVersion_;
+  r->settled_ = false;
   Remove(renderers_, r);
   Remove(visible_, r);
   Remove(active_, r);
@@ -69,7 +71,13 @@ void Renderer::UpdateVisibility() {
     active_.push_back(r);
     if (!r->moved_) {
       const std::uint64_t v = r->transform().version();
-      if (r->seen_ && v != r->seenVersion_) r->moved_ = true;
+      if (r->seen_ && v != r->seenVersion_) {
+        r->moved_ = true;
+        if (r->settled_ && r->castShadows) ++staticVersion_;
+      } else if (r->seen_ && !r->settled_) {
+        r->settled_ = true;
+        if (r->castShadows) ++staticVersion_;
+      }
       r->seen_ = true;
       r->seenVersion_ = v;
     }

@@ -59,6 +59,13 @@ class Renderer : public Subsystem {
     return active_;
   }
 
+  // Changes whenever the set of static shadow casters does: one settles (stands still for a frame
+  // after it was enabled), or a settled one moves or is disabled. Moving ones never change it.
+  std::uint64_t staticCastersVersion() {
+    EnsureVisibility();
+    return staticVersion_;
+  }
+
   // Recomputes visibility now.
   void UpdateVisibility();
   // Recomputes visibility unless it was already worked out this frame.
@@ -86,6 +93,7 @@ class Renderer : public Subsystem {
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::uint64_t computedFrame_ = ~std::uint64_t{0};
+  std::uint64_t staticVersion_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,305 @@
+#include "engine/render/gl_shaders.h"
+
+namespace engine::gl_shaders {
+
+// The mesh program is built per kind of draw with INSTANCED, SHADOWS (0 none, 1 moving casters
+// only, 2 both maps with one tap, 3 both with the soft filter) and FOG defined after the version
+// line: software GL runs both sides of every branch, so what a draw does not need is left out.
+const char* const kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+#if INSTANCED
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+#else
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+#endif
+uniform mat4 uViewProj;
+uniform mat4 uLightVP;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+#if SHADOWS
+out vec4 vLight;
+#endif
+void main() {
+#if INSTANCED
+  // Instanced scenery is scaled evenly, so the model matrix turns normals as well.
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  mat3 normalMat = mat3(model);
+#else
+  mat4 model = uModel;
+  mat3 normalMat = uNormalMat;
+#endif
+  vec4 w = model * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = normalMat * aNormal;
+  vColor = aColor;
+#if SHADOWS
+  vLight = uLightVP * w;
+#endif
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kSkyFunc = R"(
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+vec3 skyColor(vec3 dir) {
+  float t = dir.y;
+  // sqrt, not pow: every fogged fragment pays for this under software GL.
+  if (t >= 0.0) return mix(uSkyHorizon, uSkyTop, sqrt(t));
+  return mix(uSkyHorizon, uSkyHorizon * 0.82, min(-t * 3.0, 1.0));
+}
+)";
+
+// The full sky behind the scene: gradient, sun, clouds, stars and the far silhouette. Built once
+// per kind of sky with HORIZON (0 none, 1..5 the silhouette's kind), NIGHT, CLOUDS and SUN
+// defined: software GL runs both sides of every branch, so only what the world shows is compiled.
+const char* const kSkyDetail = R"(
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunSize;
+uniform float uClouds;
+uniform vec3 uCloudColor;
+uniform vec3 uHorizonColor;
+uniform float uHorizonHeight;
+uniform float uTime;
+float hash1(float n) { return fract(sin(n) * 43758.5453); }
+float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise2(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+}
+float noise1(float x) {
+  float i = floor(x), f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(hash1(i), hash1(i + 1.0), f);
+}
+#if HORIZON > 0
+// Height of the far silhouette at azimuth a (radians), in the same units as dir.y.
+float silhouette(float a) {
+  float h = uHorizonHeight;
+#if HORIZON == 1
+  return h * (0.45 + 0.35 * noise1(a * 3.0) + 0.2 * noise1(a * 9.0));
+#elif HORIZON == 2
+  float r = 0.5 * noise1(a * 2.5) + 0.3 * noise1(a * 7.0) + 0.2 * noise1(a * 19.0);
+  return h * (0.25 + 1.1 * r * r * 1.6);
+#elif HORIZON == 3
+  float cell = floor(a * 40.0);
+  float b = hash1(cell);
+  return h * (0.25 + 0.9 * b * b) * step(0.12, hash1(cell + 7.0));
+#elif HORIZON == 4
+  return h * (0.3 + 0.5 * noise1(a * 1.6) * noise1(a * 1.6 + 3.0) + 0.15 * noise1(a * 5.0));
+#else
+  return h * (0.45 + 0.2 * noise1(a * 6.0) + 0.35 * pow(noise1(a * 60.0), 2.0));
+#endif
+}
+#endif
+vec3 skyDetail(vec3 dir) {
+  vec3 c = skyColor(dir);
+#if NIGHT
+  if (dir.y > 0.0) {
+    vec2 g = floor(vec2(atan(dir.z, dir.x) * 180.0, dir.y * 300.0));
+    float s = hash2(g);
+    c += vec3(step(0.995, s) * (0.5 + 0.5 * hash2(g + 3.1))) * smoothstep(0.02, 0.2, dir.y);
+  }
+#endif
+  float sd = max(dot(dir, uSunDir), 0.0);
+#if SUN
+  float disc = smoothstep(1.0 - 0.00035 * uSunSize, 1.0 - 0.00025 * uSunSize, sd);
+  c += uSunColor * (pow(sd, 64.0) * 0.35 + pow(sd, 8.0) * 0.12) + uSunColor * disc * 1.5;
+#endif
+#if CLOUDS
+  if (dir.y > 0.01) {
+    vec2 p = dir.xz / (dir.y + 0.08) * 1.6 + vec2(uTime * 0.01, 0.0);
+    float n = noise2(p) * 0.55 + noise2(p * 2.3 + 5.0) * 0.3 + noise2(p * 5.1 + 9.0) * 0.15;
+    float cover = smoothstep(1.0 - uClouds, 1.0 - uClouds + 0.25, n) * smoothstep(0.01, 0.12, dir.y);
+    vec3 cc = mix(uCloudColor * 0.78, uCloudColor, smoothstep(0.3, 0.9, n)) + uSunColor * pow(sd, 6.0) * 0.25;
+    c = mix(c, cc, cover * 0.9);
+  }
+#endif
+#if HORIZON > 0
+  float a = atan(dir.x, dir.z);
+  float h = silhouette(a);
+  if (dir.y < h && dir.y > -0.2) {
+    // Nearer the top, the ridge takes more of the haze: distance shows.
+    float k = clamp(dir.y / max(h, 0.001), 0.0, 1.0);
+    vec3 hc = mix(uHorizonColor, mix(uHorizonColor, uSkyHorizon, 0.45), k);
+#if HORIZON == 3 && NIGHT
+    vec2 cellUv = vec2(fract(a * 40.0) * 6.0, dir.y * 260.0);
+    float lit = step(0.62, hash2(floor(cellUv) + floor(a * 40.0) * 13.0)) * step(0.2, fract(cellUv.x)) * step(0.3, fract(cellUv.y));
+    hc += vec3(1.0, 0.8, 0.45) * lit * 0.8;
+#endif
+#if HORIZON == 2
+    hc = mix(hc, vec3(0.95, 0.97, 1.0), smoothstep(0.75, 0.95, k) * step(0.7, h / max(uHorizonHeight, 0.001)));
+#endif
+    c = hc;
+  }
+#endif
+  return c;
+}
+)";
+
+const char* const kMeshFsHead = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+#if SHADOWS
+in vec4 vLight;
+#endif
+out vec4 fragColor;
+uniform vec4 uMaterial;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform sampler2DShadow uShadowMap;        // static casters, kept between frames
+uniform sampler2DShadow uMovingShadowMap;  // moving casters, drawn every frame
+uniform int uShadows;  // this draw receives shadows
+uniform float uShadowStrength;
+uniform float uTexel;
+)";
+
+const char* const kMeshFsBody = R"(
+#if SHADOWS
+float shadowFactor(float ndl) {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  float bias = mix(0.0025, 0.0006, ndl);
+  vec3 q = vec3(p.xy, p.z - bias);
+  // Moving casters: one hardware-filtered tap of their coarser map is already soft.
+  float s = textureLod(uMovingShadowMap, q, 0.0);
+#if SHADOWS == 3
+  // Four hardware-filtered taps half a texel apart: soft edges at a third of a 3x3 filter's cost.
+  float t = 0.0;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) t += textureLod(uShadowMap, q + vec3((vec2(x, y) - 0.5) * uTexel * 1.5, 0.0), 0.0);
+  s = min(s, t * 0.25);
+#elif SHADOWS == 2
+  s = min(s, textureLod(uShadowMap, q, 0.0));
+#endif
+  // Fade out toward the edge of the shadowed area instead of a hard border.
+  vec2 e = min(p.xy, 1.0 - p.xy);
+  float edge = clamp(min(e.x, e.y) * 12.0, 0.0, 1.0);
+  return mix(1.0, s, edge);
+}
+#endif
+void main() {
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, uToLight), 0.0);
+  float lit = 1.0;
+#if SHADOWS
+  if (uShadows == 1 && ndl > 0.0) lit = mix(1.0, shadowFactor(ndl), uShadowStrength);
+#endif
+  vec3 base = vColor.rgb * uMaterial.rgb;
+  // Sky light from above keeps the undersides from going flat.
+  float hemi = 0.85 + 0.15 * n.y;
+  vec3 c = base * (uAmbient * hemi + uLightColor * ndl * lit);
+#if FOG
+  {
+    vec3 toFrag = vWorld - uCamPos;
+    float d = length(toFrag);
+    float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    vec3 target = mix(uFogColor, skyColor(toFrag / max(d, 0.0001)), 0.6);
+    c = mix(c, target, f * f * (3.0 - 2.0 * f));
+  }
+#endif
+  fragColor = vec4(c, vColor.a * uMaterial.a);
+}
+)";
+
+const char* const kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uModel;
+uniform mat4 uLightVP;
+uniform int uInstanced;
+void main() {
+  mat4 model = uInstanced == 1 ? mat4(aModel0, aModel1, aModel2, aModel3) : uModel;
+  gl_Position = uLightVP * model * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only pixels no mesh covers are shaded
+}
+)";
+
+// Follows the version line and the sky's defines.
+const char* const kSkyFsHead = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+)";
+
+const char* const kSkyFsBody = R"(
+void main() {
+  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  fragColor = vec4(skyDetail(dir), 1.0);
+}
+)";
+
+const char* const kQuadVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aTexture;
+layout(location = 4) in float aGrey;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+out float vTexture;
+out float vGrey;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vTexture = aTexture;
+  vGrey = aGrey;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kQuadFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in float vTexture;
+in float vGrey;
+out vec4 fragColor;
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+void main() {
+  vec4 c = vColor;
+  if (vTexture > 2.5) {
+    // Soft round puff for particles: smooth falloff from the centre.
+    float r = length(vUv * 2.0 - 1.0);
+    c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.4);
+  } else if (vTexture > 1.5) c.a *= texture(uGlyphs, vUv).r;
+  else if (vTexture > 0.5) c *= texture(uSprites, vUv);
+  if (vGrey > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+  if (c.a <= 0.002) discard;
+  fragColor = c;
+}
+)";
+
+}  // namespace engine::gl_shaders

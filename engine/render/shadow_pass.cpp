@@ -1,0 +1,112 @@
+#include "engine/render/shadow_pass.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/render/aabb.h"
+#include "engine/render/frustum.h"
+#include "engine/render/gl_texture.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+bool ShadowPass::Map::Ensure(int want) {
+  if (want == size && (tex || want == 0)) return tex != 0 || want == 0;
+  Release();
+  size = want;
+  if (want == 0) return true;
+  if (failed) return false;
+  tex = GlTexture::CreateShadowDepth(want);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log::Error("render: the {0}x{0} shadow map framebuffer is incomplete; shadows off", want);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Release();
+    failed = true;  // do not retry every frame
+    return false;
+  }
+  return true;
+}
+
+void ShadowPass::Map::Release() {
+  if (tex) glDeleteTextures(1, &tex);
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  tex = fbo = 0;
+}
+
+void ShadowPass::Release() {
+  static_.Release();
+  moving_.Release();
+  cache_.Invalidate();
+}
+
+void ShadowPass::Fill(const Map& map, const std::vector<MeshRenderer*>& casters,
+                      const math::Matrix4x4& lightVP, const DrawCasters& draw, int& drawn) {
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+  glViewport(0, 0, map.size, map.size);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (!casters.empty()) drawn += draw(casters, lightVP);
+}
+
+bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math::Vector3& lightDir,
+                        const math::Vector3& focus, const DrawCasters& draw, RenderStats& stats) {
+  redrawn_ = false;
+  if (!q.shadows || q.shadowDistance <= 0) {
+    Release();
+    return false;
+  }
+  const int size = 512 << std::clamp(q.shadowResolution, 0, 3);
+  const bool all = q.shadowCasters == ShadowCasters::All;
+  // Moving casters are few and small: half the texels of the scenery's map are enough beside it.
+  const int movingSize = all ? std::max(512, size / 2) : size;
+  const bool hadStatic = static_.tex != 0;
+  const bool staticOk = static_.Ensure(all ? size : 0);
+  if (!moving_.Ensure(movingSize) || (all && !staticOk)) return false;
+  if (!hadStatic && static_.tex) cache_.Invalidate();  // a new map holds nothing yet
+
+  const float radius = q.shadowDistance * 0.5f;
+  const std::uint64_t version = all ? renderer.staticCastersVersion() : 0;
+  const bool redraw = cache_.Update(lightDir, focus, radius, size, version) && all;
+  const math::Matrix4x4& lightVP = cache_.viewProjection();
+  const Frustum lightFrustum(lightVP);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  int drawn = 0;
+  auto gather = [&](bool wantStatic) {
+    casters_.clear();
+    for (MeshRenderer* r : renderer.active()) {
+      if (!r->castShadows) continue;
+      // Settled objects belong to the kept map; below the top level they cast nothing at all.
+      if (r->isStatic() != wantStatic) continue;
+      Aabb b;
+      if (!r->WorldBounds(b) || !lightFrustum.Intersects(b)) continue;
+      casters_.push_back(r);
+    }
+  };
+  const int trianglesBefore = stats.triangles;
+  if (redraw) {
+    gather(true);
+    Fill(static_, casters_, lightVP, draw, drawn);
+    redrawn_ = true;
+  }
+  gather(false);
+  Fill(moving_, casters_, lightVP, draw, drawn);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  stats.shadowCasters = drawn;
+  stats.shadowTriangles = stats.triangles - trianglesBefore;
+  return true;
+}
+
+}  // namespace engine
