@@ -362,6 +362,41 @@ TEST(GameScene, GaugeFollowsTheTankAndShowsOnlyDuringARun) {
   EXPECT_EQ(c->fuelBarV2->color().r, c->fuelColorLowV2.r);
 }
 
+// The warning blinks: over one blink period it must be up at least once (text and backing
+// together) or never.
+bool WarningSeen(GameScene& s, Canister* c) {
+  bool seen = false;
+  for (int f = 0; f < 60; ++f) {
+    Frames(s.w, 1);
+    const bool text = c->lowFuelText->gameObject().activeInHierarchy();
+    EXPECT_EQ(text, c->lowFuelBack->activeInHierarchy()) << "the text never shows without its backing";
+    seen = seen || text;
+  }
+  return seen;
+}
+
+TEST(GameScene, LowFuelWarningShowsNearEmptyAndHidesAfterARefillAndAtTheEnd) {
+  GameScene s;
+  s.Load();
+  Canister* c = Canister::Ins();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->lowFuelText && c->lowFuelBack);
+  s.Click(std::string(kGP) + "/StartControl");
+  const float max = Upgrades::Ins()->FuelMax();
+  Upgrades::SetCurrentFuel(max * 0.5f);
+  EXPECT_FALSE(WarningSeen(s, c)) << "half a tank";
+  Upgrades::SetCurrentFuel(max * 0.1f);
+  EXPECT_TRUE(WarningSeen(s, c)) << "nearly empty";
+  Upgrades::SetCurrentFuel(max * 0.9f);  // a refill
+  EXPECT_FALSE(WarningSeen(s, c)) << "after a refill";
+  Upgrades::SetCurrentFuel(max * 0.1f);
+  EXPECT_TRUE(WarningSeen(s, c));
+  GameManager::Ins()->GameOver(false, LoseReason::OutOfFuel);
+  Frames(s.w, 1);
+  EXPECT_FALSE(c->lowFuelText->gameObject().activeInHierarchy() && c->group->alpha() > 0)
+      << "the run is over";
+}
+
 TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {
   struct Case {
     bool live;
