@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/content_errors.h"
 #include "engine/content/resources.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -129,8 +130,14 @@ void Vehicle::Start() {
   Level* level = Level::Ins();
   if (level && level->spline.ControlPointCount() >= 2) {
     t.SetPositionAndRotation(level->startPosition, Quaternion::LookRotation(level->spline.GetForward(0)));
+  } else if (!level) {
+    // A level scene always has one: without it the content is wrong, not the run.
+    engine::ContentErrors::Report(
+        "truck '{}': the scene has no Level with a road to start on; it stays where it is",
+        gameObject().Path());
   } else {
-    engine::Log::Error("Vehicle: no level road to start on; the truck stays where it is");
+    engine::Log::Error(
+        "Vehicle: no level road to start on; the truck stays where it is");  // the level said why
   }
   startPosition = t.position();
 
