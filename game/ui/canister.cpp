@@ -43,7 +43,8 @@ void Canister::Awake() {
   ShowWarning(lowFuelTextV2.get(), lowFuelBackV2.get(), false);
 }
 
-bool Canister::LowFuelWarning(bool runLive, float fill) { return runLive && fill > 0 && fill < kVeryLow; }
+// An empty tank keeps warning: the truck coasts on until it stalls or rolls back.
+bool Canister::LowFuelWarning(bool runLive, float fill) { return runLive && fill < kVeryLow; }
 
 engine::math::Color Canister::ColorFor(float fill) const {
   if (fill < kVeryLow) return fuelColorVeryLowV2;

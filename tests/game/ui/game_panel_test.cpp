@@ -387,6 +387,8 @@ TEST(GameScene, LowFuelWarningShowsNearEmptyAndHidesAfterARefillAndAtTheEnd) {
   EXPECT_FALSE(WarningSeen(s, c)) << "half a tank";
   Upgrades::SetCurrentFuel(max * 0.1f);
   EXPECT_TRUE(WarningSeen(s, c)) << "nearly empty";
+  Upgrades::SetCurrentFuel(0);
+  EXPECT_TRUE(WarningSeen(s, c)) << "empty, the truck still rolling";
   Upgrades::SetCurrentFuel(max * 0.9f);  // a refill
   EXPECT_FALSE(WarningSeen(s, c)) << "after a refill";
   Upgrades::SetCurrentFuel(max * 0.1f);
@@ -404,7 +406,7 @@ TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {
     bool warn;
   };
   for (Case c : {Case{true, 0.15f, true}, Case{true, 0.25f, false}, Case{false, 0.1f, false},
-                 Case{true, 0.0f, false}})  // empty: the run is over, the game over panel says why
+                 Case{true, 0.0f, true}})  // empty, still coasting until the truck stalls
     EXPECT_EQ(Canister::LowFuelWarning(c.live, c.fill), c.warn) << c.live << " " << c.fill;
 }
 
