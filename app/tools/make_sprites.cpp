@@ -676,12 +676,13 @@ int Run(const std::vector<std::string>& args) {
   }
 
   auto pictures = Pictures();
-  // Shelf packing, tallest first, 4 px apart; the gaps repeat each picture's edge pixels so
-  // filtering and mipmaps never pull in a neighbour or transparent gap.
+  // Shelf packing, tallest first, 16 px apart; the gaps repeat each picture's edge pixels so
+  // filtering and the first mipmap levels (an icon drawn at a third of its size) never pull in a
+  // neighbour or transparent gap.
   std::vector<std::size_t> order(pictures.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return pictures[a].h > pictures[b].h; });
-  const int atlasW = 1024, pad = 4;
+  const int atlasW = 1024, pad = 16;
   std::vector<std::pair<int, int>> at(pictures.size());
   int x = pad, y = pad, shelf = 0;
   for (auto i : order) {
