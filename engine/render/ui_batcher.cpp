@@ -87,21 +87,17 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
     const float minLength = std::min(length, capsAlong * std::min(k, cross / std::max(1e-3f, capsAcross)));
     const float filled = length * amount;
     const float drawn = std::max(filled, minLength);
-    float cut = hi;
-    if (c.fill.origin == 0) {
+    if (c.fill.origin == 0)
       hi = lo + drawn;
-      cut = lo + filled;
-    } else {
+    else
       lo = hi - drawn;
-      cut = hi - filled;
+    if (drawn <= filled) {
+      Sliced(x0, y0, x1, y1, *s, c, tex);
+      return;
     }
     Rect keep{x0, y0, x1 - x0, y1 - y0};
-    if (drawn > filled) {
-      float& keepLo = across ? keep.x : keep.y;
-      float& keepLength = across ? keep.width : keep.height;
-      keepLo = c.fill.origin == 0 ? lo : cut;
-      keepLength = filled;
-    }
+    (across ? keep.x : keep.y) = c.fill.origin == 0 ? lo : hi - filled;
+    (across ? keep.width : keep.height) = filled;
     Sliced(x0, y0, x1, y1, *s, c, tex, &keep);
     return;
   }
