@@ -447,6 +447,48 @@ void DrawSea(Canvas& c) {
   c.Fill(Ellipse(36, 70, 14, 6), Hex(0x3F8E3E));
 }
 
+void DrawHighway(Canvas& c) {
+  Sky(c, Hex(0x4E9BE4), Hex(0xD8ECF6), 96);
+  c.Fill(Circle(206, 34, 16), Hex(0xFFF0A8));
+  c.Fill(Ellipse(40, 100, 90, 26), Hex(0x8DB07A));  // far hills
+  c.Fill(Ellipse(220, 102, 100, 22), Hex(0x7FA56E));
+  c.Fill(Rect(0, 96, 256, 64), Hex(0x6E9E58));  // verges
+  // Two carriageways running to a vanishing point, a concrete barrier between them.
+  const float vx = 128, vy = 92;
+  c.Fill(Poly({{vx - 4, vy}, {vx + 4, vy}, {256, 160}, {0, 160}}), Hex(0x4A4C55));
+  c.Fill(Poly({{vx - 1, vy}, {vx + 1, vy}, {140, 160}, {116, 160}}), Hex(0xC9CCD2));  // median barrier
+  c.Fill(Poly({{vx - 1, vy}, {vx, vy}, {128, 160}, {116, 160}}), Hex(0xA4A8B0));      // its shaded face
+  for (float side : {-1.0f, 1.0f}) {
+    // Edge lines and dashed lane lines, each a strip toward the vanishing point.
+    auto strip = [&](float bottomX, float w, float t0, float t1, C col) {
+      auto at = [&](float t, float dx) {
+        return std::pair{vx + (bottomX + dx - vx) * t, vy + (160 - vy) * t};
+      };
+      c.Fill(Poly({at(t0, -w * 0.5f), at(t0, w * 0.5f), at(t1, w * 0.5f), at(t1, -w * 0.5f)}), col);
+    };
+    strip(vx + side * 124, 5, 0, 1, Hex(0xF4F4F0));
+    for (float t = 0.1f; t < 1; t += 0.22f) strip(vx + side * 74, 3, t, t + 0.11f, Hex(0xF4F4F0));
+    // Lamp posts along the median and the verges, shrinking with distance.
+    for (float t : {0.25f, 0.5f, 1.0f}) {
+      const float x = vx + side * 150 * t, base = vy + (160 - vy) * t, h = 64 * t;
+      c.Fill(Rect(x - 1.2f * t - 0.6f, base - h, 2.4f * t + 1.2f, h), Hex(0x5B5F68));
+      c.Fill(Line(x, base - h, x - side * 12 * t, base - h - 2 * t, 2.4f * t + 1), Hex(0x5B5F68));
+      c.Fill(Ellipse(x - side * 12 * t, base - h + 1.5f * t, 4 * t + 1, 1.8f * t + 0.6f), Hex(0xFFE9A0));
+    }
+    // Crash barriers along the verges.
+    strip(vx + side * 140, 6, 0.15f, 1, Hex(0xB8BDC6));
+  }
+  // A green direction sign on a gantry over the right carriageway.
+  c.Fill(Rect(150, 40, 3, 62), Hex(0x6B707A));
+  c.Fill(Rect(234, 40, 3, 70), Hex(0x6B707A));
+  c.Fill(Rect(150, 44, 87, 3), Hex(0x6B707A));
+  c.Fill(RoundRect(162, 30, 64, 30, 4), Hex(0x1F7A45));
+  c.Fill(RoundRect(164, 32, 60, 26, 3), Hex(0x2C9A5A));
+  c.Fill(Rect(170, 38, 30, 3), kWhite);
+  c.Fill(Rect(170, 46, 22, 3), kWhite);
+  c.Fill(Poly({{206, 45}, {216, 45}, {216, 40}, {223, 47}, {216, 54}, {216, 49}, {206, 49}}), kWhite);
+}
+
 // ---------------------------------------------------------------- trucks (192x112, facing right)
 
 void Wheel(Canvas& c, float x, float y, float r) {
@@ -559,6 +601,7 @@ std::vector<Picture> Pictures() {
   loc("location_desert", DrawDesert);
   loc("location_mountain", DrawMountain);
   loc("location_sea", DrawSea);
+  loc("location_highway", DrawHighway);
   auto truck = [&](std::string n, std::function<void(Canvas&)> d) {
     p.push_back({std::move(n), 192, 112, std::move(d), {}});
   };
@@ -633,12 +676,13 @@ int Run(const std::vector<std::string>& args) {
   }
 
   auto pictures = Pictures();
-  // Shelf packing, tallest first, 4 px apart; the gaps repeat each picture's edge pixels so
-  // filtering and mipmaps never pull in a neighbour or transparent gap.
+  // Shelf packing, tallest first, 16 px apart; the gaps repeat each picture's edge pixels so
+  // filtering and the first mipmap levels (an icon drawn at a third of its size) never pull in a
+  // neighbour or transparent gap.
   std::vector<std::size_t> order(pictures.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return pictures[a].h > pictures[b].h; });
-  const int atlasW = 1024, pad = 4;
+  const int atlasW = 1024, pad = 16;
   std::vector<std::pair<int, int>> at(pictures.size());
   int x = pad, y = pad, shelf = 0;
   for (auto i : order) {

@@ -75,11 +75,30 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
     float& lo = across ? x0 : y0;
     float& hi = across ? x1 : y1;
     const float length = across ? r.width : r.height;
+    if (amount <= 0) return;
+    // Below the length of its two end caps a shorter bar would squeeze them into a dot: the bar
+    // keeps its caps' length and is cut off at the fill instead, so it empties along its length.
+    const float k = c.borderScale > 0 ? c.borderScale : 1.0f;
+    const float capsAlong = across ? static_cast<float>(s->border[0] + s->border[2])
+                                   : static_cast<float>(s->border[1] + s->border[3]);
+    const float capsAcross = across ? static_cast<float>(s->border[1] + s->border[3])
+                                    : static_cast<float>(s->border[0] + s->border[2]);
+    const float cross = across ? r.height : r.width;
+    const float minLength = std::min(length, capsAlong * std::min(k, cross / std::max(1e-3f, capsAcross)));
+    const float filled = length * amount;
+    const float drawn = std::max(filled, minLength);
     if (c.fill.origin == 0)
-      hi = lo + length * amount;
+      hi = lo + drawn;
     else
-      lo = hi - length * amount;
-    if (amount > 0) Sliced(x0, y0, x1, y1, *s, c, tex);
+      lo = hi - drawn;
+    if (drawn <= filled) {
+      Sliced(x0, y0, x1, y1, *s, c, tex);
+      return;
+    }
+    Rect keep{x0, y0, x1 - x0, y1 - y0};
+    (across ? keep.x : keep.y) = c.fill.origin == 0 ? lo : hi - filled;
+    (across ? keep.width : keep.height) = filled;
+    Sliced(x0, y0, x1, y1, *s, c, tex, &keep);
     return;
   }
   switch (c.fill.method) {
@@ -117,7 +136,7 @@ void UiBatcher::Quad(const UiDrawList::Command& c) {
 }
 
 void UiBatcher::Sliced(float x0, float y0, float x1, float y1, const SpriteAtlas::Sprite& s,
-                       const UiDrawList::Command& c, int tex) {
+                       const UiDrawList::Command& c, int tex, const Rect* keep) {
   // Corners keep their pixel size, shrunk alike on both sides when the rect is too small.
   float bl = static_cast<float>(s.border[0]), bb = static_cast<float>(s.border[1]);
   float br = static_cast<float>(s.border[2]), bt = static_cast<float>(s.border[3]);
@@ -139,12 +158,30 @@ void UiBatcher::Sliced(float x0, float y0, float x1, float y1, const SpriteAtlas
     a = mid - half;
     b = mid + half;
   };
-  narrow(xs[2] - xs[1], us[1], us[2], W);
-  narrow(ys[2] - ys[1], vs[1], vs[2], H);
+  // Only the middle band narrows; the corners keep sampling their own border.
+  float mu[2] = {us[1], us[2]}, mv[2] = {vs[1], vs[2]};
+  narrow(xs[2] - xs[1], mu[0], mu[1], W);
+  narrow(ys[2] - ys[1], mv[0], mv[1], H);
   for (int iy = 0; iy < 3; ++iy)
-    for (int ix = 0; ix < 3; ++ix)
-      Rect2(xs[ix], ys[iy], xs[ix + 1], ys[iy + 1], us[ix], vs[iy + 1], us[ix + 1], vs[iy], c.color, tex,
-            c.grey);
+    for (int ix = 0; ix < 3; ++ix) {
+      float px0 = xs[ix], py0 = ys[iy], px1 = xs[ix + 1], py1 = ys[iy + 1];
+      float pu0 = ix == 1 ? mu[0] : us[ix], pu1 = ix == 1 ? mu[1] : us[ix + 1];
+      float pv0 = iy == 1 ? mv[0] : vs[iy], pv1 = iy == 1 ? mv[1] : vs[iy + 1];  // pv0 at py0 (bottom)
+      if (keep) {
+        // Cut the piece to the kept part, its texture coordinates along with it.
+        auto cut = [](float& a, float& b, float& ta, float& tb, float lo, float hi) {
+          const float len = b - a;
+          if (len <= 0) return;
+          const float na = std::max(a, lo), nb = std::min(b, hi);
+          const float t0 = (na - a) / len, t1 = (nb - a) / len;
+          const float ua = ta + (tb - ta) * t0, ub = ta + (tb - ta) * t1;
+          a = na, b = nb, ta = ua, tb = ub;
+        };
+        cut(px0, px1, pu0, pu1, keep->x, keep->x + keep->width);
+        cut(py0, py1, pv0, pv1, keep->y, keep->y + keep->height);
+      }
+      Rect2(px0, py0, px1, py1, pu0, pv1, pu1, pv0, c.color, tex, c.grey);
+    }
 }
 
 void UiBatcher::Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c,

@@ -43,9 +43,10 @@ class UiBatcher {
  private:
   void Quad(const UiDrawList::Command& c);
   void Text(const UiDrawList::Command& c);
-  // Nine-slice of a sprite with borders into the rectangle: corners keep their pixel size.
+  // Nine-slice of a sprite with borders into the rectangle: corners keep their pixel size. With
+  // `keep`, only the part inside it is drawn.
   void Sliced(float x0, float y0, float x1, float y1, const SpriteAtlas::Sprite& s,
-              const UiDrawList::Command& c, int tex);
+              const UiDrawList::Command& c, int tex, const Rect* keep = nullptr);
   void Radial(const Rect& r, float u0, float v0, float u1, float v1, const UiDrawList::Command& c, int tex);
   void Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
              const math::Color& col, int tex, bool grey);

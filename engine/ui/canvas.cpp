@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
+
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
@@ -11,10 +13,13 @@ namespace {
 const auto kReg = ComponentType<Canvas>("Canvas")
                       .Field("referenceResolution", &Canvas::referenceResolution)
                       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+                      .Field("expand", &Canvas::expand)
                       .Field("sortingOrder", &Canvas::sortingOrder);
 }
 
 float Canvas::ScaleFor(float screenWidth, float screenHeight) const {
+  if (expand && screenWidth > 0 && screenHeight > 0 && referenceResolution.x > 0 && referenceResolution.y > 0)
+    return std::min(screenWidth / referenceResolution.x, screenHeight / referenceResolution.y);
   return UIMath::ScaleFactor(screenWidth, screenHeight, referenceResolution, matchWidthOrHeight);
 }
 

@@ -18,6 +18,9 @@ class Canvas : public Component {
   math::Vector2 referenceResolution{1920, 1080};
   // 0 follows the width, 1 the height; in between blends the two in log space.
   float matchWidthOrHeight = 0.5f;
+  // Instead of matching: the canvas never spans less than the reference either way, so a window
+  // narrower or taller than it gains room at the edges rather than crowding the layout together.
+  bool expand = false;
   // Higher draws later, on top, and is hit first.
   int sortingOrder = 0;
 

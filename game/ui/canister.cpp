@@ -23,23 +23,28 @@ const auto kReg = engine::ComponentType<Canister>("Canister")
                       .Field("fuelColorVeryLowV2", &Canister::fuelColorVeryLowV2)
                       .Field("lowFuelText", &Canister::lowFuelText)
                       .Field("lowFuelTextV2", &Canister::lowFuelTextV2)
+                      .Field("lowFuelBack", &Canister::lowFuelBack)
+                      .Field("lowFuelBackV2", &Canister::lowFuelBackV2)
                       .Field("group", &Canister::group)
                       .Field("globalTran", &Canister::globalTran)
                       .Field("scaleMin", &Canister::scaleMin)
                       .Field("scaleMax", &Canister::scaleMax);
 
-void ShowText(engine::Text* t, bool on) {
-  if (t) t->gameObject().SetActive(on);
-}
 }  // namespace
+
+void Canister::ShowWarning(engine::Text* text, engine::GameObject* back, bool on) {
+  if (text) text->gameObject().SetActive(on);
+  if (back) back->SetActive(on);
+}
 
 void Canister::Awake() {
   ins_ = this;
-  ShowText(lowFuelText.get(), false);
-  ShowText(lowFuelTextV2.get(), false);
+  ShowWarning(lowFuelText.get(), lowFuelBack.get(), false);
+  ShowWarning(lowFuelTextV2.get(), lowFuelBackV2.get(), false);
 }
 
-bool Canister::LowFuelWarning(bool runLive, float fill) { return runLive && fill > 0 && fill < kVeryLow; }
+// An empty tank keeps warning: the truck coasts on until it stalls or rolls back.
+bool Canister::LowFuelWarning(bool runLive, float fill) { return runLive && fill < kVeryLow; }
 
 engine::math::Color Canister::ColorFor(float fill) const {
   if (fill < kVeryLow) return fuelColorVeryLowV2;
@@ -60,8 +65,8 @@ void Canister::Update() {
   if (group) group->SetAlpha(GameManager::RunLive() ? 1.0f : 0.0f);
   if (engine::Image* bar = fuelBarV2.get()) {
     if (Tutorial::IsTutorial() && bar->fillAmount() <= kTutorialWarn) {
-      ShowText(lowFuelText.get(), true);
-      ShowText(lowFuelTextV2.get(), true);
+      ShowWarning(lowFuelText.get(), lowFuelBack.get(), true);
+      ShowWarning(lowFuelTextV2.get(), lowFuelBackV2.get(), true);
     }
     Upgrades* u = Upgrades::Ins();
     const float max = u ? u->FuelMax() : 0;
@@ -71,7 +76,8 @@ void Canister::Update() {
     if (!Tutorial::IsTutorial()) {
       // Any run: a blinking warning while the tank is nearly empty.
       const bool blinkOn = std::fmod(engine::Time::unscaledTime(), kBlinkPeriod) < kBlinkPeriod * 0.65f;
-      ShowText(lowFuelText.get(), LowFuelWarning(GameManager::RunLive(), fill) && blinkOn);
+      ShowWarning(lowFuelText.get(), lowFuelBack.get(),
+                  LowFuelWarning(GameManager::RunLive(), fill) && blinkOn);
     }
   }
   const float cameraDistance = SmoothFollow::Ins() ? SmoothFollow::Ins()->CameraDistanceNormalized() : 0;

@@ -12,6 +12,7 @@ namespace engine {
 class Image;
 class Text;
 class CanvasGroup;
+class GameObject;
 class RectTransform;
 }  // namespace engine
 
@@ -32,6 +33,9 @@ class Canister : public engine::Component {
   engine::math::Color fuelColorVeryLowV2{0.95f, 0.2f, 0.15f, 1};
   engine::Ref<engine::Text> lowFuelText;
   engine::Ref<engine::Text> lowFuelTextV2;
+  // The pills behind the two texts, shown and hidden with them (optional).
+  engine::Ref<engine::GameObject> lowFuelBack;
+  engine::Ref<engine::GameObject> lowFuelBackV2;
   engine::Ref<engine::CanvasGroup> group;
   engine::Ref<engine::RectTransform> globalTran;
   float scaleMin = 0.8f;
@@ -50,6 +54,8 @@ class Canister : public engine::Component {
   void Update() override;
 
  private:
+  // A warning text together with its backing.
+  static void ShowWarning(engine::Text* text, engine::GameObject* back, bool on);
   static inline engine::Ref<Canister> ins_;
 };
 

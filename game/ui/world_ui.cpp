@@ -57,7 +57,8 @@ const char* WorldUI::LocationSprite(LevelType type) {
       return "location_desert";
     case LevelType::sea:
       return "location_sea";
-    // The motorway runs past the city.
+    case LevelType::highway:
+      return "location_highway";
     default:
       return "location_city";
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/content/content_errors.h"
 #include "engine/content/resources.h"
 #include "engine/core/input.h"
 #include "engine/core/layers.h"
@@ -20,6 +21,7 @@
 #include "game/run/finish.h"
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
+#include "game/run/levels_manager.h"
 #include "game/run/tutorial.h"
 #include "game/ui/add_coin_anim.h"
 #include "game/ui/game_panel.h"
@@ -129,8 +131,15 @@ void Vehicle::Start() {
   Level* level = Level::Ins();
   if (level && level->spline.ControlPointCount() >= 2) {
     t.SetPositionAndRotation(level->startPosition, Quaternion::LookRotation(level->spline.GetForward(0)));
+  } else if (!level && LevelsManager::Ins()) {
+    // The level flow loaded a scene without a Level: the content is wrong, not the run. (Trucks
+    // placed in a scene of their own, like the line-up, just stand.)
+    engine::ContentErrors::Report(
+        "truck '{}': the level scene has no Level with a road to start on; it stays where it is",
+        gameObject().Path());
   } else {
-    engine::Log::Error("Vehicle: no level road to start on; the truck stays where it is");
+    engine::Log::Error(
+        "Vehicle: no level road to start on; the truck stays where it is");  // the level said why
   }
   startPosition = t.position();
 

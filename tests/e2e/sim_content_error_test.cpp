@@ -64,6 +64,17 @@ TEST_F(SimContentError, AWrongFileEndsTheSimWithTheContentStatusNamingFileAndFie
        "scenes/Game.json",
        [](json& s) { s["objects"] = json::array(); },
        {"Game", "objects"}},
+      {"a level scene without its road",
+       "scenes/Level_001.json",
+       [](json& s) {
+         auto& objects = s["objects"];
+         for (auto it = objects.begin(); it != objects.end(); ++it)
+           if ((*it)["name"] == "Level") {
+             objects.erase(it);
+             break;
+           }
+       },
+       {"Truck", "no Level"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,28 +16,14 @@
 #include "engine/store/prefs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/mutated_content.h"
+#include "tests/support/virtual_display.h"
 
 extern char** environ;
 
 namespace {
-using testsupport::RunCommand;
+using testsupport::VirtualDisplay;
 
 namespace fs = std::filesystem;
-
-bool HaveXvfbRun() {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string p = path;
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    std::size_t end = p.find(':', start);
-    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && fs::exists(fs::path(dir) / "xvfb-run")) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
 
 struct Image {
   int w = 0, h = 0;
@@ -57,7 +43,7 @@ bool Load(const fs::path& p, Image& img) {
 class PlayUnderXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
     dir_ = fs::temp_directory_path() / ("torbakk_play_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
@@ -65,11 +51,13 @@ class PlayUnderXvfb : public ::testing::Test {
   void TearDown() override {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
+  // One run of the player on a server of its own.
   int Play(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> cmd{"xvfb-run",     "-a",   "-s",         "-screen 0 1280x720x24",
-                                 TORBAKK_BINARY, "play", "--data-dir", (dir_ / "data").string()};
+    std::vector<std::string> cmd{TORBAKK_BINARY, "play", "--data-dir", (dir_ / "data").string()};
     cmd.insert(cmd.end(), args.begin(), args.end());
-    return RunCommand(cmd, env);
+    const VirtualDisplay display;
+    EXPECT_FALSE(display.display().empty()) << "Xvfb did not start";
+    return display.Run(cmd, env);
   }
   fs::path dir_;
 };

@@ -143,6 +143,28 @@ TEST(UiBatcherNineSlice, CornersFollowTheCanvasScaleAndSurviveFills) {
   EXPECT_NEAR(Extent(v).x1, 50.0f, 1e-3);
   EXPECT_NEAR(Area(Piece(v, 0)), 16.0f, 1e-3);
   EXPECT_TRUE(n.Draw({0, 0, 100, 40}, 1, {QuadFillMethod::Horizontal, 0, 0, true}).empty());
+
+  // Shorter than its two 4-pixel caps, a nearly empty bar is cut, not squeezed into a dot: the
+  // round start keeps its size and the cut edge samples the sprite where it was cut.
+  struct Case {
+    int origin;
+    float lo, hi, cutU;  // kept span and the sprite column at the cut edge
+  };
+  for (Case k : {Case{0, 0, 5, 13.0f / 16}, Case{1, 95, 100, 3.0f / 16}}) {
+    SCOPED_TRACE(k.origin);
+    v = n.Draw({0, 0, 100, 40}, 1, {QuadFillMethod::Horizontal, 0.05f, k.origin, true});
+    ASSERT_FALSE(v.empty());
+    EXPECT_NEAR(Extent(v).x0, k.lo, 1e-3);
+    EXPECT_NEAR(Extent(v).x1, k.hi, 1e-3);
+    int wholeCorners = 0;
+    for (std::size_t i = 0; i < v.size() / 6; ++i) wholeCorners += std::fabs(Area(Piece(v, i)) - 16) < 1e-3;
+    EXPECT_EQ(wholeCorners, 2) << "both corners of the round end keep their 4x4 size";
+    for (const auto& p : v) {
+      if (std::fabs(p.x - (k.origin == 0 ? k.hi : k.lo)) < 1e-3) {
+        EXPECT_NEAR(p.u, k.cutU, 1e-4);
+      }
+    }
+  }
 }
 
 TEST(UiBatcherNineSlice, ASqueezedMiddleSamplesNoMoreThanItShows) {
@@ -156,6 +178,10 @@ TEST(UiBatcherNineSlice, ASqueezedMiddleSamplesNoMoreThanItShows) {
   for (const auto& p : mid) vMin = std::min(vMin, p.v), vMax = std::max(vMax, p.v);
   EXPECT_LE((vMax - vMin) * 16, 1.0f + 1e-3f);
   EXPECT_NEAR((vMin + vMax) * 0.5f, 0.5f, 1e-3);  // still the sprite's centre
+  // The corners beside it still sample just their own 4-texel border.
+  float cMin = 1, cMax = 0;
+  for (const auto& p : Piece(v, 0)) cMin = std::min(cMin, p.v), cMax = std::max(cMax, p.v);
+  EXPECT_NEAR((cMax - cMin) * 16, 4.0f, 1e-3);
 }
 
 class FontFixture : public ::testing::Test {

@@ -20,7 +20,7 @@
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/ui_math.h"
-#include "tests/support/child_process.h"
+#include "tests/support/virtual_display.h"
 
 extern char** environ;
 
@@ -28,7 +28,6 @@ using namespace engine;
 using nlohmann::json;
 
 namespace {
-using testsupport::RunCommand;
 
 struct Captured {
   std::vector<UiDrawList::Command> ui;
@@ -364,17 +363,6 @@ TEST(UiDrawHeadless, WithoutABackendNothingIsWalked) {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  for (std::string rest = path ? path : ""; !rest.empty();) {
-    const std::size_t colon = rest.find(':');
-    const std::string dir = rest.substr(0, colon);
-    if (!dir.empty() && fs::exists(fs::path(dir) / tool)) return true;
-    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-  }
-  return false;
-}
-
 struct Shot {
   int w = 0, h = 0;
   std::vector<unsigned char> rgb;
@@ -391,13 +379,13 @@ struct Shot {
 };
 
 TEST(UiDrawScreenshot, HudAndWorldSpriteAreDrawnOverTheScene) {
-  if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!testsupport::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not installed";
   const fs::path dir = fs::temp_directory_path() / ("torbakk_uidraw_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path png = dir / "hud.png";
-  const int rc = RunCommand({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", TORBAKK_BINARY, "play",
-                             "--data-dir", (dir / "data").string(), "--scene", "UiDrawTest", "--screenshot",
-                             png.string(), "--frames", "10"});
+  const testsupport::VirtualDisplay display;
+  const int rc = display.Run({TORBAKK_BINARY, "play", "--data-dir", (dir / "data").string(), "--scene",
+                              "UiDrawTest", "--screenshot", png.string(), "--frames", "10"});
   Shot img;
   int n = 0;
   unsigned char* data = rc == 0 ? stbi_load(png.c_str(), &img.w, &img.h, &n, 3) : nullptr;

@@ -93,6 +93,22 @@ TEST_F(Layout, ScreenRectsFollowTheWindowWithHalfWidthHalfHeightMatching) {
   }
 }
 
+// Expanding, the canvas keeps at least the reference size: a 4:3 window gets a taller canvas, an
+// ultrawide one a wider canvas, and 16:9 is the reference itself.
+TEST_F(Layout, AnExpandingCanvasNeverSpansLessThanItsReference) {
+  canvas->expand = true;
+  struct Case {
+    float sw, sh, scale, width, height;
+  };
+  for (const Case c : {Case{1920, 1080, 1, 1920, 1080}, Case{1280, 720, 2.0f / 3, 1920, 1080},
+                       Case{1024, 768, 1024.0f / 1920, 1920, 1440}, Case{2560, 1080, 1, 2560, 1080}}) {
+    SCOPED_TRACE(c.sw);
+    EXPECT_FLOAT_EQ(canvas->ScaleFor(c.sw, c.sh), c.scale);
+    EXPECT_NEAR(canvas->SizeFor(c.sw, c.sh).x, c.width, 1e-2);
+    EXPECT_NEAR(canvas->SizeFor(c.sw, c.sh).y, c.height, 1e-2);
+  }
+}
+
 TEST_F(Layout, LiveTransformsAreInScreenPixelsAfterAResize) {
   w.screen().width = 1280;
   w.screen().height = 720;

@@ -2,6 +2,7 @@
 // normal levels, on the shipped main scene.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ TEST_F(ChallengeScreens, WorldTilesComeFromTheCatalogueWithTheirBeatenCounts) {
     if (p.type == LevelType::sea) Beat(p.id, 50);
   ASSERT_TRUE(g.Press(kChallengeButton));
   ASSERT_TRUE(g.Shown(kWorldPanel));
+  std::set<std::string> pictures;
   for (LevelType t : worlds) {
     SCOPED_TRACE(LevelTypeName(t));
     WorldUI* tile = g.Get<WorldUI>(std::string("WorldUI:") + LevelTypeName(t));
@@ -159,6 +161,8 @@ TEST_F(ChallengeScreens, WorldTilesComeFromTheCatalogueWithTheirBeatenCounts) {
     EXPECT_EQ(tile->allUnlocked->activeSelf(), sea);
     EXPECT_EQ(tile->noAllUnlocked->activeSelf(), !sea);
     EXPECT_EQ(tile->nameText->text(), ChooseWorldPanel::LocationText(t));
+    ASSERT_NE(tile->picture.get(), nullptr);
+    EXPECT_TRUE(pictures.insert(tile->picture->sprite()).second) << "each world shows its own picture";
   }
   // A world tile opens its list; the level view's back control returns to the worlds, the next
   // back control to the start screen.

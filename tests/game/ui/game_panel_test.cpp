@@ -362,6 +362,43 @@ TEST(GameScene, GaugeFollowsTheTankAndShowsOnlyDuringARun) {
   EXPECT_EQ(c->fuelBarV2->color().r, c->fuelColorLowV2.r);
 }
 
+// The warning blinks: over one blink period it must be up at least once (text and backing
+// together) or never.
+bool WarningSeen(GameScene& s, Canister* c) {
+  bool seen = false;
+  for (int f = 0; f < 60; ++f) {
+    Frames(s.w, 1);
+    const bool text = c->lowFuelText->gameObject().activeInHierarchy();
+    EXPECT_EQ(text, c->lowFuelBack->activeInHierarchy()) << "the text never shows without its backing";
+    seen = seen || text;
+  }
+  return seen;
+}
+
+TEST(GameScene, LowFuelWarningShowsNearEmptyAndHidesAfterARefillAndAtTheEnd) {
+  GameScene s;
+  s.Load();
+  Canister* c = Canister::Ins();
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->lowFuelText && c->lowFuelBack);
+  s.Click(std::string(kGP) + "/StartControl");
+  const float max = Upgrades::Ins()->FuelMax();
+  Upgrades::SetCurrentFuel(max * 0.5f);
+  EXPECT_FALSE(WarningSeen(s, c)) << "half a tank";
+  Upgrades::SetCurrentFuel(max * 0.1f);
+  EXPECT_TRUE(WarningSeen(s, c)) << "nearly empty";
+  Upgrades::SetCurrentFuel(0);
+  EXPECT_TRUE(WarningSeen(s, c)) << "empty, the truck still rolling";
+  Upgrades::SetCurrentFuel(max * 0.9f);  // a refill
+  EXPECT_FALSE(WarningSeen(s, c)) << "after a refill";
+  Upgrades::SetCurrentFuel(max * 0.1f);
+  EXPECT_TRUE(WarningSeen(s, c));
+  GameManager::Ins()->GameOver(false, LoseReason::OutOfFuel);
+  Frames(s.w, 1);
+  EXPECT_FALSE(c->lowFuelText->gameObject().activeInHierarchy() && c->group->alpha() > 0)
+      << "the run is over";
+}
+
 TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {
   struct Case {
     bool live;
@@ -369,7 +406,7 @@ TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {
     bool warn;
   };
   for (Case c : {Case{true, 0.15f, true}, Case{true, 0.25f, false}, Case{false, 0.1f, false},
-                 Case{true, 0.0f, false}})  // empty: the run is over, the game over panel says why
+                 Case{true, 0.0f, true}})  // empty, still coasting until the truck stalls
     EXPECT_EQ(Canister::LowFuelWarning(c.live, c.fill), c.warn) << c.live << " " << c.fill;
 }
 
