@@ -67,7 +67,8 @@ void TireMarks::AddSegment(const Vector3& from, const Vector3& to, const Vector3
     mesh_->normals.resize(v + 4);
     mesh_->colors.resize(v + 4);
     const auto b = static_cast<std::uint32_t>(v);
-    mesh_->indices.insert(mesh_->indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    // Wound like the other meshes' fronts, so the quad faces up and is not culled.
+    mesh_->indices.insert(mesh_->indices.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
     ++count_;
   }
   for (std::size_t i = 0; i < 4; ++i) {

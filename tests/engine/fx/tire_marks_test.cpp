@@ -54,6 +54,17 @@ TEST(TireMarks, TheRingKeepsItsSizeAndEachSceneStartsClean) {
   EXPECT_EQ(mesh->positions.size(), static_cast<std::size_t>(TireMarks::kMaxSegments) * 4);
   EXPECT_GT(mesh->bounds().max.z, TireMarks::kMaxSegments + 40.0f) << "the newest overwrote the oldest";
   EXPECT_GT(mesh->bounds().min.z, 40.0f);
+  // Each triangle winds its front toward its normal as the shipped ground plane does, so the
+  // renderer, which drops faces turned away, draws the marks from above.
+  auto facing = [](const std::vector<Vector3>& p, const std::vector<std::uint32_t>& idx, std::size_t t,
+                   const Vector3& n) {
+    const Vector3 a = p[idx[t]], b = p[idx[t + 1]], c = p[idx[t + 2]];
+    return Vector3::Dot(Vector3::Cross(b - a, c - a), n) > 0;
+  };
+  const engine::Mesh plane = engine::Mesh::Plane({1, 1});
+  const bool front = facing(plane.positions, plane.indices, 0, plane.normals[plane.indices[0]]);
+  for (std::size_t t = 0; t < 12; t += 3)
+    EXPECT_EQ(facing(mesh->positions, mesh->indices, t, mesh->normals[mesh->indices[t]]), front) << t;
   marks.AddSegment({0, 0, 0}, {0, 0, 0}, Vector3::up(), 0.3f);  // no length: nothing to lay
   engine::DestroyImmediate(&marks.gameObject());
   EXPECT_EQ(TireMarks::Main().segmentCount(), 0);
