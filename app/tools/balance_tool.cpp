@@ -26,11 +26,13 @@ namespace fs = std::filesystem;
 
 struct Options {
   std::vector<int> levels;  // empty: all
-  std::vector<int> engines{0, 15, 40, 80, 150};
-  std::vector<int> fuels{0, 15, 40, 80, 150};
-  std::vector<int> coins{0, 60};
+  // The grid the shipped report and reference times were measured on, so a bare --check
+  // checks the shipped content.
+  std::vector<int> engines{0, 20, 60};
+  std::vector<int> fuels{0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 70, 80, 90, 105, 120, 150};
+  std::vector<int> coins{0, 10, 40};
   std::vector<int> stages{1, 2};
-  std::vector<int> stageSteps{0, 30, 80, 150};  // stage 2 grid: above the levels the path arrives with
+  std::vector<int> stageSteps{0, 20, 50, 100};  // stage 2 grid: above the levels the path arrives with
   int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::string out = "docs/balance";  // relative to the checkout the tool is run from
   std::string catalogue = engine::DefaultContentDir() + "/levels/catalogue.json";
