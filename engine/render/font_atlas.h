@@ -34,12 +34,10 @@ class FontAtlas {
   // Rasterises both faces; false (with a log line) when a font is missing or does not fit.
   bool Load(const std::string& regularPath = kRegularPath, const std::string& boldPath = kBoldPath,
             float bakePixels = 44, int atlasSize = 2048);
-  bool loaded() const { return size_ > 0; }
+  bool loaded() const { return !pixels_.empty(); }
 
-  // One byte of coverage per texel, top row first; empty after ReleasePixels.
+  // One byte of coverage per texel, top row first.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  // Frees the pixels once a texture holds them; glyph metrics and layout stay.
-  void ReleasePixels() { pixels_ = {}; }
   int width() const { return size_; }
   int height() const { return size_; }
 

@@ -110,15 +110,11 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   glBindVertexArray(0);
 
   if (!fonts_.Load()) Log::Error("render: no font; texts will not show");
-  // The textures keep the only copy of the atlases' pixels (about 12 MB).
-  if (fonts_.loaded()) {
+  if (fonts_.loaded())
     glyphTex_ = MakeTexture(fonts_.width(), fonts_.height(), GL_RED, fonts_.pixels().data(), false);
-    fonts_.ReleasePixels();
-  }
-  if (sprites_.Load(contentDir)) {
+  if (sprites_.Load(contentDir))
     spriteTex_ = MakeTexture(sprites_.width(), sprites_.height(), GL_RGBA, sprites_.pixels().data(), true);
-    sprites_.ReleasePixels();
-  } else {
+  else {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     spriteTex_ = MakeTexture(1, 1, GL_RGBA, white, false);
   }

@@ -29,8 +29,6 @@ class SpriteAtlas {
 
   const Sprite* Find(const std::string& name) const;
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA, top row first
-  // Frees the pixels once a texture holds them; the index and size stay.
-  void ReleasePixels() { pixels_ = {}; }
   int width() const { return width_; }
   int height() const { return height_; }
   std::vector<std::string> Names() const;
