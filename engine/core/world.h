@@ -50,6 +50,7 @@ inline constexpr int RenderSettings = 70;
 inline constexpr int Renderer = 80;
 inline constexpr int Analytics = 90;
 inline constexpr int ResourceCache = 100;
+inline constexpr int MeshShapeCache = 110;
 }  // namespace subsystem_order
 
 // Engine modules that take part in the frame. Created on first use with World::Get<T>(); each

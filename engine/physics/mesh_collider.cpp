@@ -1,14 +1,13 @@
 #include "engine/physics/mesh_collider.h"
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/physics/detail/bullet_convert.h"
+#include "engine/physics/detail/mesh_shape_cache.h"
 #include "engine/physics/detail/sim_state.h"
 
 namespace engine {
@@ -32,8 +31,8 @@ void MeshCollider::SetMesh(std::vector<math::Vector3> verts, std::vector<int> tr
 std::unique_ptr<CollisionShape> MeshCollider::BuildShape(const math::Vector3& scale, math::Vector3& offset,
                                                          bool forBody) {
   offset = math::Vector3::zero();
-  auto built = std::make_unique<CollisionShape>();
-  std::vector<int>& bakedIndices = built->indices;
+  std::vector<int> bakedIndices;
+  bakedIndices.reserve(indices.size());
   builtTriangles_ = 0;
 
   // Scale is baked into the vertices; bad triangles are dropped here once.
@@ -70,24 +69,16 @@ std::unique_ptr<CollisionShape> MeshCollider::BuildShape(const math::Vector3& sc
     for (int i : bakedIndices) hull->addPoint(bt::ToBt(math::Vector3::Scale(vertices[i], scale)), false);
     hull->recalcLocalAabb();
     hull->optimizeConvexHull();
-    built->shape = std::move(hull);
-    return built;
+    return CollisionShape::Of(std::move(hull));
   }
 
-  std::vector<float>& bakedVertices = built->vertices;
+  std::vector<float> bakedVertices;
   bakedVertices.reserve(vertices.size() * 3);
   for (const auto& v : vertices) {
     math::Vector3 s = math::Vector3::Scale(v, scale);
     bakedVertices.insert(bakedVertices.end(), {s.x, s.y, s.z});
   }
-  built->mesh = std::make_unique<btTriangleIndexVertexArray>(
-      builtTriangles_, bakedIndices.data(), static_cast<int>(3 * sizeof(int)), n, bakedVertices.data(),
-      static_cast<int>(3 * sizeof(float)));
-  auto shape = std::make_unique<btBvhTriangleMeshShape>(built->mesh.get(), true);
-  built->edges = std::make_unique<btTriangleInfoMap>();
-  btGenerateInternalEdgeInfo(shape.get(), built->edges.get());
-  built->shape = std::move(shape);
-  return built;
+  return World::Current().Get<MeshShapeCache>().Shape(std::move(bakedVertices), std::move(bakedIndices));
 }
 
 Collider::Signature MeshCollider::ShapeSignature() const {

@@ -32,6 +32,8 @@ struct PhysicsObjectInfo {
 
 // A built collision shape with the data it points into.
 struct CollisionShape {
+  // The shared mesh whose tree, edges and triangles the shape uses; declared first to outlive it.
+  std::shared_ptr<CollisionShape> source;
   // Triangle data of a mesh shape; declared before the shape so they outlive it.
   std::vector<float> vertices;
   std::vector<int> indices;
