@@ -68,18 +68,43 @@ void SceneManager::CompletePending() {
   completing_ = false;
 }
 
+const nlohmann::json& SceneManager::ParsedFile(const std::string& file) {
+  // Scene files do not change while the game runs, but a stale copy must never be loaded: the
+  // file's size and modification time are checked on every load, which costs a stat, not a parse.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const auto mtime = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+  for (auto it = parsed_.begin(); it != parsed_.end(); ++it) {
+    if (it->file != file) continue;
+    if (!ec && it->size == size && it->mtime == mtime) {
+      parsed_.splice(parsed_.begin(), parsed_, it);  // most recently used first
+      return parsed_.front().data;
+    }
+    parsed_.erase(it);
+    break;
+  }
+  nlohmann::json data = SceneBuilder::ReadFile(file);
+  if (ec) {
+    uncached_ = std::move(data);
+    return uncached_;
+  }
+  parsed_.push_front({file, size, mtime, std::move(data)});
+  while (parsed_.size() > kParsedScenes) parsed_.pop_back();
+  return parsed_.front().data;
+}
+
 bool SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
-  nlohmann::json data;
+  const nlohmann::json* data = nullptr;
   std::string file;
   auto reg = registered_.find(name);
   try {
     if (reg != registered_.end()) {
-      data = reg->second;
+      data = &reg->second;
       file = "scene " + name;
     } else {
       if (!SafeSceneName(name)) throw ContentError("'" + name + "' is not a scene name");
       file = world_.contentDir() + "/scenes/" + name + ".json";
-      data = SceneBuilder::ReadFile(file);
+      data = &ParsedFile(file);
     }
   } catch (const ContentError& e) {
     lastError_ = e.what();
@@ -89,7 +114,7 @@ bool SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
   SceneBuilder builder(world_);
   std::vector<GameObject*> roots;
   try {
-    roots = builder.BuildScene(data, file);
+    roots = builder.BuildScene(*data, file);
   } catch (const ContentError& e) {
     lastError_ = e.what();
     ContentErrors::Report("cannot load scene '{}': {}", name, e.what());

@@ -2,6 +2,8 @@
 // Loads scenes from content/scenes/<name>.json. Loads are queued and complete at the start of the
 // next frame; a load requested while loads complete (from an Awake) completes in the same pass.
 #include <deque>
+#include <filesystem>
+#include <list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -40,10 +42,22 @@ class SceneManager : public Subsystem {
   void OnCompleteLoads() override { CompletePending(); }
 
  private:
+  // Parsed scene files kept for the next load: the main scene and the last levels played.
+  static constexpr std::size_t kParsedScenes = 3;
+  struct ParsedScene {
+    std::string file;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type mtime;
+    nlohmann::json data;
+  };
+
   bool LoadNow(const std::string& name, LoadSceneMode mode);
+  const nlohmann::json& ParsedFile(const std::string& file);  // throws ContentError
   World& world_;
   std::deque<std::pair<std::string, LoadSceneMode>> queue_;
   std::map<std::string, nlohmann::json> registered_;
+  std::list<ParsedScene> parsed_;
+  nlohmann::json uncached_;  // a file whose size or time cannot be read is parsed every time
   bool completing_ = false;
   std::string lastError_;
 };

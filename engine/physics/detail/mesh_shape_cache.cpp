@@ -36,10 +36,9 @@ std::unique_ptr<CollisionShape> MeshShapeCache::Shape(std::vector<float> vertice
     mesh->indices = std::move(indices);
     const int triangles = static_cast<int>(mesh->indices.size() / 3);
     const int verts = static_cast<int>(mesh->vertices.size() / 3);
-    mesh->mesh = std::make_unique<btTriangleIndexVertexArray>(triangles, mesh->indices.data(),
-                                                              static_cast<int>(3 * sizeof(int)), verts,
-                                                              mesh->vertices.data(),
-                                                              static_cast<int>(3 * sizeof(float)));
+    mesh->mesh = std::make_unique<btTriangleIndexVertexArray>(
+        triangles, mesh->indices.data(), static_cast<int>(3 * sizeof(int)), verts, mesh->vertices.data(),
+        static_cast<int>(3 * sizeof(float)));
     auto tree = std::make_unique<btBvhTriangleMeshShape>(mesh->mesh.get(), true);
     mesh->edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(tree.get(), mesh->edges.get());
@@ -73,7 +72,8 @@ void MeshShapeCache::Trim() {
   while (unusedTriangles() > unusedTriangleBudget) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->mesh.use_count() == 1 && (oldest == entries_.end() || it->lastUse < oldest->lastUse)) oldest = it;
+      if (it->mesh.use_count() == 1 && (oldest == entries_.end() || it->lastUse < oldest->lastUse))
+        oldest = it;
     entries_.erase(oldest);
   }
 }

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
@@ -141,6 +145,42 @@ TEST_F(Scenes, LoadErrorsNameFileObjectAndField) {
         << w.Get<SceneManager>().lastError();
     EXPECT_EQ(w.FindByPath("a"), nullptr) << "a failed load leaves nothing behind";
   }
+}
+
+// Loads keep the parsed file, so a restart does not parse it again; a file edited since (a designer
+// saving while the game runs) is read anew.
+TEST(SceneFiles, AChangedSceneFileIsReadAgain) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("torbakk_scene_files_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  const fs::path file = dir / "scenes" / "Edited.json";
+  auto write = [&](float speed) {
+    std::ofstream(file)
+        << json{{"objects", {Obj("probe", {{{"type", "LoaderProbe"}, {"speed", speed}}})}}}.dump();
+  };
+  std::vector<std::string> log;
+  gLog = &log;
+  WorldOptions o;
+  o.contentDir = dir.string();
+  World w(std::move(o));
+  auto speed = [&] {
+    SceneManager::LoadScene("Edited");
+    w.Step(1.0 / 60);
+    GameObject* g = w.FindByPath("probe");
+    return g ? g->GetComponent<LoaderProbe>()->speed : -1.0f;
+  };
+  write(2);
+  EXPECT_EQ(speed(), 2);
+  EXPECT_EQ(speed(), 2);
+  write(3.5f);  // another size
+  EXPECT_EQ(speed(), 3.5f);
+  write(4.5f);  // the same size: the time tells
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+  EXPECT_EQ(speed(), 4.5f);
+  fs::remove(file);
+  speed();  // fails: the loaded scene stays
+  EXPECT_NE(w.Get<SceneManager>().lastError().find("Edited.json"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // Static meshes are built once and shared: a road loaded again drives exactly as the first time,
 // and meshes nobody uses are dropped within the budget.
+#include "engine/physics/detail/mesh_shape_cache.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
-#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
-
-#include "engine/physics/detail/mesh_shape_cache.h"
 #include "engine/physics/detail/sim_state.h"
 #include "tests/engine/physics/physics_fixtures.h"
 
@@ -79,8 +79,9 @@ TEST(MeshShapeCache, ARoadBuiltAgainSharesItsTreeAndDrivesTheSame) {
   // A collider's shape is what building the mesh directly gives: bounds, tree and edge angles.
   auto& shared = static_cast<btBvhTriangleMeshShape&>(*a->sim().shape->shape);
   const auto& baked = *a->sim().shape->source;
-  btTriangleIndexVertexArray mesh(static_cast<int>(baked.indices.size() / 3), const_cast<int*>(baked.indices.data()),
-                                  3 * sizeof(int), static_cast<int>(baked.vertices.size() / 3),
+  btTriangleIndexVertexArray mesh(static_cast<int>(baked.indices.size() / 3),
+                                  const_cast<int*>(baked.indices.data()), 3 * sizeof(int),
+                                  static_cast<int>(baked.vertices.size() / 3),
                                   const_cast<float*>(baked.vertices.data()), 3 * sizeof(float));
   btBvhTriangleMeshShape direct(&mesh, true);
   btTriangleInfoMap edges;
@@ -122,7 +123,7 @@ TEST(MeshShapeCache, MeshesNobodyUsesGoOldestFirstBeyondTheBudget) {
   w.Step(0.02);
   EXPECT_EQ(cache.meshCount(), 4u);  // kept, the two newest unused, new
   EXPECT_EQ(cache.builds(), 5u);
-  MakeRoad(strip(12), {90, 0, 0}, "back");  // an unused strip still kept comes back without a build
+  MakeRoad(strip(12), {90, 0, 0}, "back");      // an unused strip still kept comes back without a build
   MakeRoad(strip(11), {100, 0, 0}, "rebuilt");  // the dropped one is built anew
   w.Step(0.02);
   EXPECT_EQ(cache.builds(), 6u);
