@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log/log.h"
+#include "game/road/spline_cache.h"
 
 namespace game {
 
@@ -12,6 +13,10 @@ using engine::math::Vector3;
 HermitSpline::HermitSpline(std::vector<Vector3>& given, float prec) {
   if (given.size() < 2) return;
   if (given.size() == 2) given.push_back(given[1]);
+  if (const HermitSpline* built = SplineCache::Find(given, prec)) {
+    *this = *built;
+    return;
+  }
   for (const Vector3& p : given) minY = std::min(minY, p.y);
   precision = prec;
   points.reserve(given.size() + 2);
@@ -21,6 +26,7 @@ HermitSpline::HermitSpline(std::vector<Vector3>& given, float prec) {
   uniformSpline = UniformSpline(*this, precision);
   length = GetLength(1.0f / precision);
   delta = 1.0f / length;
+  SplineCache::Keep(*this);
 }
 
 HermitSpline::HermitSpline(const std::vector<Vector3>& given, float prec) {

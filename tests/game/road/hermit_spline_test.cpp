@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/road/spline_cache.h"
 #include "tests/engine/math/math_test_util.h"
 
 namespace {
@@ -173,6 +174,43 @@ TEST(HermitSpline, HelpersFollowTheTable) {
   EXPECT_TRUE(Near(pts[3], s.GetPoint(0.7f), 1e-4f));
   EXPECT_TRUE(Near(s.GetNonUniformPoint(0), {0, 0, 0}));
   EXPECT_TRUE(Near(s.GetNonUniformPoint(1), {20, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Built again from the same points, a spline comes from the recent ones: it must be the spline
+// those points give, and points that differ in the last bit must not find it.
+TEST(HermitSpline, ASplineBuiltAgainIsTheSameAndOtherPointsAreNotTakenForIt) {
+  std::vector<Vector3> hills;
+  for (int i = 0; i < 12; ++i) hills.push_back({std::sin(i * 0.7f) * 8, std::cos(i * 1.3f) * 3, i * 20.0f});
+  game::SplineCache::shared = {};
+  const HermitSpline first(hills, 2000);
+  const HermitSpline again(hills, 2000);
+  ASSERT_EQ(game::SplineCache::shared.recent.size(), 1u);
+  EXPECT_EQ(again.points, first.points);
+  EXPECT_EQ(again.uniformSpline.linearPoints, first.uniformSpline.linearPoints);
+  EXPECT_EQ(again.length, first.length);
+  EXPECT_EQ(again.delta, first.delta);
+  EXPECT_EQ(again.minY, first.minY);
+  EXPECT_EQ(again.GetPoint(0.37f), first.GetPoint(0.37f));  // the copy samples its own table
+
+  std::vector<Vector3> moved = hills;
+  moved[5].y = std::nextafter(moved[5].y, 100.0f);
+  const HermitSpline other(moved, 2000);
+  const HermitSpline coarser(hills, 1000);
+  EXPECT_EQ(game::SplineCache::shared.recent.size(), 3u);
+  EXPECT_NE(other.uniformSpline.linearPoints, first.uniformSpline.linearPoints);
+  EXPECT_NE(coarser.uniformSpline.linearPoints.size(), first.uniformSpline.linearPoints.size());
+
+  // Two points still get the second repeated when the spline is found.
+  std::vector<Vector3> two{{0, 0, 0}, {0, 0, 30}};
+  const HermitSpline a(two);
+  std::vector<Vector3> twoAgain{{0, 0, 0}, {0, 0, 30}};
+  const HermitSpline b(twoAgain);
+  EXPECT_EQ(twoAgain.size(), 3u);
+  EXPECT_EQ(b.uniformSpline.linearPoints, a.uniformSpline.linearPoints);
 }
 
 }  // namespace
