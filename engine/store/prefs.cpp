@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,9 +13,13 @@
 
 namespace engine {
 
+namespace {
+std::atomic<std::uint64_t> gNextStoreId{1};
+}
+
 // The backend batches every write; Prefs decides when a batch is committed.
 Prefs::Prefs(std::unique_ptr<PrefsBackend> backend, std::string path)
-    : backend_(std::move(backend)), path_(std::move(path)) {
+    : backend_(std::move(backend)), path_(std::move(path)), id_(gNextStoreId++) {
   backend_->BeginBatch();
 }
 
@@ -76,32 +81,49 @@ bool Prefs::HasKey(const std::string& key) const { return backend_->HasKey(key);
 
 void Prefs::SetInt(const std::string& key, int value, Durability d) {
   backend_->SetInt(key, value);
+  Touched(key);
   Notify(key, value);
   Wrote(d);
 }
 
 void Prefs::SetFloat(const std::string& key, float value, Durability d) {
   backend_->SetFloat(key, value);
+  Touched(key);
   Notify(key, value);
   Wrote(d);
 }
 
 void Prefs::SetString(const std::string& key, const std::string& value, Durability d) {
   backend_->SetString(key, value);
+  Touched(key);
   Notify(key, value);
   Wrote(d);
 }
 
 void Prefs::DeleteKey(const std::string& key) {
   backend_->DeleteKey(key);
+  Touched(key);
   Notify(key, PrefDeleted{});
   Wrote(Durability::Durable);
 }
 
 void Prefs::DeleteAll() {
   backend_->DeleteAll();
+  for (auto& n : writeCounts_) ++n;
   Notify(std::string(), PrefAllDeleted{});
   Wrote(Durability::Durable);
+}
+
+std::size_t Prefs::Watch(const std::string& key) const {
+  auto [it, added] = watched_.try_emplace(key, writeCounts_.size());
+  if (added) writeCounts_.push_back(1);
+  return it->second;
+}
+
+void Prefs::Touched(const std::string& key) {
+  if (watched_.empty()) return;
+  auto it = watched_.find(key);
+  if (it != watched_.end()) ++writeCounts_[it->second];
 }
 
 void Prefs::Wrote(Durability d) {

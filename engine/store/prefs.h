@@ -6,9 +6,12 @@
 // commit, and at Flush (pause, quit, end of run), so no frame waits on the disk for it.
 // Values are typed: reading a key stored as another type gives the default (an int is not
 // readable as a float).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/store/prefs_backend.h"
 
@@ -65,6 +68,12 @@ class Prefs {
   // The file behind the store, empty when it lives in memory only.
   const std::string& Path() const { return path_; }
 
+  // For PrefSlot: a number no other store of the process has, and per watched key a count that
+  // moves with every write to it (DeleteAll moves them all).
+  std::uint64_t id() const { return id_; }
+  std::size_t Watch(const std::string& key) const;
+  std::uint64_t WriteCount(std::size_t watch) const { return writeCounts_[watch]; }
+
  private:
   template <typename V>
   void Notify(const std::string& key, V&& value) {
@@ -72,6 +81,7 @@ class Prefs {
   }
 
   void Wrote(Durability d);
+  void Touched(const std::string& key);
   bool Commit();
 
   std::unique_ptr<PrefsBackend> backend_;
@@ -82,6 +92,9 @@ class Prefs {
   bool durablePending_ = false;
   bool periodicPending_ = false;
   double lastCommit_ = 0;
+  std::uint64_t id_;
+  mutable std::unordered_map<std::string, std::size_t> watched_;
+  mutable std::vector<std::uint64_t> writeCounts_;
 };
 
 }  // namespace engine

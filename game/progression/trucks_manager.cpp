@@ -55,12 +55,35 @@ void TrucksManager::SetUnlockedCarsAmount(int amount) {
   engine::World::Current().prefs().SetInt(kPrefsUnlockedCarsAmount, amount);
 }
 
+TrucksManager::TruckKeys& TrucksManager::KeysOf(int id) {
+  auto it = shared.keys.find(id);
+  if (it == shared.keys.end())
+    it = shared.keys
+             .emplace(id, TruckKeys{engine::PrefSlot<int>(UnlockedKey(id)),
+                                    engine::PrefSlot<std::string>(TimeKey(id))})
+             .first;
+  return it->second;
+}
+
+namespace {
+TrucksManager::DateTime ParseMoment(bool has, const std::string& text, const std::string& prefsName) {
+  if (!has) return TrucksManager::NoTimer();
+  std::int64_t binary = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), binary);
+  const std::int64_t ticks = binary & TrucksManager::kTicksMask;
+  // Bit 63 marks a local-time value, which we never write.
+  if (ec != std::errc() || end != text.data() + text.size() || binary < 0 ||
+      ticks > TrucksManagerClock::kMaxTicks.count()) {
+    Log::Error("TrucksManager: store key '{}' holds '{}', expected the decimal 64-bit UTC moment; no timer",
+               prefsName, text);
+    return TrucksManager::NoTimer();
+  }
+  return TrucksManager::DateTime(TrucksManager::TimeSpan(ticks));
+}
+}  // namespace
+
 bool TrucksManager::IsUnlocked(int id) {
-  // Read every frame by the start screen's widget: build the key in a buffer that keeps its room.
-  static std::string key;
-  key.assign(kPrefsVehicleUnlocked);
-  key += std::to_string(id);
-  return engine::World::Current().prefs().GetInt(key, 0) != 0;
+  return KeysOf(id).unlocked.Get(engine::World::Current().prefs(), 0) != 0;
 }
 
 void TrucksManager::UnlockTruck(int id) {
@@ -165,7 +188,7 @@ std::string TrucksManager::GetTimeToUnlock(int id) const {
   return FormatTimeToUnlock(UnlockMoment(id) - TrucksManagerClock::now());
 }
 
-TrucksManager::DateTime TrucksManager::UnlockMoment(int id) { return Prefs2DateTime(TimeKey(id)); }
+TrucksManager::DateTime TrucksManager::UnlockMoment(int id) { return StoredUnlockMoment(id); }
 
 bool TrucksManager::IsTimeLockedCar() const {
   for (int id = 0; id < shared.availableCars; ++id)
@@ -175,7 +198,7 @@ bool TrucksManager::IsTimeLockedCar() const {
 
 TrucksManager::TimeSpan TrucksManager::TimeToUnlockFirstCar() const {
   for (int id = 0; id < shared.availableCars; ++id)
-    if (!IsUnlocked(id)) return Prefs2DateTime(TimeKey(id)) - TrucksManagerClock::now();
+    if (!IsUnlocked(id)) return StoredUnlockMoment(id) - TrucksManagerClock::now();
   return std::chrono::duration_cast<TimeSpan>(std::chrono::seconds{100000});
 }
 
@@ -184,7 +207,7 @@ void TrucksManager::SetTimesToUnlock() {
   for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
     // Only a missing timer is set, so the first launch fixes every unlock moment.
-    if (TrucksManagerClock::Year(Prefs2DateTime(TimeKey(id))) > 2500)
+    if (TrucksManagerClock::Year(StoredUnlockMoment(id)) > 2500)
       DateTime2Prefs(now + hours{kHoursPerTruck * id}, TimeKey(id));
   }
 }
@@ -193,19 +216,15 @@ TrucksManager::DateTime TrucksManager::NoTimer() { return TrucksManagerClock::Fr
 
 TrucksManager::DateTime TrucksManager::Prefs2DateTime(const std::string& prefsName) {
   engine::Prefs& prefs = engine::World::Current().prefs();
-  if (!prefs.HasKey(prefsName)) return NoTimer();
-  const std::string text = prefs.GetString(prefsName, "");
-  std::int64_t binary = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), binary);
-  const std::int64_t ticks = binary & kTicksMask;
-  // Bit 63 marks a local-time value, which we never write.
-  if (ec != std::errc() || end != text.data() + text.size() || binary < 0 ||
-      ticks > TrucksManagerClock::kMaxTicks.count()) {
-    Log::Error("TrucksManager: store key '{}' holds '{}', expected the decimal 64-bit UTC moment; no timer",
-               prefsName, text);
-    return NoTimer();
-  }
-  return DateTime(TimeSpan(ticks));
+  const bool has = prefs.HasKey(prefsName);
+  return ParseMoment(has, has ? prefs.GetString(prefsName, "") : std::string(), prefsName);
+}
+
+TrucksManager::DateTime TrucksManager::StoredUnlockMoment(int id) {
+  engine::Prefs& prefs = engine::World::Current().prefs();
+  engine::PrefSlot<std::string>& slot = KeysOf(id).unlockTime;
+  const bool has = slot.Has(prefs);
+  return ParseMoment(has, has ? slot.Get(prefs, "") : std::string(), slot.key());
 }
 
 void TrucksManager::DateTime2Prefs(DateTime time, const std::string& prefsName) {
@@ -236,7 +255,7 @@ void TrucksManager::CheckTimers() {
   const DateTime now = TrucksManagerClock::now();
   for (int id = 0; id < shared.availableCars; ++id) {
     if (IsUnlocked(id)) continue;
-    timeSpan = Prefs2DateTime(TimeKey(id)) - now;
+    timeSpan = StoredUnlockMoment(id) - now;
     if (timeSpan >= TimeSpan::zero()) continue;
     unlockedTruckID = id;
     UnlockTruck(id);

@@ -5,6 +5,7 @@
 // Unlock moments are stored as the decimal text of a 64-bit value: the low 62 bits count 100 ns
 // ticks since 0001-01-01 00:00:00 UTC and bit 62 marks the value as UTC (bit 63 clear). The store
 // has no 64-bit integer and a float would lose ticks, so text keeps every moment exact.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "engine/store/pref_slot.h"
 #include "game/progression/truck_param.h"
 #include "game/progression/trucks_manager_clock.h"
 
@@ -43,9 +45,15 @@ class TrucksManager : public engine::Component {
   static TrucksManager* Ins() { return engine::InstanceOf(ins_); }
 
   // Class-wide state, reset for every new World.
+  // A truck's unlock flag and unlock moment, read every frame by the start screen's widget.
+  struct TruckKeys {
+    engine::PrefSlot<int> unlocked;
+    engine::PrefSlot<std::string> unlockTime;
+  };
   struct Shared {
     int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
     int currentVehicleID = 0;  // copy of the stored selection
+    std::map<int, TruckKeys> keys;
   };
   static Shared shared;
 
@@ -82,6 +90,8 @@ class TrucksManager : public engine::Component {
   void SetTimesToUnlock();
 
   static DateTime Prefs2DateTime(const std::string& prefsName);
+  // Prefs2DateTime(TimeKey(id)) without building the key.
+  static DateTime StoredUnlockMoment(int id);
   static void DateTime2Prefs(DateTime time, const std::string& prefsName);
 
   // "hh:mm:ss" up to 24 total hours, else "dd:hh:mm:ss"; the sign is not shown.
@@ -95,6 +105,7 @@ class TrucksManager : public engine::Component {
  private:
   static std::string UnlockedKey(int id);
   static std::string TimeKey(int id);
+  static TruckKeys& KeysOf(int id);
   void CheckTimers();
   const TruckParam* SelectedRecord(int id) const;
 

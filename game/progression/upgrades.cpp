@@ -77,16 +77,16 @@ const auto kReg = engine::ComponentType<Upgrades>("Upgrades")
 
 // An upgrade level is never below 0; a damaged store's negative level would make a negative
 // price, and buying at it would pay the player.
-int StoredUpgradeLevel(const char* key) { return std::max(0, Store().GetInt(key, 0)); }
+int StoredUpgradeLevel(engine::PrefSlot<int>& slot) { return std::max(0, slot.Get(Store(), 0)); }
 
 }  // namespace
 
 void Upgrades::Awake() { ins_ = this; }
 
-float Upgrades::Coins() { return Store().GetFloat(kPrefsCoins, 0); }
+float Upgrades::Coins() { return shared.coins.Get(Store(), 0); }
 void Upgrades::SetCoins(float v) { Store().SetFloat(kPrefsCoins, v); }
 
-int Upgrades::Level() { return Store().GetInt(kPrefsLevel, 0); }
+int Upgrades::Level() { return shared.level.Get(Store(), 0); }
 void Upgrades::SetLevel(int v) {
   Store().SetInt(kPrefsLevel, v);
   shared.LevelLocal = v;
@@ -99,24 +99,19 @@ void Upgrades::SetMaxLevel(int v) { Store().SetInt(kPrefsMaxLevel, v); }
 int Upgrades::NormalModeLevel() { return Store().GetInt(kPrefsNormalModeLevel, 0); }
 void Upgrades::SetNormalModeLevel(int v) { Store().SetInt(kPrefsNormalModeLevel, v); }
 
-// The tank is read and written several times a frame; a key built per call would allocate each time.
-namespace {
-const std::string& CurrentFuelKey() {
-  static const std::string key(Upgrades::kPrefsCurrentFuel);
-  return key;
+// The tank is read and written several times a frame: the slot's key is not built per call.
+float Upgrades::CurrentFuel() { return shared.currentFuel.Get(Store(), 10); }
+void Upgrades::SetCurrentFuel(float v, engine::Durability d) {
+  Store().SetFloat(shared.currentFuel.key(), v, d);
 }
-}  // namespace
 
-float Upgrades::CurrentFuel() { return Store().GetFloat(CurrentFuelKey(), 10); }
-void Upgrades::SetCurrentFuel(float v, engine::Durability d) { Store().SetFloat(CurrentFuelKey(), v, d); }
-
-int Upgrades::FuelLevel() { return StoredUpgradeLevel(kPrefsFuelLevel); }
+int Upgrades::FuelLevel() { return StoredUpgradeLevel(shared.fuelLevel); }
 void Upgrades::SetFuelLevel(int v) { Store().SetInt(kPrefsFuelLevel, v); }
 
-int Upgrades::EngineLevel() { return StoredUpgradeLevel(kPrefsEngineLevel); }
+int Upgrades::EngineLevel() { return StoredUpgradeLevel(shared.engineLevel); }
 void Upgrades::SetEngineLevel(int v) { Store().SetInt(kPrefsEngineLevel, v); }
 
-int Upgrades::CoinsMultiplierLevel() { return StoredUpgradeLevel(kPrefsCoinsMultiplierLevel); }
+int Upgrades::CoinsMultiplierLevel() { return StoredUpgradeLevel(shared.coinsMultiplierLevel); }
 void Upgrades::SetCoinsMultiplierLevel(int v) { Store().SetInt(kPrefsCoinsMultiplierLevel, v); }
 
 bool Upgrades::IsFuel() { return CurrentFuel() >= 0; }

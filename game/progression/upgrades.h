@@ -9,6 +9,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/math/animation_curve.h"
+#include "engine/store/pref_slot.h"
 #include "game/progression/upgrades_enum.h"
 
 namespace game {
@@ -53,6 +54,13 @@ class Upgrades : public engine::Component {
     bool isTrailer2Added = false;
     float calculateTorque = 0;
     float calculateMoreCoins = 0;
+    // Keys read every frame (HUD, vehicle, run checks), read again only after a write.
+    engine::PrefSlot<float> coins{kPrefsCoins};
+    engine::PrefSlot<int> level{kPrefsLevel};
+    engine::PrefSlot<float> currentFuel{kPrefsCurrentFuel};
+    engine::PrefSlot<int> fuelLevel{kPrefsFuelLevel};
+    engine::PrefSlot<int> engineLevel{kPrefsEngineLevel};
+    engine::PrefSlot<int> coinsMultiplierLevel{kPrefsCoinsMultiplierLevel};
   };
   static Shared shared;
 

@@ -17,7 +17,7 @@ const bool kReset = TutorialStatics::Register();
 
 TutorialSteps Tutorial::CurrStep() {
   const int def = static_cast<int>(TutorialSteps::End);
-  const int v = engine::World::Current().prefs().GetInt(kPrefsTutorialSteps, def);
+  const int v = shared.step.Get(engine::World::Current().prefs(), def);
   if (v < static_cast<int>(TutorialSteps::FirstDrive) || v > def) {
     engine::Log::Error("Tutorial: stored step {} under \"{}\" is not a step (0..4); reading it as End", v,
                        kPrefsTutorialSteps);

@@ -1,6 +1,7 @@
 #pragma once
 // The tutorial's current step lives in the store; IsTutorial latches off for the process once the
 // stored step has been seen as End, so a step stored later does not restart it.
+#include "engine/store/pref_slot.h"
 #include "game/run/tutorial_steps.h"
 
 namespace game {
@@ -22,6 +23,7 @@ class Tutorial {
   // Class-wide state, reset for every new World.
   struct Shared {
     bool end = false;
+    engine::PrefSlot<int> step{kPrefsTutorialSteps};  // read every frame while driving
   };
   static Shared shared;
   friend struct TutorialStatics;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/store/pref_slot.h"
 #include "tests/engine/store/store_test_support.h"
 
 namespace engine {
@@ -105,6 +106,46 @@ TEST_P(PrefsSemantics, ObserverSeesEveryWriteInOrder) {
   const std::vector<std::pair<std::string, PrefValue>> expected = {
       {"i", 3}, {"f", 0.5f}, {"s", std::string("t")}, {"i", PrefDeleted{}}, {"", PrefAllDeleted{}}};
   EXPECT_EQ(seen, expected);
+}
+
+// A slot reads what the store would answer after any sequence of writes, on either backend.
+TEST_P(PrefsSemantics, SlotsFollowEveryWriteToTheirKey) {
+  PrefSlot<int> level("Level");
+  PrefSlot<float> coins("Coins");
+  PrefSlot<std::string> moment("Moment");
+  auto same = [&](const char* when) {
+    EXPECT_EQ(level.Get(*prefs_, 7), prefs_->GetInt("Level", 7)) << when;
+    EXPECT_EQ(coins.Get(*prefs_, 1.5f), prefs_->GetFloat("Coins", 1.5f)) << when;
+    EXPECT_EQ(moment.Get(*prefs_, "none"), prefs_->GetString("Moment", "none")) << when;
+    EXPECT_EQ(moment.Has(*prefs_), prefs_->HasKey("Moment")) << when;
+  };
+  same("empty");
+  prefs_->SetInt("Level", 3);
+  prefs_->SetFloat("Coins", 250);
+  prefs_->SetString("Moment", "5251024801454783643");  // longer than a short string's room
+  same("written");
+  prefs_->SetInt("Other", 9);
+  same("another key written");
+  prefs_->SetFloat("Level", 2.5f);  // another type: an int read gives the default
+  prefs_->SetFloat("Coins", 300, Durability::Periodic);
+  same("rewritten");
+  EXPECT_EQ(level.Get(*prefs_, 4), 4);  // another default is answered too
+  prefs_->BeginFrame();
+  prefs_->SetInt("Level", 5);
+  same("inside a frame");
+  prefs_->EndFrame();
+  prefs_->DeleteKey("Moment");
+  same("deleted");
+  prefs_->SetString("Moment", "x");
+  prefs_->DeleteAll();
+  same("all deleted");
+
+  // A slot asked of another store reads that one, even one made where the last one was.
+  prefs_->SetInt("Level", 11);
+  EXPECT_EQ(level.Get(*prefs_, 0), 11);
+  prefs_.reset();
+  prefs_ = Prefs::OpenMemory();
+  EXPECT_EQ(level.Get(*prefs_, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrefsSemantics, ::testing::Values(false, true),
