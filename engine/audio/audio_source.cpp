@@ -63,6 +63,9 @@ void AudioSource::SetTime(float seconds) {
   if (auto* a = world().Find<Audio>()) a->SetMainTime(this, seconds);
 }
 
+// The clip is read from disk with the scene, not by the frame that first plays it.
+void AudioSource::Awake() { clipData(); }
+
 void AudioSource::OnEnable() {
   if (playOnAwake) Play();
 }

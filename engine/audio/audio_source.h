@@ -34,6 +34,7 @@ class AudioSource : public Component {
   // The loaded clip, or null when it has no name or failed to load.
   const AudioClip* clipData() const;
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

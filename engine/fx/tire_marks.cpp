@@ -31,6 +31,12 @@ void TireMarks::Awake() {
   auto* filter = gameObject().GetComponent<MeshFilter>();
   if (!filter) filter = gameObject().AddComponent<MeshFilter>();
   mesh_ = std::make_shared<Mesh>();
+  // The ring's full size up front: laying marks never allocates.
+  mesh_->positions.reserve(kMaxSegments * 4);
+  mesh_->normals.reserve(kMaxSegments * 4);
+  mesh_->colors.reserve(kMaxSegments * 4);
+  mesh_->indices.reserve(kMaxSegments * 6);
+  trails_.reserve(kTrailsKept);
   filter->SetSharedMesh(mesh_);
   auto* renderer = gameObject().GetComponent<MeshRenderer>();
   if (!renderer) renderer = gameObject().AddComponent<MeshRenderer>();

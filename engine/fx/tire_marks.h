@@ -23,6 +23,7 @@ class TireMarks : public Component {
   static constexpr int kMaxSegments = 240;
   static constexpr float kMinSegment = 0.3f;  // m a wheel rolls before the streak grows
   static constexpr float kLift = 0.03f;       // m above the ground, so the road does not cover it
+  static constexpr int kTrailsKept = 16;      // wheels followed at once without allocating
 
   math::Color color{0.1f, 0.1f, 0.1f, 1};
 

@@ -25,7 +25,8 @@ constexpr const char* kEnableInterstitials = "ENABLE_INTERESTITIALS";
 constexpr const char* kFirstInterval = "interstitial_firts_interval_seconds";
 constexpr const char* kFrequency = "interstitial_freq_seconds";
 constexpr const char* kEnableBanners = "ENABLE_BANNERS";
-constexpr const char* kCostMultiplier = "upgrades_cost_multiplier";
+// Read on every refresh: a key built from a literal each time would allocate.
+const std::string kCostMultiplier = "upgrades_cost_multiplier";
 
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();

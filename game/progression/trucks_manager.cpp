@@ -223,8 +223,7 @@ TrucksManager::DateTime TrucksManager::Prefs2DateTime(const std::string& prefsNa
 TrucksManager::DateTime TrucksManager::StoredUnlockMoment(int id) {
   engine::Prefs& prefs = engine::World::Current().prefs();
   engine::PrefSlot<std::string>& slot = KeysOf(id).unlockTime;
-  const bool has = slot.Has(prefs);
-  return ParseMoment(has, has ? slot.Get(prefs, "") : std::string(), slot.key());
+  return ParseMoment(slot.Has(prefs), slot.Get(prefs, ""), slot.key());  // "" when missing
 }
 
 void TrucksManager::DateTime2Prefs(DateTime time, const std::string& prefsName) {

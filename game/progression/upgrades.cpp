@@ -96,7 +96,7 @@ void Upgrades::SetLevel(int v) {
 int Upgrades::MaxLevel() { return Store().GetInt(kPrefsMaxLevel, 0); }
 void Upgrades::SetMaxLevel(int v) { Store().SetInt(kPrefsMaxLevel, v); }
 
-int Upgrades::NormalModeLevel() { return Store().GetInt(kPrefsNormalModeLevel, 0); }
+int Upgrades::NormalModeLevel() { return shared.normalModeLevel.Get(Store(), 0); }
 void Upgrades::SetNormalModeLevel(int v) { Store().SetInt(kPrefsNormalModeLevel, v); }
 
 // The tank is read and written several times a frame: the slot's key is not built per call.

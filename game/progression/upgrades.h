@@ -57,6 +57,7 @@ class Upgrades : public engine::Component {
     // Keys read every frame (HUD, vehicle, run checks), read again only after a write.
     engine::PrefSlot<float> coins{kPrefsCoins};
     engine::PrefSlot<int> level{kPrefsLevel};
+    engine::PrefSlot<int> normalModeLevel{kPrefsNormalModeLevel};
     engine::PrefSlot<float> currentFuel{kPrefsCurrentFuel};
     engine::PrefSlot<int> fuelLevel{kPrefsFuelLevel};
     engine::PrefSlot<int> engineLevel{kPrefsEngineLevel};

@@ -63,7 +63,7 @@ void GameManager::SetFlag(bool& flag, bool value) {
 }
 
 bool GameManager::OpenWorldChallenge() {
-  return engine::World::Current().prefs().GetInt(kPrefsOpenWorldChallenge, 0) != 0;
+  return shared.openWorldChallenge.Get(engine::World::Current().prefs(), 0) != 0;
 }
 
 void GameManager::SetOpenWorldChallenge(bool value) {

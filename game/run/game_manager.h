@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/core/world.h"
+#include "engine/store/pref_slot.h"
 #include "game/run/lose_reason.h"
 #include "game/ui/refill_panel.h"
 
@@ -45,6 +46,7 @@ class GameManager : public engine::Component {
     bool openWorldChallengeLocal = false;
     float engineLevelFactor = 0;       // engine upgrade level mapped to [0, 1]
     float shadowDistanceTarget = 200;  // m, set by the level scene
+    engine::PrefSlot<int> openWorldChallenge{kPrefsOpenWorldChallenge};  // read by the HUD's widgets
   };
   static Shared shared;
   static inline engine::Event<> EventGameStarted;

@@ -34,15 +34,19 @@ void SetShown(engine::GameObject* g, bool on) {
   if (g) g->SetActive(on);
 }
 
+std::string LevelsText(long long n) { return std::to_string(n) + " levels to"; }
+
 }  // namespace
 
-std::string ChallengeButtonUI::LevelsToText() {
-  const int threshold = PM::GetRemoteParameterInt(ChallengeModeManager::kRemoteLevelsToUnlock,
-                                                  ChallengeModeManager::kLevelsToUnlockDefault);
+long long ChallengeButtonUI::LevelsToGo() {
+  static const std::string key = ChallengeModeManager::kRemoteLevelsToUnlock;  // read every second
+  const int threshold = PM::GetRemoteParameterInt(key, ChallengeModeManager::kLevelsToUnlockDefault);
   const int level = GameManager::OpenWorldChallenge() ? Upgrades::NormalModeLevel() : Upgrades::Level();
   // In 64 bits: a stored level can be any int, and the difference must not overflow.
-  return std::to_string(static_cast<long long>(threshold) - level) + " levels to";
+  return static_cast<long long>(threshold) - level;
 }
+
+std::string ChallengeButtonUI::LevelsToText() { return LevelsText(LevelsToGo()); }
 
 void ChallengeButtonUI::OnEnable() {
   const bool open = ChallengeModeManager::OpenChallengeUnlocked();
@@ -78,7 +82,12 @@ void ChallengeButtonUI::GreyTexts(bool locked) {
 }
 
 void ChallengeButtonUI::Refresh() {
-  if (levelsToText) levelsToText->SetText(LevelsToText());
+  if (!levelsToText) return;
+  const long long n = LevelsToGo();
+  if (shown_ && n == shownLevels_) return;
+  shown_ = true;
+  shownLevels_ = n;
+  levelsToText->SetText(LevelsText(n));
 }
 
 void ChallengeButtonUI::ChallangeButton() { PressPop::Then(this, &ChallengeButtonUI::ButtonAnim); }

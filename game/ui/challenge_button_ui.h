@@ -33,6 +33,7 @@ class ChallengeButtonUI : public engine::Component {
 
   // "N levels to": the levels still to play in normal mode before the mode opens.
   static std::string LevelsToText();
+  static long long LevelsToGo();
   void Refresh();
   void ChallangeButton();
   void ButtonAnim();
@@ -44,6 +45,9 @@ class ChallengeButtonUI : public engine::Component {
   // Texts have no grey material: a locked button draws them in a dimmed grey of their own colour.
   void GreyTexts(bool locked);
   std::vector<std::pair<engine::Ref<engine::Text>, engine::math::Color>> textColours_;
+  // The count the text shows: the text is built again only when it changes.
+  long long shownLevels_ = 0;
+  bool shown_ = false;
 };
 
 }  // namespace game

@@ -19,7 +19,10 @@ const auto kReg = engine::ComponentType<LandingSparkle>("LandingSparkle")
                       .Field("front", &LandingSparkle::front);
 }  // namespace
 
-void LandingSparkle::Awake() { interval = engine::Time::realtimeSinceStartup() + kTick; }
+void LandingSparkle::Awake() {
+  interval = engine::Time::realtimeSinceStartup() + kTick;
+  engine::TireMarks::Main();  // made with the truck, not by the frame of the first hard landing
+}
 
 void LandingSparkle::Update() {
   const float now = engine::Time::realtimeSinceStartup();
