@@ -24,6 +24,7 @@ class Transform : public Component {
   const char* TypeName() const override { return "Transform"; }
   // The layout's parent checks run every frame: a virtual call instead of a dynamic_cast.
   virtual RectTransform* asRect() { return nullptr; }
+  virtual const RectTransform* asRect() const { return nullptr; }
 
   virtual Vector3 localPosition() const { return localPosition_; }
   virtual void SetLocalPosition(const Vector3& p);
@@ -115,6 +116,7 @@ class RectTransform : public Transform {
  public:
   const char* TypeName() const override { return "RectTransform"; }
   RectTransform* asRect() override { return this; }
+  const RectTransform* asRect() const override { return this; }
 
   Vector2 anchorMin() const { return anchorMin_; }
   void SetAnchorMin(Vector2 v) {

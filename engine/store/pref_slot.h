@@ -38,6 +38,21 @@ class PrefSlot {
     }
     return value_;
   }
+  // As prefs.SetInt/SetFloat/SetString(key, value, d); the slot keeps the value written, so a key
+  // written every frame (the tank) is not looked up again to be read.
+  void Set(Prefs& prefs, const T& value, Durability d = Durability::Durable) {
+    if constexpr (std::is_same_v<T, int>) {
+      prefs.SetInt(key_, value, d);
+    } else if constexpr (std::is_same_v<T, float>) {
+      prefs.SetFloat(key_, value, d);
+    } else {
+      prefs.SetString(key_, value, d);
+    }
+    if (store_ != prefs.id()) return;  // not watching this store yet: the next read looks it up
+    written_ = prefs.WriteCount(watch_);
+    has_ = true;
+    value_ = value;
+  }
   // As prefs.HasKey(key).
   bool Has(const Prefs& prefs) {
     Refresh(prefs);

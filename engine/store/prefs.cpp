@@ -67,17 +67,25 @@ std::string Prefs::DefaultFileIn(const std::string& dir) {
   return (std::filesystem::path(dir) / "prefs.sqlite3").string();
 }
 
-int Prefs::GetInt(const std::string& key, int def) const { return backend_->GetInt(key).value_or(def); }
+int Prefs::GetInt(const std::string& key, int def) const {
+  ++lookups_;
+  return backend_->GetInt(key).value_or(def);
+}
 
 float Prefs::GetFloat(const std::string& key, float def) const {
+  ++lookups_;
   return backend_->GetFloat(key).value_or(def);
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& def) const {
+  ++lookups_;
   return backend_->GetString(key).value_or(def);
 }
 
-bool Prefs::HasKey(const std::string& key) const { return backend_->HasKey(key); }
+bool Prefs::HasKey(const std::string& key) const {
+  ++lookups_;
+  return backend_->HasKey(key);
+}
 
 void Prefs::SetInt(const std::string& key, int value, Durability d) {
   backend_->SetInt(key, value);

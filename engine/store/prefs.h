@@ -73,6 +73,8 @@ class Prefs {
   std::uint64_t id() const { return id_; }
   std::size_t Watch(const std::string& key) const;
   std::uint64_t WriteCount(std::size_t watch) const { return writeCounts_[watch]; }
+  // String-keyed look-ups made so far (reads and HasKey), for the benchmarks.
+  std::uint64_t lookups() const { return lookups_; }
 
  private:
   template <typename V>
@@ -95,6 +97,7 @@ class Prefs {
   std::uint64_t id_;
   mutable std::unordered_map<std::string, std::size_t> watched_;
   mutable std::vector<std::uint64_t> writeCounts_;
+  mutable std::uint64_t lookups_ = 0;
 };
 
 }  // namespace engine

@@ -41,7 +41,7 @@ Canvas* Canvas::rootCanvas() {
   return top;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+RectTransform* Canvas::rectTransform() const { return transform().asRect(); }
 
 void Canvas::ApplyScreen(int screenWidth, int screenHeight) {
   if (screenWidth == appliedW_ && screenHeight == appliedH_) return;

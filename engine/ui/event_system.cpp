@@ -168,7 +168,7 @@ GameObject* EventSystem::Visit(GameObject& go, const UIFrame& frame, Vector2 p) 
     return nullptr;
   const auto& kids = go.transform().children();
   for (std::size_t i = kids.size(); i-- > 0;) {
-    const auto* crt = dynamic_cast<const RectTransform*>(kids[i]);
+    const RectTransform* crt = kids[i]->asRect();
     if (!crt) continue;
     if (GameObject* hit = Visit(crt->gameObject(), UIMath::ChildFrame(frame, *crt), p)) return hit;
   }
@@ -270,7 +270,7 @@ GameObject* EventSystem::Reachable(const std::string& path, const char* what, Ve
 }
 
 Vector2 EventSystem::CentreOf(GameObject& go) {
-  if (const auto* rt = dynamic_cast<const RectTransform*>(&go.transform()))
+  if (const RectTransform* rt = go.transform().asRect())
     return UIMath::ScreenRect(*rt, static_cast<float>(world_.screen().width),
                               static_cast<float>(world_.screen().height))
         .center();

@@ -22,7 +22,7 @@ const auto kReg =
 
 float Graphic::EffectiveAlpha() const { return color_.a * UIMath::GroupAlpha(gameObject()); }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
+RectTransform* Graphic::rectTransform() const { return transform().asRect(); }
 
 Canvas* Graphic::canvas() const {
   for (const GameObject* g = &gameObject(); g; g = g->parentObject())

@@ -41,7 +41,7 @@ Extent Measure(const RectTransform& view, const RectTransform& content, int axis
 
 RectTransform* ScrollRect::viewRect() const {
   if (RectTransform* v = viewport.get()) return v;
-  return dynamic_cast<RectTransform*>(&transform());
+  return transform().asRect();
 }
 
 float ScrollRect::NormalizedPosition(int axis) const {

@@ -44,7 +44,7 @@ UIFrame UIMath::ChildFrame(const UIFrame& parent, const RectTransform& child) {
 UIFrame UIMath::Frame(const RectTransform& rt, float screenW, float screenH) {
   if (const auto* canvas = rt.gameObject().GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
     return CanvasFrame(*canvas, screenW, screenH);
-  if (const auto* parent = dynamic_cast<const RectTransform*>(rt.parent()))
+  if (const RectTransform* parent = rt.parent() ? rt.parent()->asRect() : nullptr)
     return ChildFrame(Frame(*parent, screenW, screenH), rt);
   return {rt.localToWorldMatrix(), rt.rect()};
 }

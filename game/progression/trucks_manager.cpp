@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/content/resources.h"
 #include "engine/core/static_state.h"
 #include "engine/log/log.h"
 #include "game/kit/kordex.h"
@@ -235,7 +236,8 @@ void TrucksManager::Awake() {
   if (!trucksParam1.empty()) param = trucksParam1.front();
   shared.currentVehicleID = CurrentVehicleID();
   ins_ = this;
-  UnlockTruck(0);  // truck 0 is always there
+  engine::Resources::Preload(sparklePrefab);  // instantiated on hits, during the run
+  UnlockTruck(0);                             // truck 0 is always there
   if (UnlockedCarsAmount() > 1) UnlockTruck(1);
   SetTimesToUnlock();
 }

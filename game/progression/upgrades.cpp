@@ -101,9 +101,7 @@ void Upgrades::SetNormalModeLevel(int v) { Store().SetInt(kPrefsNormalModeLevel,
 
 // The tank is read and written several times a frame: the slot's key is not built per call.
 float Upgrades::CurrentFuel() { return shared.currentFuel.Get(Store(), 10); }
-void Upgrades::SetCurrentFuel(float v, engine::Durability d) {
-  Store().SetFloat(shared.currentFuel.key(), v, d);
-}
+void Upgrades::SetCurrentFuel(float v, engine::Durability d) { shared.currentFuel.Set(Store(), v, d); }
 
 int Upgrades::FuelLevel() { return StoredUpgradeLevel(shared.fuelLevel); }
 void Upgrades::SetFuelLevel(int v) { Store().SetInt(kPrefsFuelLevel, v); }

@@ -139,6 +139,11 @@ TEST_P(PrefsSemantics, SlotsFollowEveryWriteToTheirKey) {
   prefs_->SetString("Moment", "x");
   prefs_->DeleteAll();
   same("all deleted");
+  coins.Set(*prefs_, 42, Durability::Periodic);  // written through the slot
+  moment.Set(*prefs_, "later");
+  same("written through slots");
+  prefs_->SetFloat("Coins", 43);
+  same("written past the slot");
 
   // A slot asked of another store reads that one, even one made where the last one was.
   prefs_->SetInt("Level", 11);
