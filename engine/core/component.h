@@ -101,6 +101,12 @@ class Component : public Object {
   bool isTransform_ = false;
   std::uint8_t phases_ = kAllPhases;  // OverriddenPhases(), asked when the World lists it
   std::uint64_t creationSeq_ = 0;
+  // Where the World's lists hold it, so a removal finds it without a search (a scene unload
+  // removes thousands). kNoSlot: not in that list.
+  static constexpr std::size_t kNoSlot = ~std::size_t{0};
+  bool pendingBehaviour_ = false;
+  std::size_t behaviourSlot_ = kNoSlot;
+  std::size_t phaseSlot_[3] = {kNoSlot, kNoSlot, kNoSlot};
 };
 
 }  // namespace engine

@@ -186,6 +186,7 @@ void World::MergePendingBehaviours() {
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     behavioursHaveHoles_ = false;
     phaseListsStale_ = true;
+    if (pendingBehaviours_.empty()) IndexBehaviours(0);
   }
   if (pendingBehaviours_.empty()) return;
   phaseListsStale_ = true;
@@ -193,44 +194,60 @@ void World::MergePendingBehaviours() {
     int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
     return oa != ob ? oa < ob : a->creationSeq_ < b->creationSeq_;
   };
-  std::vector<Component*> pending;
-  pending.swap(pendingBehaviours_);
+  mergePending_.swap(pendingBehaviours_);
+  std::vector<Component*>& pending = mergePending_;
   pending.erase(std::remove(pending.begin(), pending.end(), nullptr), pending.end());
-  for (Component* c : pending) c->phases_ = c->OverriddenPhases();  // a type's, so asked once
+  for (Component* c : pending) {
+    c->phases_ = c->OverriddenPhases();  // a type's, so asked once
+    c->pendingBehaviour_ = false;
+  }
   std::stable_sort(pending.begin(), pending.end(), less);
-  std::vector<Component*> merged;
-  merged.reserve(behaviours_.size() + pending.size());
+  mergeOut_.clear();
+  mergeOut_.reserve(behaviours_.size() + pending.size());
   // Holes (nullptr) only exist while iterating, and merges never happen then.
   std::merge(behaviours_.begin(), behaviours_.end(), pending.begin(), pending.end(),
-             std::back_inserter(merged), less);
-  behaviours_.swap(merged);
+             std::back_inserter(mergeOut_), less);
+  behaviours_.swap(mergeOut_);
+  pending.clear();
+  IndexBehaviours(0);
+}
+
+void World::IndexBehaviours(std::size_t from) {
+  for (std::size_t i = from; i < behaviours_.size(); ++i)
+    if (behaviours_[i]) behaviours_[i]->behaviourSlot_ = i;
 }
 
 void World::RegisterComponent(Component* c) {
   c->creationSeq_ = NextCreationSeq();
   if (!c->isTransform_) {
     pendingBehaviours_.push_back(c);
+    c->pendingBehaviour_ = true;
     startsPending_ = true;
   }
 }
 
 void World::ForgetBehaviour(Component* c) {
-  auto pit = std::find(pendingBehaviours_.begin(), pendingBehaviours_.end(), c);
-  if (pit != pendingBehaviours_.end()) *pit = nullptr;
-  auto bt = std::find(behaviours_.begin(), behaviours_.end(), c);
-  if (bt == behaviours_.end()) return;
+  if (c->pendingBehaviour_) {
+    auto pit = std::find(pendingBehaviours_.begin(), pendingBehaviours_.end(), c);
+    if (pit != pendingBehaviours_.end()) *pit = nullptr;
+    c->pendingBehaviour_ = false;
+  }
+  const std::size_t slot = c->behaviourSlot_;
+  c->behaviourSlot_ = Component::kNoSlot;
+  if (slot >= behaviours_.size() || behaviours_[slot] != c) return;
   if (iterating_) {
-    *bt = nullptr;
+    behaviours_[slot] = nullptr;
     behavioursHaveHoles_ = true;
   } else {
-    behaviours_.erase(bt);
+    behaviours_.erase(behaviours_.begin() + static_cast<std::ptrdiff_t>(slot));
+    IndexBehaviours(slot);
   }
   phaseListsStale_ = true;
   for (int p = 0; p < 3; ++p) {
-    if (!(c->phases_ & (1u << p))) continue;
+    const std::size_t at = c->phaseSlot_[p];
+    c->phaseSlot_[p] = Component::kNoSlot;
     auto& list = phaseBehaviours_[p];
-    auto it = std::find(list.begin(), list.end(), c);
-    if (it != list.end()) *it = nullptr;
+    if (at < list.size() && list[at] == c) list[at] = nullptr;
   }
 }
 
@@ -238,8 +255,11 @@ void World::RebuildPhaseLists() {
   for (auto& list : phaseBehaviours_) list.clear();
   for (Component* c : behaviours_) {
     if (!c) continue;
-    for (int p = 0; p < 3; ++p)
-      if (c->phases_ & (1u << p)) phaseBehaviours_[p].push_back(c);
+    for (int p = 0; p < 3; ++p) {
+      if (!(c->phases_ & (1u << p))) continue;
+      c->phaseSlot_[p] = phaseBehaviours_[p].size();
+      phaseBehaviours_[p].push_back(c);
+    }
   }
   phaseListsStale_ = false;
 }

@@ -261,6 +261,7 @@ class World {
   void AdvanceClock(double realDt);
   void RunStarts();
   void MergePendingBehaviours();
+  void IndexBehaviours(std::size_t from);  // behaviourSlot_ of behaviours_[from..]
   void CallPhase(Phase phase);
   void RebuildPhaseLists();
   // Takes a removed behaviour out of every list (a hole while a loop runs over the list).
@@ -291,9 +292,10 @@ class World {
   int nextSceneHandle_ = 1;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> behaviours_;         // sorted by (order, creation)
-  std::vector<Component*> pendingBehaviours_;  // registered since the last merge
-  int iterating_ = 0;                          // depth of loops over behaviours or routines
+  std::vector<Component*> behaviours_;               // sorted by (order, creation)
+  std::vector<Component*> pendingBehaviours_;        // registered since the last merge
+  std::vector<Component*> mergePending_, mergeOut_;  // a merge's buffers, kept for the next one
+  int iterating_ = 0;                                // depth of loops over behaviours or routines
   bool behavioursHaveHoles_ = false;
   // Per phase, the behaviours whose type overrides that phase's method, in behaviours_ order:
   // the frame calls only those. Rebuilt after behaviours_ changes.

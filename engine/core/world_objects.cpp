@@ -30,7 +30,11 @@ Scene* World::CreateScene(const std::string& name) {
 void World::UnloadScene(Scene* scene) {
   if (!scene) return;
   auto roots = scene->roots_;
+  // One pass over the behaviour list for the whole scene, not one per root object.
+  ++iterating_;
   for (GameObject* r : roots) RemoveObjectTree(r);
+  --iterating_;
+  if (!iterating_) MergePendingBehaviours();
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](auto& s) { return s.get() == scene; });
   if (it == scenes_.end()) return;
   scene->loaded_ = false;

@@ -199,3 +199,67 @@ TEST(FrameLoop, ApplicationPauseReachesComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Removals find a behaviour by where it is listed: whatever is removed, when and in what order (outside
+// a frame, from another's Update, before its first frame), the others keep their updates, in order.
+TEST(FrameLoop, RemovalsInAnyOrderLeaveTheOthersUpdatingInOrder) {
+  testsupport::Log log;  // outlives the world, which still calls OnDestroy
+  World w;
+  struct Remover : Component {
+    std::vector<GameObject*> victims;
+    void Update() override {
+      for (GameObject* v : victims) DestroyImmediate(v);
+      victims.clear();
+    }
+  };
+  auto* remover = GameObject::Create("remover")->AddComponent<Remover>();
+  std::vector<GameObject*> objects;
+  std::vector<std::string> alive;
+  for (int i = 0; i < 12; ++i) {
+    objects.push_back(GameObject::Create("o" + std::to_string(i)));
+    AddRecorder(objects.back(), log, "r" + std::to_string(i), (i * 7) % 5 - 2);
+  }
+  auto updates = [&] {
+    log.clear();
+    w.Step(1.0 / 60);
+    std::vector<std::string> out;
+    for (auto& l : log)
+      if (l.size() > 7 && l.compare(l.size() - 7, 7, ".Update") == 0)
+        out.push_back(l.substr(0, l.size() - 7));
+    return out;
+  };
+  // Execution order first (-2 .. 2), then creation.
+  auto expected = [&](std::vector<int> keep) {
+    std::stable_sort(keep.begin(), keep.end(), [](int a, int b) { return (a * 7) % 5 < (b * 7) % 5; });
+    std::vector<std::string> out;
+    for (int i : keep) out.push_back("r" + std::to_string(i));
+    return out;
+  };
+  std::vector<int> keep{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  EXPECT_EQ(updates(), expected(keep));
+
+  DestroyImmediate(objects[4]->GetComponent<Recorder>());  // outside a frame, one component
+  DestroyImmediate(objects[0]->GetComponent<Recorder>());
+  DestroyImmediate(objects[3]);  // a whole object
+  keep = {1, 2, 5, 6, 7, 8, 9, 10, 11};
+  EXPECT_EQ(updates(), expected(keep));
+
+  remover->victims = {objects[11], objects[2], objects[7]};  // from inside the Update loop
+  updates();
+  keep = {1, 5, 6, 8, 9, 10};
+  EXPECT_EQ(updates(), expected(keep));
+
+  // Added and removed again before their first frame, beside one that stays.
+  GameObject* gone = GameObject::Create("gone");
+  AddRecorder(gone, log, "gone");
+  GameObject* late = GameObject::Create("late");
+  AddRecorder(late, log, "r12", (12 * 7) % 5 - 2);
+  DestroyImmediate(gone);
+  DestroyImmediate(objects[9]);
+  keep = {1, 5, 6, 8, 10, 12};
+  EXPECT_EQ(updates(), expected(keep));
+}
+
+}  // namespace
