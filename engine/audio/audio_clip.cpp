@@ -88,13 +88,17 @@ std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::string& name, const st
   if (!std::filesystem::is_regular_file(path, ec)) return Fail(error, "not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot open the file");
-  std::vector<std::uint8_t> bytes;
+  // One read of the whole file: clips load with their scene, and byte-wise reading was most of it.
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return Fail(error, "cannot read the file: " + ec.message());
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   } catch (const std::exception& e) {
     // The stream buffer reports a failed read by throwing.
     return Fail(error, std::string("cannot read the file: ") + e.what());
   }
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return Fail(error, "cannot read the file");
   return FromWav(name, bytes, error);
 }
 
