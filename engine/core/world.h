@@ -310,6 +310,7 @@ class World {
     double at;
   };
   std::vector<PendingDestroy> destroyQueue_;
+  std::vector<PendingDestroy> destroyDue_, destroyLater_;  // RemoveDestroyed's buffers
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<InvokeEntry> invokes_;

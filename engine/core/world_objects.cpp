@@ -120,15 +120,17 @@ void World::DestroyImmediate(Object* obj) {
 
 void World::RemoveDestroyed() {
   if (destroyQueue_.empty()) return;
-  std::vector<PendingDestroy> due;
-  std::vector<PendingDestroy> later;
-  for (auto& p : destroyQueue_) (p.at <= time_.time ? due : later).push_back(p);
-  destroyQueue_.swap(later);
-  for (auto& p : due) {
+  // The split lists keep their room from frame to frame: removing traffic cars allocates nothing.
+  destroyDue_.clear();
+  destroyLater_.clear();
+  for (auto& p : destroyQueue_) (p.at <= time_.time ? destroyDue_ : destroyLater_).push_back(p);
+  destroyQueue_.swap(destroyLater_);
+  for (auto& p : destroyDue_) {
     Object* obj = p.life->object;
     if (!obj) continue;  // already removed
     DestroyImmediate(obj);
   }
+  destroyDue_.clear();
   // Removals may have queued more (an OnDestroy calling Destroy): those wait for the next frame.
 }
 
