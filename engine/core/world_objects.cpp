@@ -125,11 +125,15 @@ void World::RemoveDestroyed() {
   destroyLater_.clear();
   for (auto& p : destroyQueue_) (p.at <= time_.time ? destroyDue_ : destroyLater_).push_back(p);
   destroyQueue_.swap(destroyLater_);
+  // As a scene unload: the behaviour list is compacted once for all of them.
+  ++iterating_;
   for (auto& p : destroyDue_) {
     Object* obj = p.life->object;
     if (!obj) continue;  // already removed
     DestroyImmediate(obj);
   }
+  --iterating_;
+  if (!iterating_) MergePendingBehaviours();
   destroyDue_.clear();
   // Removals may have queued more (an OnDestroy calling Destroy): those wait for the next frame.
 }
