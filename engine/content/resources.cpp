@@ -20,7 +20,7 @@ struct ResourceCache : Subsystem {
   static constexpr int kOrder = subsystem_order::ResourceCache;
   explicit ResourceCache(World&) {}
   std::map<std::string, nlohmann::json> registered;
-  std::map<std::string, nlohmann::json> cache;  // by file path
+  std::map<std::string, nlohmann::json> cache;  // read from files, by resource path
 };
 ResourceCache& S() { return World::Current().Get<ResourceCache>(); }
 
@@ -53,13 +53,14 @@ bool Resources::Exists(const std::string& path) {
 const nlohmann::json& Resources::Get(const std::string& path) {
   auto r = S().registered.find(path);
   if (r != S().registered.end()) return r->second;
+  // Found by its resource path first: instantiating a template read before builds no file name.
+  auto c = S().cache.find(path);
+  if (c != S().cache.end()) return c->second;
   if (!SafeResourcePath(path))
     throw ContentError("template path '" + path + "' is not a plain resource path");
   std::string file = FileFor(path);
-  auto c = S().cache.find(file);
-  if (c != S().cache.end()) return c->second;
   if (!fs::is_regular_file(file)) throw ContentError("no template '" + path + "' (" + file + ")");
-  return S().cache[file] = SceneBuilder::ReadFile(file);
+  return S().cache[path] = SceneBuilder::ReadFile(file);
 }
 
 bool Resources::Preload(const TemplateRef& tmpl) {
