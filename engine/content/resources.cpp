@@ -63,16 +63,6 @@ const nlohmann::json& Resources::Get(const std::string& path) {
   return S().cache[path] = SceneBuilder::ReadFile(file);
 }
 
-bool Resources::Preload(const TemplateRef& tmpl) {
-  if (!tmpl.valid()) return false;
-  try {
-    Get(tmpl.path);
-    return true;
-  } catch (const ContentError&) {
-    return false;
-  }
-}
-
 std::vector<TemplateRef> Resources::LoadAll(const std::string& folder) {
   std::string prefix = folder;
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();

@@ -21,10 +21,6 @@ class Resources {
   static void Register(const std::string& path, nlohmann::json objectJson);
   // Template JSON (cached); throws ContentError when missing or malformed.
   static const nlohmann::json& Get(const std::string& path);
-  // Reads a template a scene will instantiate during play now, so its first instance does not
-  // read and parse a file in the middle of a frame. Quiet: a bad template is reported when it is
-  // instantiated. False when it cannot be read.
-  static bool Preload(const TemplateRef& tmpl);
   static void ClearCache();
 };
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/content/resources.h"
 #include "engine/core/static_state.h"
 #include "engine/log/log.h"
 #include "game/kit/kordex.h"
+#include "game/props/prop_reward.h"
 #include "game/run/game_manager.h"
 #include "game/ui/new_car_ui.h"
 
@@ -236,11 +236,12 @@ void TrucksManager::Awake() {
   if (!trucksParam1.empty()) param = trucksParam1.front();
   shared.currentVehicleID = CurrentVehicleID();
   ins_ = this;
-  engine::Resources::Preload(sparklePrefab);  // instantiated on hits, during the run
-  UnlockTruck(0);                             // truck 0 is always there
+  UnlockTruck(0);  // truck 0 is always there
   if (UnlockedCarsAmount() > 1) UnlockTruck(1);
   SetTimesToUnlock();
 }
+
+void TrucksManager::Start() { PropReward::KeepSparkles(sparklePrefab); }
 
 void TrucksManager::Update() {
   // Unlocks wait until the run is over; the check after it makes them up.

@@ -100,6 +100,7 @@ class TrucksManager : public engine::Component {
   static DateTime NoTimer();
 
   void Awake() override;
+  void Start() override;
   void Update() override;
 
  private:

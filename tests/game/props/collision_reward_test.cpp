@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/fx/particle_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/fake_vibration.h"
 #include "game/audio/audio_manager.h"
@@ -136,6 +137,47 @@ TEST(BizonWar, PaysEveryHalfSecondAndVibratesEverySecondWhilePushing) {
   EXPECT_FLOAT_EQ(cv->torque, 0);
   EXPECT_TRUE(cv->blockSteerAngle);
   EXPECT_FLOAT_EQ(body->mass, game::BizonWar::kStoppedMass);
+}
+
+}  // namespace
+
+namespace {
+
+// A hit lays one of the sparkles made with the scene, once its burst is over: a flurry of hits
+// builds no objects until every kept one is busy.
+TEST(PropReward, HitsLayTheSparklesMadeWithTheSceneAgain) {
+  engine::World w;
+  LoadProps(w);
+  auto sparkles = [] { return engine::FindObjectsOfType<engine::ParticleSystem>(true).size(); };
+  ASSERT_EQ(sparkles(), static_cast<std::size_t>(PropReward::kKeptSparkles));
+  EXPECT_TRUE(engine::FindObjectsOfType<engine::ParticleSystem>().empty());  // none shown yet
+
+  engine::Transform* truck = &TruckCollider()->transform();
+  for (int i = 0; i < PropReward::kKeptSparkles; ++i)
+    PropReward::Sparks({0, 1, 4.5f}, {0, 0, 1}, truck, 0.5f);
+  EXPECT_EQ(sparkles(), static_cast<std::size_t>(PropReward::kKeptSparkles));
+  ASSERT_EQ(Sparks().size(), static_cast<std::size_t>(PropReward::kKeptSparkles));
+  w.Step(1.0 / 60);
+  for (engine::Transform* t : Sparks()) {
+    EXPECT_TRUE(t->gameObject().activeInHierarchy());
+    EXPECT_GT(t->GetComponent<engine::ParticleSystem>()->particleCount(), 0);  // its burst
+    EXPECT_FLOAT_EQ(t->localScale().x, 0.5f);
+  }
+  PropReward::Sparks({0, 1, 4.5f}, {0, 0, 1}, truck, 0.5f);  // every kept one busy: a new one
+  EXPECT_EQ(sparkles(), static_cast<std::size_t>(PropReward::kKeptSparkles) + 1);
+
+  for (int i = 0; i < 120; ++i) w.Step(1.0 / 60);  // past the bursts: the new one is removed
+  EXPECT_EQ(sparkles(), static_cast<std::size_t>(PropReward::kKeptSparkles));
+  PropReward::Sparks({2, 1, 4.5f}, {0, 0, 1}, nullptr, 0.8f);  // a kept one again, on its own
+  EXPECT_EQ(sparkles(), static_cast<std::size_t>(PropReward::kKeptSparkles));
+  w.Step(1.0 / 60);
+  int shown = 0;
+  for (auto* ps : engine::FindObjectsOfType<engine::ParticleSystem>())
+    if (!ps->transform().parent() && ps->particleCount() > 0) {
+      ++shown;
+      EXPECT_EQ(ps->transform().position(), engine::math::Vector3(2, 1, 4.5f));
+    }
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
