@@ -1,11 +1,36 @@
 #include "engine/core/game_object.h"
 
+#include <algorithm>
+
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 
 namespace engine {
+
+namespace {
+// The children when a walk over them starts (callbacks may add or remove some), held without an
+// allocation for the usual handful: showing a panel or a coin label walks its children.
+class ChildSnapshot {
+ public:
+  explicit ChildSnapshot(const std::vector<Transform*>& children) : n_(children.size()) {
+    if (n_ <= kInline) {
+      std::copy(children.begin(), children.end(), inline_);
+    } else {
+      heap_.assign(children.begin(), children.end());
+    }
+  }
+  Transform* const* begin() const { return n_ <= kInline ? inline_ : heap_.data(); }
+  Transform* const* end() const { return begin() + n_; }
+
+ private:
+  static constexpr std::size_t kInline = 16;
+  std::size_t n_;
+  Transform* inline_[kInline];
+  std::vector<Transform*> heap_;
+};
+}  // namespace
 
 GameObject::GameObject(World& world, std::string n, bool ui) : name(std::move(n)), world_(&world) {
   std::unique_ptr<Transform> t = ui ? std::make_unique<RectTransform>() : std::make_unique<Transform>();
@@ -79,7 +104,7 @@ void GameObject::Activate() {
       c->OnEnable();
     }
   }
-  auto children = transform_->children_;
+  const ChildSnapshot children(transform_->children_);
   for (Transform* t : children) {
     if (!activeInHierarchy_) return;
     GameObject& g = t->gameObject();
@@ -97,7 +122,7 @@ void GameObject::Deactivate() {
     }
     world_->StopAllCoroutines(c);
   }
-  auto children = transform_->children_;
+  const ChildSnapshot children(transform_->children_);
   for (Transform* t : children) t->gameObject().Deactivate();
 }
 

@@ -94,6 +94,8 @@ class GameObject : public Object {
   void RecomputeActive(bool parentActive);
   void Activate();    // calls Awake/OnEnable down the hierarchy
   void Deactivate();  // calls OnDisable down the hierarchy
+  template <typename T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
   World* world_ = nullptr;
   Scene* scene_ = nullptr;
@@ -122,13 +124,14 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <typename T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
-    if (!includeInactive && !g->activeInHierarchy_) return;
-    g->GetComponents(out);
-    for (std::size_t i = 0, n = g->childCount(); i < n; ++i) walk(g->childAt(i));
-  };
-  walk(this);
+  CollectInChildren(out, includeInactive);
   return out;
+}
+template <typename T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  GetComponents(out);
+  for (std::size_t i = 0, n = childCount(); i < n; ++i) childAt(i)->CollectInChildren(out, includeInactive);
 }
 template <typename T>
 T* GameObject::GetComponentInParent() const {
