@@ -31,10 +31,9 @@ class PrefSlot {
 
   // As prefs.GetInt/GetFloat/GetString(key, def).
   const T& Get(const Prefs& prefs, const T& def = T{}) {
-    Refresh(prefs);
-    if (!(def_ == def)) {
+    if (!Fresh(prefs) || !(def_ == def)) {
       def_ = def;
-      value_ = Read(prefs);
+      Load(prefs);
     }
     return value_;
   }
@@ -55,18 +54,21 @@ class PrefSlot {
   }
   // As prefs.HasKey(key).
   bool Has(const Prefs& prefs) {
-    Refresh(prefs);
+    if (!Fresh(prefs)) Load(prefs);
     return has_;
   }
 
  private:
-  void Refresh(const Prefs& prefs) {
+  // Whether the kept value is still the store's.
+  bool Fresh(const Prefs& prefs) {
     if (store_ != prefs.id()) {
       store_ = prefs.id();
       watch_ = prefs.Watch(key_);
-    } else if (prefs.WriteCount(watch_) == written_) {
-      return;
+      return false;
     }
+    return prefs.WriteCount(watch_) == written_;
+  }
+  void Load(const Prefs& prefs) {
     written_ = prefs.WriteCount(watch_);
     has_ = prefs.HasKey(key_);
     value_ = Read(prefs);

@@ -1,11 +1,16 @@
 #include "game/audio/vibration.h"
 
+#include "engine/core/static_state.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 
 namespace game {
 
-bool Vibration::VibrationOn() { return engine::World::Current().prefs().GetInt(kPrefsVibrationState, 5) > 0; }
+namespace {
+const bool kReset = engine::StaticState::Register(Vibration::shared);
+}  // namespace
+
+bool Vibration::VibrationOn() { return shared.state.Get(engine::World::Current().prefs(), 5) > 0; }
 
 void Vibration::SetVibrationOn(bool value) {
   engine::World::Current().prefs().SetInt(kPrefsVibrationState, value ? 5 : 0);

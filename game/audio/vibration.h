@@ -1,6 +1,8 @@
 #pragma once
 // Haptic feedback in the game's two strengths, behind the player's vibration setting. A new
 // request cuts short one that is still running, so quick taps never queue up.
+#include "engine/store/pref_slot.h"
+
 namespace game {
 
 class Vibration {
@@ -18,8 +20,15 @@ class Vibration {
   // Upgrades, screen buttons, a won run, the game over panel.
   static void PlaySlightLongVibe();
 
+  // Class-wide state, reset for every new World.
+  struct Shared {
+    engine::PrefSlot<int> state{kPrefsVibrationState};  // read on every impact
+  };
+  static Shared shared;
+
  private:
   static void Play(int durationMs);
 };
+inline Vibration::Shared Vibration::shared;
 
 }  // namespace game
