@@ -42,8 +42,8 @@ class SceneManager : public Subsystem {
   void OnCompleteLoads() override { CompletePending(); }
 
  private:
-  // Parsed scene files kept for the next load: the main scene and the last levels played.
-  static constexpr std::size_t kParsedScenes = 3;
+  // Parsed scene files kept for the next load: the main scene and the level played (a few MB).
+  static constexpr std::size_t kParsedScenes = 2;
   struct ParsedScene {
     std::string file;
     std::uintmax_t size = 0;

@@ -99,7 +99,7 @@ void UiCanvasWalker::Visit(GameObject& go, const UIFrame& frame, float alpha, in
     }
   }
   for (const Transform* child : go.transform().children()) {
-    const auto* rt = dynamic_cast<const RectTransform*>(child);
+    const RectTransform* rt = child->asRect();
     if (!rt) continue;
     Visit(rt->gameObject(), UIMath::ChildFrame(frame, *rt), alpha, clip);
   }
