@@ -72,7 +72,8 @@ void SceneBuilder::RunFixups(LoadContext& ctx) {
 }
 
 GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObject* parent) {
-  const std::string parentPath = ctx.objectPath;
+  // The path grows and shrinks in place as the walk goes down and up: no string per object.
+  const std::size_t parentLength = ctx.objectPath.size();
   ctx.field.clear();
   if (!obj.is_object()) ctx.Fail("expected an object description");
   static const char* kKeys[] = {"name", "layer",      "active",   "tag",     "transform",
@@ -91,7 +92,8 @@ GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObj
     ReadField(name, obj["name"], ctx);
     ctx.field.clear();
   }
-  ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+  if (parentLength > 0) ctx.objectPath += '/';
+  ctx.objectPath += name;
 
   GameObject* go = nullptr;
   if (obj.contains("template")) {
@@ -143,7 +145,7 @@ GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObj
     }
     for (const json& c : obj["children"]) BuildObject(c, ctx, go);
   }
-  ctx.objectPath = parentPath;
+  ctx.objectPath.resize(parentLength);
   ctx.field.clear();
   return go;
 }
@@ -151,7 +153,9 @@ GameObject* SceneBuilder::BuildObject(const json& obj, LoadContext& ctx, GameObj
 void SceneBuilder::ApplyTransform(GameObject& go, const json& obj, LoadContext& ctx) {
   auto read = [&](const json& t, const char* key, auto& out) {
     if (!t.contains(key)) return false;
-    ctx.field = std::string(obj.contains("rect") ? "rect." : "transform.") + key;
+    // Assigned in place: the error context is kept up for every field, and a new string per field
+    // would allocate thousands of times per scene.
+    ctx.field.assign(obj.contains("rect") ? "rect." : "transform.").append(key);
     ReadField(out, t[key], ctx);
     return true;
   };
@@ -220,7 +224,7 @@ void SceneBuilder::AddComponents(GameObject& go, const json& list, LoadContext& 
     ctx.field.clear();
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
       ctx.Fail("a component needs a \"type\" name");
-    std::string type = c["type"].get<std::string>();
+    const std::string& type = c["type"].get_ref<const std::string&>();
     const ComponentTypeInfo* info = ComponentRegistry::Instance().Find(type);
     if (!info) ctx.Fail("unknown component type '" + type + "'");
     std::unique_ptr<Component> comp = info->create();
@@ -229,7 +233,7 @@ void SceneBuilder::AddComponents(GameObject& go, const json& list, LoadContext& 
     for (auto it = c.begin(); it != c.end(); ++it) {
       const std::string& key = it.key();
       if (key == "type") continue;
-      ctx.field = type + "." + key;
+      ctx.field.assign(type).append(".").append(key);
       if (key == "enabled") {
         if (!it->is_boolean()) ctx.Fail("expected true or false");
         raw->SetEnabled(it->get<bool>());

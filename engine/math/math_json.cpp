@@ -15,13 +15,14 @@ namespace {
   throw json::type_error::create(302, "expected " + expected + ", got " + got, &j);
 }
 
-float Number(const json& j, const std::string& expected) {
+float Number(const json& j, const char* expected) {
   if (!j.is_number()) Fail(j, expected);
   return j.get<float>();
 }
 
-// Reads an array of exactly n numbers (or between min and max when they differ).
-void Numbers(const json& j, float* out, size_t min, size_t max, const std::string& expected) {
+// Reads an array of exactly n numbers (or between min and max when they differ). `expected` is
+// a literal: a scene reads thousands of vectors, and a string built per read would allocate.
+void Numbers(const json& j, float* out, size_t min, size_t max, const char* expected) {
   if (!j.is_array() || j.size() < min || j.size() > max) Fail(j, expected);
   for (size_t i = 0; i < j.size(); ++i) out[i] = Number(j[i], expected);
 }
@@ -70,7 +71,7 @@ void from_json(const json& j, Color& c) {
 void to_json(json& j, const Keyframe& k) { j = json::array({k.time, k.value, k.inTangent, k.outTangent}); }
 
 void from_json(const json& j, Keyframe& k) {
-  const std::string expected = "a key [time, value, in, out] or {\"time\", \"value\", \"in\", \"out\"}";
+  const char* expected = "a key [time, value, in, out] or {\"time\", \"value\", \"in\", \"out\"}";
   if (j.is_object()) {
     if (!j.contains("time") || !j.contains("value")) Fail(j, expected);
     Keyframe r;
