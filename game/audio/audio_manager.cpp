@@ -50,7 +50,7 @@ SourceList SourcesUnder(const engine::Ref<engine::GameObject>& container) {
 
 }  // namespace
 
-bool AudioManager::SoundsOn() { return engine::World::Current().prefs().GetInt(kPrefsSoundsOn, 5) > 0; }
+bool AudioManager::SoundsOn() { return shared.soundsOnKey.Get(engine::World::Current().prefs(), 5) > 0; }
 
 void AudioManager::SetSoundsOn(bool value) {
   engine::World::Current().prefs().SetInt(kPrefsSoundsOn, value ? 5 : 0);

@@ -11,6 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "engine/store/pref_slot.h"
 
 namespace game {
 
@@ -48,6 +49,7 @@ class AudioManager : public engine::Component {
   // Class-wide state, reset for every new World.
   struct Shared {
     bool soundsOn = true;
+    engine::PrefSlot<int> soundsOnKey{kPrefsSoundsOn};  // read by every sound played
   };
   static Shared shared;
 
