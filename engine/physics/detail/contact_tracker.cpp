@@ -23,7 +23,22 @@ math::Vector3 PointVelocity(const PhysicsObjectInfo* info, const math::Vector3& 
   return info->body->GetPointVelocity(point);
 }
 
+// Room for the contacts and pairs of a busy step, so their first growth does not fall in a frame.
+constexpr std::size_t kTypicalContacts = 256;
+constexpr std::size_t kTypicalPairs = 64;
+constexpr std::size_t kTypicalTargets = 16;
+
 }  // namespace
+
+ContactTracker::ContactTracker(btCollisionDispatcher& dispatcher) : dispatcher_(dispatcher) {
+  raw_.reserve(kTypicalContacts);
+  contacts_.reserve(kTypicalContacts);
+  events_.reserve(kTypicalPairs);
+  pairs_.reserve(kTypicalPairs);
+  nextPairs_.reserve(kTypicalPairs);
+  scratch_.contacts.reserve(kTypicalContacts);
+  targets_.reserve(kTypicalTargets);
+}
 
 void ContactTracker::Forget(const Collider* c) {
   std::uint64_t id = c->id();
@@ -56,6 +71,7 @@ void ContactTracker::Gather(int substep) {
       rc.separation = dist;
       rc.trigger = trigger;
       rc.substep = substep;
+      rc.order = static_cast<std::uint32_t>(raw_.size());
       // Velocities from before the substep: the solver has already separated the pair.
       auto pre = [&](const PhysicsObjectInfo* info) -> math::Vector3 {
         if (!info->body || !info->body->Live()) return {};
@@ -86,10 +102,13 @@ void ContactTracker::Deliver() {
   next.clear();
   contacts.clear();
   events.clear();
+  // A total order: a pair's points keep the order Bullet's manifolds hold them in, so which point
+  // comes first (what the callbacks read) never depends on the sort.
   std::sort(raw.begin(), raw.end(), [](const RawContact& x, const RawContact& y) {
     if (x.idA != y.idA) return x.idA < y.idA;
     if (x.idB != y.idB) return x.idB < y.idB;
-    return x.substep < y.substep;
+    if (x.substep != y.substep) return x.substep < y.substep;
+    return x.order < y.order;
   });
   std::size_t pi = 0;
   auto key = [](std::uint64_t a, std::uint64_t b) { return std::pair(a, b); };

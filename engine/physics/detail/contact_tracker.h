@@ -17,7 +17,7 @@ class Collider;
 
 class ContactTracker {
  public:
-  explicit ContactTracker(btCollisionDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+  explicit ContactTracker(btCollisionDispatcher& dispatcher);
 
   // Starts collecting the contacts of a new step.
   void BeginStep() { raw_.clear(); }
@@ -36,6 +36,7 @@ class ContactTracker {
     Collider* a;
     Collider* b;
     int substep;
+    std::uint32_t order;  // gathered in this order within the step: the last key of the sort
     bool trigger;
     math::Vector3 point, normal;  // normal points from b toward a
     float separation;

@@ -14,8 +14,12 @@ namespace {
 constexpr btScalar kMaxBodyRadius = 10;  // m
 // The meshes' triangles are gathered this far around a group's boxes, so they serve a few steps.
 constexpr btScalar kMeshRoom = 1.0f;  // m
-// Room kept for the bodies near a wheel, so a steady frame does not grow the lists.
+// Room kept for the bodies near a wheel and for the road triangles a wheel and a whole group
+// gather, so a steady frame does not grow the lists.
 constexpr std::size_t kTypicalOthers = 16;
+constexpr std::size_t kTypicalWheelTriangles = 64;
+constexpr std::size_t kTypicalGroupTriangles = 256;
+constexpr std::size_t kTypicalMeshes = 8;
 
 // Only loose static triangle meshes: they cannot move during a step.
 bool IsStaticMesh(const btCollisionObject* o) {
@@ -78,6 +82,8 @@ void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wh
 void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   meshes_.clear();
   triangles_.clear();
+  if (triangles_.capacity() < kTypicalWheelTriangles) triangles_.reserve(kTypicalWheelTriangles);
+  if (meshes_.capacity() < kTypicalMeshes) meshes_.reserve(kTypicalMeshes);
   if (others_.capacity() < kTypicalOthers) others_.reserve(kTypicalOthers);
   others_.assign(all.others_.begin(), all.others_.end());
   ready_ = true;
@@ -142,6 +148,8 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
   if (meshes) {
     meshes_.clear();
     triangles_.clear();
+    if (triangles_.capacity() < kTypicalGroupTriangles) triangles_.reserve(kTypicalGroupTriangles);
+    if (meshes_.capacity() < kTypicalMeshes) meshes_.reserve(kTypicalMeshes);
     meshLo_ = meshLo;
     meshHi_ = meshHi;
     meshesGathered_ = true;
