@@ -290,12 +290,13 @@ void Physics::SweepFastBodies() {
     btRigidBody& b = *rb->sim().body;
     btVector3 from = bt::ToBt(rb->sim().substepStartPosition), to = b.getCenterOfMassPosition();
     btVector3 travel = to - from;
-    if (travel.length2() < rb->sim().sweepRadius * rb->sim().sweepRadius * 0.25f) continue;
+    if (travel.length2() < rb->sim().sweepTravel * rb->sim().sweepTravel) continue;
     btSphereShape probe(rb->sim().sweepRadius);
     SweepCallback cb(from, to, &b, this);
     btTransform t0(btQuaternion::getIdentity(), from), t1(btQuaternion::getIdentity(), to);
     bullet_->world().convexSweepTest(&probe, t0, t1, cb, 0.0f);
-    if (!cb.hasHit() || cb.m_closestHitFraction >= 1) continue;
+    // A probe touching something at the start is in a contact the solver already holds.
+    if (!cb.hasHit() || cb.m_closestHitFraction >= 1 || cb.m_closestHitFraction <= 0) continue;
     // Stop at the surface and drop the speed into it; the next substep resolves the contact.
     btVector3 n = cb.m_hitNormalWorld.normalized();
     btTransform t = b.getWorldTransform();

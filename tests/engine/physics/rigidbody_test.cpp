@@ -240,6 +240,24 @@ TEST(RigidbodyScenario, FastBodyDoesNotTunnelThroughAThinRoad) {
   EXPECT_GT(ball->transform().position().y, 0);
 }
 
+// The tunnelling guard sweeps fast bodies; a truck whose centre of mass sits low, near the road it
+// rides above on its wheels, must not be caught by the road under it and held back.
+TEST(RigidbodyScenario, AFastTruckWithALowCentreOfMassRollsOnAtSpeed) {
+  for (int substeps : {2, 4}) {
+    engine::World w;
+    w.Get<Physics>().substeps = substeps;
+    MakeRoad(engine::RoadMesh::Straight(400, 12, 0, 40), {0, 0, -20});
+    Truck truck = MakeTruck({0, 0, 0});
+    truck.body->SetCenterOfMass({0, 0.3f, 0});
+    StepFor(w, 0.5f);
+    truck.body->SetVelocity({0, 0, 40});
+    const float z0 = truck.body->transform().position().z;
+    StepFor(w, 0.5f);
+    EXPECT_GT(truck.body->transform().position().z - z0, 17.0f) << substeps << " substeps";
+    EXPECT_GT(truck.body->velocity().z, 30.0f) << substeps << " substeps";
+  }
+}
+
 TEST(RigidbodyScenario, DebugLinesAreCollectedOnlyWhenEnabled) {
   engine::World w;
   MakeRoad(engine::RoadMesh::Straight(10, 4, 0, 1), {0, 0, -5});
