@@ -212,7 +212,10 @@ void Physics::PullTransforms() {
       if (bt::Finite(pose.getOrigin()) && std::isfinite(pose.getRotation().length())) {
         b.setWorldTransform(pose);
         b.setInterpolationWorldTransform(pose);
-        b.activate(true);
+        if (rb->sim().parked && !b.isActive())
+          bullet_->world().updateSingleAabb(&b);  // moved asleep: only its bounds follow
+        else
+          b.activate(true);
       } else {
         Log::Error("Rigidbody on '{}' was moved to an invalid pose; kept where it was",
                    rb->gameObject().Path());

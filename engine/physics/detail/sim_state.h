@@ -62,6 +62,7 @@ struct RigidbodyState {
   math::Vector3 pendingVelocity;
   math::Vector3 pendingAngularVelocity;
   bool pendingSleep = false;
+  bool parked = false;  // moved by its object without waking, see Rigidbody::SetParked
 
   // Pose bookkeeping.
   std::uint64_t syncedVersion = ~0ull;  // transform version matching the body

@@ -51,6 +51,7 @@ void WheelSet::Clear() {
 
 void WheelSet::Substep(float h) {
   for (auto& g : groups_) {
+    if (g.body->IsSleeping() && g.body->parked()) continue;
     if (g.body->IsSleeping()) {
       bool driven = false;
       for (int q = g.first; q < g.first + g.count; ++q) driven = driven || sorted_[q]->motorTorque != 0;
