@@ -282,7 +282,7 @@ void Physics::Substep(float h, float fraction, int index) {
   }
   bullet_->Step(h);
   SweepFastBodies();
-  contacts_->Gather(index);
+  contacts_->Gather(index, index == 0 || lastSubstep_);
   GuardBodies();
 }
 

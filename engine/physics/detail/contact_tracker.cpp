@@ -47,13 +47,14 @@ void ContactTracker::Forget(const Collider* c) {
       pairs_.end());
 }
 
-void ContactTracker::Gather(int substep) {
+void ContactTracker::Gather(int substep, bool all) {
   auto& d = dispatcher_;
   const int count = d.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* m = d.getManifoldByIndexInternal(i);
     const int np = m->getNumContacts();
     if (np == 0) continue;
+    if (!all && !m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
     auto* i0 = InfoOf(m->getBody0());
     auto* i1 = InfoOf(m->getBody1());
     if (!i0 || !i1) continue;

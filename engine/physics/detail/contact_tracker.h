@@ -21,8 +21,10 @@ class ContactTracker {
 
   // Starts collecting the contacts of a new step.
   void BeginStep() { raw_.clear(); }
-  // Records the touching points Bullet holds after a substep.
-  void Gather(int substep);
+  // Records the touching points Bullet holds after a substep. Between the first and the last
+  // substep the manifolds of two sleeping or static sides may be passed over: Bullet leaves them as
+  // they are, and a step's events read only a pair's first and last points.
+  void Gather(int substep, bool all);
   // Groups this step's contacts by pair, compares with the last step's pairs and raises the
   // callbacks.
   void Deliver();
