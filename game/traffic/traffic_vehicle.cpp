@@ -188,8 +188,9 @@ void TrafficVehicle::Update() {
 
 bool TrafficVehicle::UpdateRide(engine::Rigidbody& body, float dt) {
   Vehicle* truck = Vehicle::Ins();
-  if (!spline || !truck) return false;
-  const float d = Vector3::Distance(transform().position(), truck->transform().position());
+  // With no truck to be far from, nothing is far: a riding car drives again (distance 0).
+  const float d =
+      spline && truck ? Vector3::Distance(transform().position(), truck->transform().position()) : 0;
   if (!ridingPath) {
     // Only a car that has settled on its wheels: the ride keeps its height above the path.
     if (d <= kParkDistance || !IsGrounded() || std::fabs(body.velocity().y) > kSettledSpeed) return false;

@@ -383,6 +383,15 @@ TEST(TrafficRide, AFarCarRidesItsPathAtItsPaceAndDrivesOnItsWheelsWhenTheTruckCo
   EXPECT_GT(body->velocity().z, 0.8f * v->speed) << "it drives on at the pace it rode";
   Frames(w, 60);
   EXPECT_GT(v->transform().position().z, to.z + 5) << "on its wheels";
+
+  // Far again it rides again; with the truck gone there is nothing to be far from.
+  truck->transform().SetPosition({0, 50, -400});
+  for (int i = 0; i < 60 && !v->riding(); ++i) Frames(w, 1);
+  ASSERT_TRUE(v->riding());
+  engine::DestroyImmediate(truck);
+  Frames(w, 1);
+  EXPECT_FALSE(v->riding());
+  EXPECT_FALSE(body->IsSleeping());
 }
 
 }  // namespace
