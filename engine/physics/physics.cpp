@@ -314,7 +314,8 @@ void Physics::SweepFastBodies() {
 
 void Physics::GuardBodies() {
   for (Rigidbody* rb : builder_->bodies()) {
-    if (!rb->sim().body || rb->isKinematic()) continue;
+    // A sleeping body did not move in the substep; it is looked at again once it wakes.
+    if (!rb->sim().body || rb->isKinematic() || !rb->sim().body->isActive()) continue;
     btRigidBody& b = *rb->sim().body;
     const btTransform& t = b.getWorldTransform();
     btScalar v = b.getLinearVelocity().length(), w = b.getAngularVelocity().length();
