@@ -22,6 +22,7 @@
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
 #include "game/traffic/traffic.h"
+#include "game/traffic/traffic_vehicle.h"
 #include "game/vehicle/rear_wheel_drive.h"
 
 namespace {
@@ -133,14 +134,17 @@ void BM_GameFrameTraffic(benchmark::State& state) {
   for (int i = 0; i < 180; ++i) Frame(*world);
 
   MeasureFrames(state, *world);
-  int alive = 0;
+  int alive = 0, riding = 0;
   for (auto* t : engine::FindObjectsOfType<game::Traffic>()) alive += t->vehiclesAmount;
+  for (auto* v : engine::FindObjectsOfType<game::TrafficVehicle>()) riding += v->riding() ? 1 : 0;
   state.counters["cars"] = alive;
+  state.counters["riding"] = riding;  // far from the truck, riding their path at the end
 }
 // 300 frames: five seconds, short of the finish and of the first cars' path end.
 BENCHMARK(BM_GameFrameTraffic)
     ->ArgName("cars")
     ->Arg(0)
+    ->Arg(4)
     ->Arg(10)
     ->Arg(50)
     ->Iterations(300)

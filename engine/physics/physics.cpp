@@ -212,7 +212,10 @@ void Physics::PullTransforms() {
       if (bt::Finite(pose.getOrigin()) && std::isfinite(pose.getRotation().length())) {
         b.setWorldTransform(pose);
         b.setInterpolationWorldTransform(pose);
-        b.activate(true);
+        if (rb->sim().parked && !b.isActive())
+          bullet_->world().updateSingleAabb(&b);  // moved asleep: only its bounds follow
+        else
+          b.activate(true);
       } else {
         Log::Error("Rigidbody on '{}' was moved to an invalid pose; kept where it was",
                    rb->gameObject().Path());
@@ -279,7 +282,7 @@ void Physics::Substep(float h, float fraction, int index) {
   }
   bullet_->Step(h);
   SweepFastBodies();
-  contacts_->Gather(index);
+  contacts_->Gather(index, index == 0 || lastSubstep_);
   GuardBodies();
 }
 
@@ -290,12 +293,13 @@ void Physics::SweepFastBodies() {
     btRigidBody& b = *rb->sim().body;
     btVector3 from = bt::ToBt(rb->sim().substepStartPosition), to = b.getCenterOfMassPosition();
     btVector3 travel = to - from;
-    if (travel.length2() < rb->sim().sweepRadius * rb->sim().sweepRadius * 0.25f) continue;
+    if (travel.length2() < rb->sim().sweepTravel * rb->sim().sweepTravel) continue;
     btSphereShape probe(rb->sim().sweepRadius);
     SweepCallback cb(from, to, &b, this);
     btTransform t0(btQuaternion::getIdentity(), from), t1(btQuaternion::getIdentity(), to);
     bullet_->world().convexSweepTest(&probe, t0, t1, cb, 0.0f);
-    if (!cb.hasHit() || cb.m_closestHitFraction >= 1) continue;
+    // A probe touching something at the start is in a contact the solver already holds.
+    if (!cb.hasHit() || cb.m_closestHitFraction >= 1 || cb.m_closestHitFraction <= 0) continue;
     // Stop at the surface and drop the speed into it; the next substep resolves the contact.
     btVector3 n = cb.m_hitNormalWorld.normalized();
     btTransform t = b.getWorldTransform();
@@ -310,7 +314,8 @@ void Physics::SweepFastBodies() {
 
 void Physics::GuardBodies() {
   for (Rigidbody* rb : builder_->bodies()) {
-    if (!rb->sim().body || rb->isKinematic()) continue;
+    // A sleeping body did not move in the substep; it is looked at again once it wakes.
+    if (!rb->sim().body || rb->isKinematic() || !rb->sim().body->isActive()) continue;
     btRigidBody& b = *rb->sim().body;
     const btTransform& t = b.getWorldTransform();
     btScalar v = b.getLinearVelocity().length(), w = b.getAngularVelocity().length();

@@ -125,6 +125,17 @@ void Rigidbody::WakeUp() {
   if (sim_->body && !isKinematic_) sim_->body->activate(true);
 }
 
+void Rigidbody::SetParked(bool parked) {
+  if (parked == sim_->parked) return;
+  sim_->parked = parked;
+  if (parked)
+    Sleep();
+  else
+    WakeUp();
+}
+
+bool Rigidbody::parked() const { return sim_->parked; }
+
 bool Rigidbody::IsSleeping() const {
   if (!sim_->body) return sim_->pendingSleep;
   return sim_->body->getActivationState() == ISLAND_SLEEPING;

@@ -65,6 +65,11 @@ class Rigidbody : public Component {
   void Sleep();
   void WakeUp();
   bool IsSleeping() const;
+  // A parked body sleeps and is left out of the simulation: moving its object moves it (its
+  // bounds follow, so others still meet it) without waking it, and wheels do not drive it. Only
+  // a hit from an awake body wakes it. Unparking wakes it.
+  void SetParked(bool parked);
+  bool parked() const;
 
   void AddForce(const math::Vector3& force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const math::Vector3& force, ForceMode mode = ForceMode::Force);

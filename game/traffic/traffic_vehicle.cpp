@@ -22,6 +22,7 @@
 
 namespace game {
 
+using engine::math::Mathf;
 using engine::math::Vector3;
 
 namespace {
@@ -83,7 +84,7 @@ void TrafficVehicle::PauseVehicle(bool pause) {
   if (pause == pauseVehicle) return;
   pauseVehicle = pause;
   engine::Rigidbody* body = rigid.get();
-  if (!body) return;
+  if (!body || ridingPath) return;  // a riding car only stops riding on, keeping its pace
   if (pause) {
     rigidVel = body->velocity();
   } else {
@@ -154,6 +155,7 @@ void TrafficVehicle::Update() {
       return;
     }
   }
+  if (body && UpdateRide(*body, engine::Time::deltaTime())) return;
   steerAngle = CalculateSteering();
   if (destroing) return;
   for (auto& w : front)
@@ -184,8 +186,59 @@ void TrafficVehicle::Update() {
   }
 }
 
+bool TrafficVehicle::UpdateRide(engine::Rigidbody& body, float dt) {
+  Vehicle* truck = Vehicle::Ins();
+  // With no truck to be far from, nothing is far: a riding car drives again (distance 0).
+  const float d =
+      spline && truck ? Vector3::Distance(transform().position(), truck->transform().position()) : 0;
+  if (!ridingPath) {
+    // Only a car that has settled on its wheels: the ride keeps its height above the path.
+    if (d <= kParkDistance || !IsGrounded() || std::fabs(body.velocity().y) > kSettledSpeed) return false;
+    ridingPath = true;
+    rideSpeed = std::min(body.velocity().magnitude(), maxSpeed);
+    rideLift = transform().position().y - spline->GetPoint(progress, 0.001f).y;
+    // Its wheels' pull on its mass, as it speeds up on them.
+    float pull = 0;
+    for (auto& w : powerWheel)
+      if (w) pull += torque / w->SafeRadius();
+    rideAcceleration = std::min(pull / std::max(body.SafeMass(), 1.0f), kMaxRideAcceleration);
+    body.SetParked(true);
+  } else if (!body.IsSleeping() || d < kWakeDistance) {
+    // Driving again from where the path carried it (or woken by a hit), at the path's pace.
+    ridingPath = false;
+    body.SetParked(false);
+    body.SetVelocity(transform().forward() * rideSpeed);
+    return false;
+  }
+  Ride(dt);
+  return true;
+}
+
+void TrafficVehicle::Ride(float dt) {
+  // The pace the car keeps on its wheels: the bend limit where the path turns, else the speed
+  // limit.
+  const Vector3 at = spline->GetPoint(progress, 0.001f);
+  const Vector3 forward = spline->GetForward(progress, 0.001f);
+  const Vector3 target = spline->GetPoint(progress + spline->delta * SplineSteering::kLookAhead, 0.001f);
+  const Vector3 right = Vector3::Cross(Vector3::up(), forward).normalized();
+  steerAngle = Vector3::Dot((target - at).normalized(), right) * maxAngle;
+  if (std::fabs(steerAngle) > SplineSteering::kBendAngle && rideSpeed > maxSpeedOnBend)
+    rideSpeed = Mathf::Lerp(rideSpeed, maxSpeedOnBend, dt * SplineSteering::kBendRate);
+  else if (rideSpeed < maxSpeed)
+    rideSpeed = std::min(maxSpeed, rideSpeed + rideAcceleration * dt);
+  speed = rideSpeed;
+  progress += rideSpeed * dt * spline->delta;
+  if (progress >= 1) {
+    DestroyInstant();
+    return;
+  }
+  const Vector3 next = spline->GetForward(progress, 0.001f);
+  transform().SetPositionAndRotation(spline->GetPoint(progress, 0.001f) + Vector3::up() * rideLift,
+                                     engine::math::Quaternion::LookRotation(next));
+}
+
 void TrafficVehicle::FixedUpdate() {
-  if (pauseVehicle)
+  if (pauseVehicle && !ridingPath)
     if (engine::Rigidbody* body = rigid.get()) body->Sleep();
 }
 

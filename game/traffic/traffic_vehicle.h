@@ -30,6 +30,13 @@ class TrafficVehicle : public engine::Component {
   static constexpr float kSpawnLift = 0.7f;  // m above the path
   static constexpr float kWreckPoll = 0.3f;  // s
   static constexpr float kWreckLinger = 3;   // s
+  // Far from the truck a car drops to a cheaper model: it rides its path at the pace it would
+  // drive (a point on the path a frame) instead of driving on its wheels (rays, tyres and
+  // contacts in every substep), and drives again well before the truck can meet it.
+  static constexpr float kParkDistance = 160;           // m from the truck beyond which a car rides
+  static constexpr float kWakeDistance = 130;           // m from the truck within which it drives
+  static constexpr float kMaxRideAcceleration = 9.81f;  // m/s², at most what tyres give
+  static constexpr float kSettledSpeed = 0.5f;          // m/s of vertical speed below which a car may ride
 
   std::vector<engine::Ref<engine::WheelCollider>> front;       // steered
   std::vector<engine::Ref<engine::WheelCollider>> powerWheel;  // driven
@@ -57,6 +64,7 @@ class TrafficVehicle : public engine::Component {
   void Create();
 
   bool paused() const { return pauseVehicle; }
+  bool riding() const { return ridingPath; }
   Traffic* owner() const { return traffic.get(); }
 
   void Update() override;
@@ -68,6 +76,10 @@ class TrafficVehicle : public engine::Component {
   bool Visible() const;
   // Takes the car out of its spawner's count, once.
   void Release();
+  // Starts or ends riding the path as the truck and the camera come and go; true while riding.
+  bool UpdateRide(engine::Rigidbody& body, float dt);
+  // One frame along the path at the pace the car would drive.
+  void Ride(float dt);
 
   const HermitSpline* spline = nullptr;  // owned by the spawner, the car's parent
   engine::Ref<Traffic> traffic;
@@ -77,6 +89,10 @@ class TrafficVehicle : public engine::Component {
   bool pauseVehicle = false;
   engine::math::Vector3 rigidVel;
   bool released = false;
+  bool ridingPath = false;
+  float rideSpeed = 0;         // m/s along the path while riding
+  float rideLift = 0;          // m, the car's height above its path point when it began riding
+  float rideAcceleration = 0;  // m/s² towards the speed limit while riding
 };
 
 }  // namespace game

@@ -238,13 +238,19 @@ void BodyBuilder::RebuildBody(Rigidbody* rb) {
   rb->sim().info.layer = rb->gameObject().layer();
   b.setUserPointer(&rb->sim().info);
 
-  // Swept-sphere continuous collision sized to the thinnest part so fast bodies do not tunnel
-  // through thin roads (Bullet's own only handles convex bodies, ours are compounds).
+  // Swept-sphere continuous collision so fast bodies do not tunnel through thin roads (Bullet's
+  // own only handles convex bodies, ours are compounds). It runs once a substep carries the body
+  // farther than a part of its thinnest half; the probe is a sphere about the centre of mass that
+  // stays inside the body's bounds, so it meets only what the body would pass through, never the
+  // road a truck rides above on its wheels.
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
   btVector3 half = (hi - lo) * 0.5f;
   float thin = static_cast<float>(std::min({half.x(), half.y(), half.z()}));
-  rb->sim().sweepRadius = thin > 0 && std::isfinite(thin) ? thin * 0.8f : 0;
+  float inside = static_cast<float>(std::min({-lo.x(), -lo.y(), -lo.z(), hi.x(), hi.y(), hi.z()}));
+  const bool sweeps = thin > 0 && inside > 0 && std::isfinite(thin) && std::isfinite(inside);
+  rb->sim().sweepTravel = sweeps ? thin * 0.4f : 0;
+  rb->sim().sweepRadius = sweeps ? inside * 0.8f : 0;
 
   bullet_.world().addRigidBody(&b, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   if (kinematic) {

@@ -20,6 +20,7 @@ constexpr btScalar kMaxRegion = 3.0f;       // m
 constexpr std::uint64_t kRetrySteps = 5;
 constexpr std::uint64_t kForgetSteps = 100;
 constexpr std::size_t kTypicalTriangles = 64;
+constexpr std::size_t kTypicalPairs = 64;  // body-mesh pairs held at once
 // Clearance kept beyond the contact distance, well above the tolerance of Bullet's distance query.
 constexpr btScalar kSlack = 0.01f;  // m
 
@@ -162,8 +163,24 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
   }
   const auto& triMesh = *static_cast<const btConcaveShape*>(mesh->getCollisionShape());
   if (it == bounds_.end()) {
-    it = bounds_.try_emplace(key).first;
-    it->second.triangles.reserve(kTypicalTriangles);
+    if (spare_.empty()) {
+      it = bounds_.try_emplace(key).first;
+      it->second.triangles.reserve(kTypicalTriangles);
+    } else {
+      Bounds::node_type node = std::move(spare_.back());
+      spare_.pop_back();
+      // As a new entry, keeping the list's room; the poses are written before they are read.
+      Bound& b = node.mapped();
+      b.algorithm = nullptr;
+      b.bodyShape = b.meshShape = nullptr;
+      b.revision = b.manifolds = 0;
+      b.radius = b.region = b.reach = b.nearestBox = 0;
+      b.triangles.clear();
+      b.valid = false;
+      b.retry = b.step = 0;
+      node.key() = key;
+      it = bounds_.insert(std::move(node)).position;
+    }
   }
   Bound& bound = it->second;
   if (!bound.valid && bound.retry > step_) return;
@@ -288,9 +305,21 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
 void ContactClearance::EndStep() {
   // A pair not met for a while has left the broadphase (or sleeps): its entry goes. Kept a little
   // longer than that, so pairs that pause and resume do not allocate anew.
-  for (auto it = bounds_.begin(); it != bounds_.end();)
-    it = step_ - it->second.step < kForgetSteps ? std::next(it) : bounds_.erase(it);
+  for (auto it = bounds_.begin(); it != bounds_.end();) {
+    if (step_ - it->second.step < kForgetSteps) {
+      ++it;
+      continue;
+    }
+    auto next = std::next(it);
+    spare_.push_back(bounds_.extract(it));
+    it = next;
+  }
   ++step_;
+}
+
+ContactClearance::ContactClearance() {
+  bounds_.reserve(kTypicalPairs);
+  spare_.reserve(kTypicalPairs);
 }
 
 }  // namespace engine

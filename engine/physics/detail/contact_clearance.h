@@ -23,6 +23,8 @@ class ContactClearance {
                            const btDispatcherInfo& info);
   static void Use(ContactClearance* clearance);
 
+  ContactClearance();
+
   // Drops the bounds of pairs that were not searched or skipped in the step just ended.
   void EndStep();
 
@@ -64,7 +66,11 @@ class ContactClearance {
   bool AllEmpty(btCollisionAlgorithm* algorithm, int& count);
   static std::uint64_t Key(const btBroadphasePair& pair);
 
-  std::unordered_map<std::uint64_t, Bound> bounds_;
+  using Bounds = std::unordered_map<std::uint64_t, Bound>;
+  Bounds bounds_;
+  // Entries of pairs that went, with their lists' room, for the next pairs that come: pairs come
+  // and go as props and cars pass, and a steady frame allocates nothing.
+  std::vector<Bounds::node_type> spare_;
   btManifoldArray manifolds_;
   std::uint64_t step_ = 0;
   std::uint64_t searched_ = 0, skipped_ = 0;

@@ -23,7 +23,22 @@ math::Vector3 PointVelocity(const PhysicsObjectInfo* info, const math::Vector3& 
   return info->body->GetPointVelocity(point);
 }
 
+// Room for the contacts and pairs of a busy step, so their first growth does not fall in a frame.
+constexpr std::size_t kTypicalContacts = 256;
+constexpr std::size_t kTypicalPairs = 64;
+constexpr std::size_t kTypicalTargets = 16;
+
 }  // namespace
+
+ContactTracker::ContactTracker(btCollisionDispatcher& dispatcher) : dispatcher_(dispatcher) {
+  raw_.reserve(kTypicalContacts);
+  contacts_.reserve(kTypicalContacts);
+  events_.reserve(kTypicalPairs);
+  pairs_.reserve(kTypicalPairs);
+  nextPairs_.reserve(kTypicalPairs);
+  scratch_.contacts.reserve(kTypicalContacts);
+  targets_.reserve(kTypicalTargets);
+}
 
 void ContactTracker::Forget(const Collider* c) {
   std::uint64_t id = c->id();
@@ -32,13 +47,14 @@ void ContactTracker::Forget(const Collider* c) {
       pairs_.end());
 }
 
-void ContactTracker::Gather(int substep) {
+void ContactTracker::Gather(int substep, bool all) {
   auto& d = dispatcher_;
   const int count = d.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* m = d.getManifoldByIndexInternal(i);
     const int np = m->getNumContacts();
     if (np == 0) continue;
+    if (!all && !m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
     auto* i0 = InfoOf(m->getBody0());
     auto* i1 = InfoOf(m->getBody1());
     if (!i0 || !i1) continue;
@@ -56,6 +72,7 @@ void ContactTracker::Gather(int substep) {
       rc.separation = dist;
       rc.trigger = trigger;
       rc.substep = substep;
+      rc.order = static_cast<std::uint32_t>(raw_.size());
       // Velocities from before the substep: the solver has already separated the pair.
       auto pre = [&](const PhysicsObjectInfo* info) -> math::Vector3 {
         if (!info->body || !info->body->Live()) return {};
@@ -86,10 +103,13 @@ void ContactTracker::Deliver() {
   next.clear();
   contacts.clear();
   events.clear();
+  // A total order: a pair's points keep the order Bullet's manifolds hold them in, so which point
+  // comes first (what the callbacks read) never depends on the sort.
   std::sort(raw.begin(), raw.end(), [](const RawContact& x, const RawContact& y) {
     if (x.idA != y.idA) return x.idA < y.idA;
     if (x.idB != y.idB) return x.idB < y.idB;
-    return x.substep < y.substep;
+    if (x.substep != y.substep) return x.substep < y.substep;
+    return x.order < y.order;
   });
   std::size_t pi = 0;
   auto key = [](std::uint64_t a, std::uint64_t b) { return std::pair(a, b); };

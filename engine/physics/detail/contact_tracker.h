@@ -17,12 +17,14 @@ class Collider;
 
 class ContactTracker {
  public:
-  explicit ContactTracker(btCollisionDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+  explicit ContactTracker(btCollisionDispatcher& dispatcher);
 
   // Starts collecting the contacts of a new step.
   void BeginStep() { raw_.clear(); }
-  // Records the touching points Bullet holds after a substep.
-  void Gather(int substep);
+  // Records the touching points Bullet holds after a substep. Between the first and the last
+  // substep the manifolds of two sleeping or static sides may be passed over: Bullet leaves them as
+  // they are, and a step's events read only a pair's first and last points.
+  void Gather(int substep, bool all);
   // Groups this step's contacts by pair, compares with the last step's pairs and raises the
   // callbacks.
   void Deliver();
@@ -36,6 +38,7 @@ class ContactTracker {
     Collider* a;
     Collider* b;
     int substep;
+    std::uint32_t order;  // gathered in this order within the step: the last key of the sort
     bool trigger;
     math::Vector3 point, normal;  // normal points from b toward a
     float separation;

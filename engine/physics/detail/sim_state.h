@@ -64,6 +64,7 @@ struct RigidbodyState {
   math::Vector3 pendingVelocity;
   math::Vector3 pendingAngularVelocity;
   bool pendingSleep = false;
+  bool parked = false;  // moved by its object without waking, see Rigidbody::SetParked
 
   // Pose bookkeeping.
   std::uint64_t syncedVersion = ~0ull;  // transform version matching the body
@@ -82,7 +83,8 @@ struct RigidbodyState {
   math::Vector3 stepStartVelocity;  // before the current substep, for contact relative speeds
   math::Vector3 stepStartAngular;
   math::Vector3 substepStartPosition;  // centre of mass before the substep, for the sweep
-  float sweepRadius = 0;               // m, 0: no sweep
+  float sweepRadius = 0;               // m, the probe's; 0: no sweep
+  float sweepTravel = 0;               // m per substep from which the probe is swept
   math::Vector3 kinFrom, kinTo;        // kinematic centre-of-mass path over the current step
   math::Quaternion kinFromRot, kinToRot;
   bool dirty = true;  // compound needs rebuilding

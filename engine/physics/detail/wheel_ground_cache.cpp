@@ -14,8 +14,12 @@ namespace {
 constexpr btScalar kMaxBodyRadius = 10;  // m
 // The meshes' triangles are gathered this far around a group's boxes, so they serve a few steps.
 constexpr btScalar kMeshRoom = 1.0f;  // m
-// Room kept for the bodies near a wheel, so a steady frame does not grow the lists.
+// Room kept for the bodies near a wheel and for the road triangles a wheel and a whole group
+// gather, so a steady frame does not grow the lists.
 constexpr std::size_t kTypicalOthers = 16;
+constexpr std::size_t kTypicalWheelTriangles = 64;
+constexpr std::size_t kTypicalGroupTriangles = 256;
+constexpr std::size_t kTypicalMeshes = 8;
 
 // Only loose static triangle meshes: they cannot move during a step.
 bool IsStaticMesh(const btCollisionObject* o) {
@@ -78,6 +82,8 @@ void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wh
 void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   meshes_.clear();
   triangles_.clear();
+  if (triangles_.capacity() < kTypicalWheelTriangles) triangles_.reserve(kTypicalWheelTriangles);
+  if (meshes_.capacity() < kTypicalMeshes) meshes_.reserve(kTypicalMeshes);
   if (others_.capacity() < kTypicalOthers) others_.reserve(kTypicalOthers);
   others_.assign(all.others_.begin(), all.others_.end());
   ready_ = true;
@@ -86,7 +92,7 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
   for (const Mesh& m : all.meshes_) {
     btVector3 lo, hi;
-    LocalBox(m.object->getWorldTransform().inverse(), lo_, hi_, lo, hi);
+    LocalBox(m.toLocal, lo_, hi_, lo, hi);
     lo -= slack;
     hi += slack;
     const int first = static_cast<int>(triangles_.size());
@@ -94,7 +100,7 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
       const Triangle& t = all.triangles_[i];
       if (Overlap(t.lo, t.hi, lo, hi)) triangles_.push_back(t);
     }
-    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first, m.pose});
+    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first, m.pose, m.toLocal});
   }
 }
 
@@ -129,19 +135,22 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
       if (!IsStaticMesh(o)) return true;
       // The box in the mesh's own space.
       btVector3 lo, hi;
-      LocalBox(o->getWorldTransform().inverse(), cache->meshLo_, cache->meshHi_, lo, hi);
+      const btTransform toLocal = o->getWorldTransform().inverse();
+      LocalBox(toLocal, cache->meshLo_, cache->meshHi_, lo, hi);
       Collector collect;
       collect.out = &cache->triangles_;
       const int first = static_cast<int>(cache->triangles_.size());
       static_cast<const btConcaveShape*>(o->getCollisionShape())->processAllTriangles(&collect, lo, hi);
       cache->meshes_.push_back(
-          {o, first, static_cast<int>(cache->triangles_.size()) - first, o->getWorldTransform()});
+          {o, first, static_cast<int>(cache->triangles_.size()) - first, o->getWorldTransform(), toLocal});
       return true;
     }
   };
   if (meshes) {
     meshes_.clear();
     triangles_.clear();
+    if (triangles_.capacity() < kTypicalGroupTriangles) triangles_.reserve(kTypicalGroupTriangles);
+    if (meshes_.capacity() < kTypicalMeshes) meshes_.reserve(kTypicalMeshes);
     meshLo_ = meshLo;
     meshHi_ = meshHi;
     meshesGathered_ = true;
@@ -285,7 +294,7 @@ void WheelGroundCache::Cast(const btVector3& from, const btVector3& to,
   }
   for (const Mesh& m : meshes_) {
     if (m.count == 0 || result.m_closestHitFraction == btScalar(0)) continue;
-    const btTransform toLocal = m.object->getWorldTransform().inverse();
+    const btTransform& toLocal = m.toLocal;  // a gathered mesh has not moved within the step
     Bridge bridge(toLocal * from, toLocal * to, result, m.object);
     bridge.m_hitFraction = result.m_closestHitFraction;
     // A triangle whose bounds miss the ray's cannot be hit.

@@ -61,8 +61,9 @@ class WheelGroundCache {
   };
   struct Mesh {
     const btCollisionObject* object;
-    int first, count;  // into triangles_
-    btTransform pose;  // the mesh's pose when gathered
+    int first, count;     // into triangles_
+    btTransform pose;     // the mesh's pose when gathered
+    btTransform toLocal;  // its inverse: world to the mesh's space, while the mesh stays put
   };
 
   // Keeps the triangles of `all` whose bounds reach this cache's box.

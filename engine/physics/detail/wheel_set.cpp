@@ -51,6 +51,7 @@ void WheelSet::Clear() {
 
 void WheelSet::Substep(float h) {
   for (auto& g : groups_) {
+    if (g.body->IsSleeping() && g.body->parked()) continue;
     if (g.body->IsSleeping()) {
       bool driven = false;
       for (int q = g.first; q < g.first + g.count; ++q) driven = driven || sorted_[q]->motorTorque != 0;
@@ -58,8 +59,10 @@ void WheelSet::Substep(float h) {
       g.body->WakeUp();
     }
     if (!ground_[g.first].ready()) GatherGround(g);
+    // The wheels push the body but do not move it before the substep's integration.
+    const Quaternion bodyRot = bt::FromBt(g.body->sim().body->getWorldTransform().getRotation());
     for (int q = g.first; q < g.first + g.count; ++q)
-      Simulate(*sorted_[q], h, g.skip, g.skipCount, ground_[q]);
+      Simulate(*sorted_[q], h, g.skip, g.skipCount, ground_[q], bodyRot);
   }
 }
 
@@ -204,7 +207,7 @@ void WheelSet::GatherGround(const Group& g) {
 }
 
 void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
-                        WheelGroundCache& near) {
+                        WheelGroundCache& near, const math::Quaternion& bodyRot) {
   WheelState& st = wheel.sim();
   Rigidbody* rb = st.body.get();
   if (!rb || !rb->sim().body) return;
@@ -216,7 +219,7 @@ void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* 
 
   const btTransform& bt = b.getWorldTransform();
   st.worldMount = bt::FromBt(bt * bt::ToBt(st.mountPos));
-  st.worldMountRot = bt::FromBt(bt.getRotation()) * st.mountRot;
+  st.worldMountRot = bodyRot * st.mountRot;
   const Vector3 up = st.worldMountRot * Vector3::up();
   const Vector3 down = -up;
   const float steerDeg = std::isfinite(wheel.steerAngle) ? wheel.steerAngle : 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/detail/wheel_ground_cache.h"
 
@@ -41,8 +42,9 @@ class WheelSet {
 
   // Least-norm load shares of sorted_[i, k) about the body's centre of mass.
   void SpreadSprungMass(int i, int k, const Rigidbody& rb);
+  // `bodyRot` is the wheel's body's rotation, the same for every wheel of a group in a substep.
   void Simulate(WheelCollider& wheel, float h, const btCollisionObject* const* skip, int skipCount,
-                WheelGroundCache& near);
+                WheelGroundCache& near, const math::Quaternion& bodyRot);
   // Gathers the static ground near the group's wheel rays for the whole step: each ray's box now,
   // grown by how far the body can carry it in one step.
   void GatherGround(const Group& g);

@@ -43,3 +43,46 @@ TEST(CollisionScenario, TheStepAContactBeginsReportsEnterThenStayWithItsContacts
 }
 
 }  // namespace
+
+namespace {
+
+// The points of the last Stay, relative to the box's own position.
+struct PointLog : engine::Component {
+  std::vector<engine::math::Vector3> points;
+  void OnCollisionStay(const engine::Collision& c) override {
+    points.clear();
+    for (const auto& p : c.contacts) points.push_back(p.point - transform().position());
+  }
+};
+
+// The points of each of `count` boxes settled side by side on one floor.
+std::vector<std::vector<engine::math::Vector3>> SettledPoints(int count) {
+  engine::World w;
+  auto* floor = engine::GameObject::Create("Floor");
+  floor->transform().SetPosition({0, -0.5f, 0});
+  floor->AddComponent<engine::BoxCollider>()->size = {400, 1, 400};
+  std::vector<PointLog*> logs;
+  for (int i = 0; i < count; ++i)
+    logs.push_back(
+        MakeBox("Box" + std::to_string(i), {4.0f * i, 0.5f, 0})->gameObject().AddComponent<PointLog>());
+  for (int i = 0; i < 30; ++i) w.Step(0.02);
+  std::vector<std::vector<engine::math::Vector3>> out;
+  for (auto* log : logs) out.push_back(log->points);
+  return out;
+}
+
+TEST(CollisionScenario, APairsContactsComeInTheSameOrderHoweverManyOtherPairsTouch) {
+  const std::vector<engine::math::Vector3> alone = SettledPoints(1)[0];
+  ASSERT_GE(alone.size(), 2u) << "a box resting flat touches at several points";
+  for (int count : {4, 12, 40}) {
+    const auto crowded = SettledPoints(count);
+    for (int b = 0; b < count; ++b) {
+      ASSERT_EQ(crowded[b].size(), alone.size()) << "box " << b << " of " << count;
+      for (std::size_t i = 0; i < alone.size(); ++i)
+        EXPECT_LT((crowded[b][i] - alone[i]).magnitude(), 1e-3f)
+            << "point " << i << " of box " << b << " of " << count;
+    }
+  }
+}
+
+}  // namespace

@@ -240,6 +240,54 @@ TEST(RigidbodyScenario, FastBodyDoesNotTunnelThroughAThinRoad) {
   EXPECT_GT(ball->transform().position().y, 0);
 }
 
+// The tunnelling guard sweeps fast bodies; a truck whose centre of mass sits low, near the road it
+// rides above on its wheels, must not be caught by the road under it and held back.
+TEST(RigidbodyScenario, AFastTruckWithALowCentreOfMassRollsOnAtSpeed) {
+  for (int substeps : {2, 4}) {
+    engine::World w;
+    w.Get<Physics>().substeps = substeps;
+    MakeRoad(engine::RoadMesh::Straight(400, 12, 0, 40), {0, 0, -20});
+    Truck truck = MakeTruck({0, 0, 0});
+    truck.body->SetCenterOfMass({0, 0.3f, 0});
+    StepFor(w, 0.5f);
+    truck.body->SetVelocity({0, 0, 40});
+    const float z0 = truck.body->transform().position().z;
+    StepFor(w, 0.5f);
+    EXPECT_GT(truck.body->transform().position().z - z0, 17.0f) << substeps << " substeps";
+    EXPECT_GT(truck.body->velocity().z, 30.0f) << substeps << " substeps";
+  }
+}
+
+// A parked body moved by its object stays asleep, yet where it now stands it is met: an awake body
+// running into it wakes it and pushes it on.
+TEST(RigidbodyScenario, AParkedBodyMovesAsleepAndIsStillMetWhereItStands) {
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(100, 10, 0, 10), {0, 0, -50});
+  Rigidbody* parked = MakeBox("Parked", {0, 0.5f, -20});
+  StepFor(w, 0.5f);
+  parked->SetParked(true);
+  for (int i = 0; i < 30; ++i) {
+    parked->transform().SetPosition({0, 0.5f, -20 + i * 0.5f});
+    w.Step(0.02);
+    ASSERT_TRUE(parked->IsSleeping()) << "step " << i;
+  }
+  EXPECT_NEAR(parked->transform().position().z, -5.5f, 1e-3f);
+
+  Rigidbody* runner = MakeBox("Runner", {0, 0.5f, -2});
+  StepFor(w, 0.2f);
+  runner->SetVelocity({0, 0, -10});
+  bool woken = false;
+  for (int i = 0; i < 50; ++i) {
+    w.Step(0.02);
+    woken = woken || !parked->IsSleeping();
+  }
+  EXPECT_TRUE(woken) << "woken by the hit";
+  EXPECT_LT(parked->transform().position().z, -6.0f) << "pushed on from where it was moved to";
+  EXPECT_TRUE(parked->parked());
+  parked->SetParked(false);
+  EXPECT_FALSE(parked->parked());
+}
+
 TEST(RigidbodyScenario, DebugLinesAreCollectedOnlyWhenEnabled) {
   engine::World w;
   MakeRoad(engine::RoadMesh::Straight(10, 4, 0, 1), {0, 0, -5});

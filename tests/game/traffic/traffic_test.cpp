@@ -329,3 +329,69 @@ TEST(TrafficPause, ARefillFreezesTheCarAndItResumesWithTheSameVelocity) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same car twice: once with no truck to be far from (it drives on its wheels all the way),
+// once with the truck far away (it rides its path) until the truck comes near.
+TEST(TrafficRide, AFarCarRidesItsPathAtItsPaceAndDrivesOnItsWheelsWhenTheTruckComesNear) {
+  constexpr int kFrames = 540;
+  const json fields = {{"initAmoutOfVehicles", 1}, {"onlyInit", true}, {"maxSpeed", 10}};
+  std::vector<float> drivenZ, drivenSpeed;
+  {
+    engine::World w;
+    GameManager::shared.GameStared = true;
+    LoadTraffic(w, fields, 800)->StartSpawningEnter();
+    Frames(w, 1);  // as the truck's first frame below
+    TrafficVehicle* v = engine::FindObjectOfType<TrafficVehicle>();
+    for (int i = 0; i < kFrames; ++i) {
+      Frames(w, 1);
+      ASSERT_FALSE(v->riding()) << "no truck: nothing to be far from";
+      drivenZ.push_back(v->transform().position().z);
+      drivenSpeed.push_back(v->speed);
+    }
+  }
+  engine::World w;
+  GameManager::shared.GameStared = true;
+  Traffic* t = LoadTraffic(w, fields, 800);
+  engine::GameObject* truck = Truck(w, -400);
+  t->StartSpawningEnter();
+  TrafficVehicle* v = t->Vehicles()[0];
+  auto* body = v->gameObject().GetComponent<engine::Rigidbody>();
+  int frame = 0;
+  for (; frame < 300 && !v->riding(); ++frame) Frames(w, 1);
+  ASSERT_TRUE(v->riding()) << "settled on its wheels, far from the truck";
+  EXPECT_TRUE(body->IsSleeping()) << "left out of the simulation";
+
+  const engine::math::Vector3 from = v->transform().position();
+  for (; frame < kFrames; ++frame) Frames(w, 1);
+  const engine::math::Vector3 to = v->transform().position();
+  EXPECT_TRUE(v->riding());
+  EXPECT_TRUE(body->IsSleeping());
+  EXPECT_GT(to.z - from.z, 25) << "along its path";
+  // The ride is a cheaper model of the drive, not a copy of it (a driven car overshoots its speed
+  // limit a little on its spinning wheels): within 15 % of the way.
+  EXPECT_NEAR(to.z - from.z, drivenZ.back() - from.z, 0.15f * (to.z - from.z)) << "at the pace it drives";
+  EXPECT_NEAR(v->speed, drivenSpeed.back(), 1.0f);
+  EXPECT_NEAR(to.x, from.x, 0.01f);
+  EXPECT_NEAR(to.y, from.y, 0.01f) << "at the height it settled at";
+
+  truck->transform().SetPosition({0, 50, to.z - 100});
+  Frames(w, 1);
+  EXPECT_FALSE(v->riding());
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_GT(body->velocity().z, 0.8f * v->speed) << "it drives on at the pace it rode";
+  Frames(w, 60);
+  EXPECT_GT(v->transform().position().z, to.z + 5) << "on its wheels";
+
+  // Far again it rides again; with the truck gone there is nothing to be far from.
+  truck->transform().SetPosition({0, 50, -400});
+  for (int i = 0; i < 60 && !v->riding(); ++i) Frames(w, 1);
+  ASSERT_TRUE(v->riding());
+  engine::DestroyImmediate(truck);
+  Frames(w, 1);
+  EXPECT_FALSE(v->riding());
+  EXPECT_FALSE(body->IsSleeping());
+}
+
+}  // namespace
