@@ -90,6 +90,7 @@ TEST(Renderer, StaticCastersVersionChangesOnlyWithTheScenery) {
     return renderer.staticCastersVersion();
   };
   engine::MeshRenderer* tree = make("tree");
+  engine::MeshRenderer* sign = make("sign");
   engine::MeshRenderer* truck = make("truck");
   std::uint64_t v = frame();
   v = frame([&] { truck->transform().SetPosition({0, 0, 1}); });
@@ -123,8 +124,24 @@ TEST(Renderer, StaticCastersVersionChangesOnlyWithTheScenery) {
          rock->transform().SetPosition({1, 0, 0});
        },
        true},
+      {"the truck stops casting", [&] { truck->castShadows = false; }, false},
       {"the truck is disabled", [&] { truck->SetEnabled(false); }, false},
-      {"the tree is disabled", [&] { tree->SetEnabled(false); }, true},
+      {"the tree stops casting", [&] { tree->castShadows = false; }, true},
+      {"the tree is disabled while casting nothing", [&] { tree->SetEnabled(false); }, false},
+      {"the sign gets another mesh",
+       [&] {
+         sign->GetComponent<engine::MeshFilter>()->SetMesh(engine::Mesh::Box({2, 1, 2}));
+       },
+       true},
+      {"the sign's mesh is edited",
+       [&] { sign->GetComponent<engine::MeshFilter>()->sharedMesh()->MarkChanged(); }, true},
+      {"the sign stops casting", [&] { sign->castShadows = false; }, true},
+      {"the sign's mesh is swapped while casting nothing",
+       [&] {
+         sign->GetComponent<engine::MeshFilter>()->SetMesh(engine::Mesh::Box({1, 1, 1}));
+       },
+       false},
+      {"the sign casts again", [&] { sign->castShadows = true; }, true},
   };
   for (const Step& s : steps) {
     const std::uint64_t now = frame(s.action);
