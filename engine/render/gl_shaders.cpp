@@ -205,11 +205,10 @@ float shadowFactor(float ndl) {
   // Moving casters: one hardware-filtered tap of their coarser map is already soft.
   float s = textureLod(uMovingShadowMap, q, 0.0);
 #if SHADOWS == 3
-  // Four hardware-filtered taps half a texel apart: soft edges at a third of a 3x3 filter's cost.
-  float t = 0.0;
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) t += textureLod(uShadowMap, q + vec3((vec2(x, y) - 0.5) * uTexel * 1.5, 0.0), 0.0);
-  s = min(s, t * 0.25);
+  // Two hardware-filtered taps (each blends 2x2 texels) set apart off the diagonal: nearly the
+  // softness of a 2x2 grid of such taps at half its cost.
+  vec2 o = vec2(0.75, 0.35) * uTexel;
+  s = min(s, 0.5 * (textureLod(uShadowMap, vec3(q.xy + o, q.z), 0.0) + textureLod(uShadowMap, vec3(q.xy - o, q.z), 0.0)));
 #elif SHADOWS == 2
   s = min(s, textureLod(uShadowMap, q, 0.0));
 #endif
