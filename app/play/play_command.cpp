@@ -267,7 +267,7 @@ int Run(const PlayOptions& o) {
     // A driving run at the chosen (or stored) quality: load, hold throttle from 1 s like --hold,
     // let the run get going, then time every frame including the GPU's work.
     constexpr int kWarmup = 120;
-    std::vector<double> ms, stepMs, finishMs, swapMs;
+    std::vector<double> ms, stepMs, finishMs, swapMs, redrawMs;
     double cpu0 = 0;
     int redraws = 0;
     double mainCpu0 = 0;
@@ -291,7 +291,10 @@ int Run(const PlayOptions& o) {
         finishMs.push_back(Ms(t2 - t1));
         swapMs.push_back(Ms(t3 - t2));
       }
-      if (i >= kWarmup && gl->shadowMapRedrawn()) ++redraws;
+      if (i >= kWarmup && gl->shadowMapRedrawn()) {
+        ++redraws;
+        redrawMs.push_back(ms.back());
+      }
     }
     const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     const double mainCpu = ms.empty() ? 0 : (ThreadCpuMs() - mainCpu0) / static_cast<double>(ms.size());
@@ -303,8 +306,12 @@ int Run(const PlayOptions& o) {
         st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced, redraws, mainCpu);
     // Where the wall time goes: the step (game, culling and the driver's serial vertex work and
     // binning), the wait for the driver's threads to finish the frame, and the copy to the window.
-    std::printf("bench frame parts (medians): step %.2f ms, finishing the GPU's work %.2f ms, swap %.2f ms\n",
-                Percentile(stepMs, 0.5), Percentile(finishMs, 0.5), Percentile(swapMs, 0.5));
+    std::printf(
+        "bench frame parts (medians): step %.2f ms, finishing the GPU's work %.2f ms, swap %.2f ms; frames "
+        "that "
+        "drew the scenery shadows again: median %.2f ms\n",
+        Percentile(stepMs, 0.5), Percentile(finishMs, 0.5), Percentile(swapMs, 0.5),
+        redrawMs.empty() ? 0.0 : Percentile(redrawMs, 0.5));
     std::printf(
         "bench quality %d (%s), %dx%d, shadows %s %d, anti-aliasing %s: median %.2f ms, p99 %.2f ms, CPU "
         "%.2f "
