@@ -302,14 +302,13 @@ int Run(const PlayOptions& o) {
     const engine::RenderStats& st = renderer.stats();
     std::printf(
         "bench last frame: %d draw calls, %d triangles (%d of them for %d shadow casters), %d instanced; "
-        "scenery shadows drawn again in %d frames; main thread CPU %.2f ms/frame\n",
+        "scenery shadow map changed in %d frames; main thread CPU %.2f ms/frame\n",
         st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced, redraws, mainCpu);
     // Where the wall time goes: the step (game, culling and the driver's serial vertex work and
     // binning), the wait for the driver's threads to finish the frame, and the copy to the window.
     std::printf(
         "bench frame parts (medians): step %.2f ms, finishing the GPU's work %.2f ms, swap %.2f ms; frames "
-        "that "
-        "drew the scenery shadows again: median %.2f ms\n",
+        "that changed the scenery shadow map: median %.2f ms\n",
         Percentile(stepMs, 0.5), Percentile(finishMs, 0.5), Percentile(swapMs, 0.5),
         redrawMs.empty() ? 0.0 : Percentile(redrawMs, 0.5));
     std::printf(

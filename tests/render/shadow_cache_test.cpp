@@ -1,5 +1,6 @@
-// The kept shadow map of the scenery is drawn again exactly when it has to be: the light's view
-// moved on, the map changed size, or the set of static casters changed; and in between it still
+// The kept shadow map of the scenery is drawn again exactly when it has to be: at once when the map
+// changed size, the light turned or the set of static casters changed, over a few frames into a
+// spare map when the light's view moves on to the next cell; and all the while the map in use
 // covers the whole wanted area, so no shadow is cut off.
 #include "engine/render/shadow_cache.h"
 
