@@ -142,7 +142,7 @@ class GlBackend : public RenderBackend {
   std::vector<MeshRenderer*> casters_, single_;
   std::vector<InstanceGroup> groups_;
   int frame_ = 0;
-  static constexpr int kFlushTriangles = 6000;
+  static constexpr int kFlushTriangles = 12000;
   // Faces longer than this share of the fog's depth (end minus start) take their fog per pixel.
   static constexpr float kLongFaceShare = 0.125f;
   static constexpr float kNoLongFaces = 1e30f;
