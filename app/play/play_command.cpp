@@ -267,7 +267,7 @@ int Run(const PlayOptions& o) {
     // A driving run at the chosen (or stored) quality: load, hold throttle from 1 s like --hold,
     // let the run get going, then time every frame including the GPU's work.
     constexpr int kWarmup = 120;
-    std::vector<double> ms;
+    std::vector<double> ms, stepMs, finishMs, swapMs, redrawMs;
     double cpu0 = 0;
     int redraws = 0;
     double mainCpu0 = 0;
@@ -280,10 +280,21 @@ int Run(const PlayOptions& o) {
       }
       auto t0 = Clock::now();
       world.Step(kScriptedDt);
+      auto t1 = Clock::now();
       gl->Finish();
+      auto t2 = Clock::now();
       window.Swap();
-      if (i >= kWarmup) ms.push_back(Ms(Clock::now() - t0));
-      if (i >= kWarmup && gl->shadowMapRedrawn()) ++redraws;
+      auto t3 = Clock::now();
+      if (i >= kWarmup) {
+        ms.push_back(Ms(t3 - t0));
+        stepMs.push_back(Ms(t1 - t0));
+        finishMs.push_back(Ms(t2 - t1));
+        swapMs.push_back(Ms(t3 - t2));
+      }
+      if (i >= kWarmup && gl->shadowMapRedrawn()) {
+        ++redraws;
+        redrawMs.push_back(ms.back());
+      }
     }
     const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     const double mainCpu = ms.empty() ? 0 : (ThreadCpuMs() - mainCpu0) / static_cast<double>(ms.size());
@@ -291,8 +302,15 @@ int Run(const PlayOptions& o) {
     const engine::RenderStats& st = renderer.stats();
     std::printf(
         "bench last frame: %d draw calls, %d triangles (%d of them for %d shadow casters), %d instanced; "
-        "scenery shadows drawn again in %d frames; main thread CPU %.2f ms/frame\n",
+        "scenery shadow map changed in %d frames; main thread CPU %.2f ms/frame\n",
         st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced, redraws, mainCpu);
+    // Where the wall time goes: the step (game, culling and the driver's serial vertex work and
+    // binning), the wait for the driver's threads to finish the frame, and the copy to the window.
+    std::printf(
+        "bench frame parts (medians): step %.2f ms, finishing the GPU's work %.2f ms, swap %.2f ms; frames "
+        "that changed the scenery shadow map: median %.2f ms\n",
+        Percentile(stepMs, 0.5), Percentile(finishMs, 0.5), Percentile(swapMs, 0.5),
+        redrawMs.empty() ? 0.0 : Percentile(redrawMs, 0.5));
     std::printf(
         "bench quality %d (%s), %dx%d, shadows %s %d, anti-aliasing %s: median %.2f ms, p99 %.2f ms, CPU "
         "%.2f "

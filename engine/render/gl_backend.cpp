@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -77,7 +78,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     return false;
   }
   // The richest mesh program checks that every part of the mesh shader builds on this driver.
-  if (!MeshProgramFor(true, 3, true, &error) || !MeshProgramFor(false, 3, true, &error)) return false;
+  if (!MeshProgramFor(true, 3, 1, &error) || !MeshProgramFor(false, 3, 2, &error)) return false;
   if (!depth_.Link(gl_shaders::kDepthVs, gl_shaders::kDepthFs, "shadow depth", error)) return false;
   {
     // The richest sky checks that every part of the sky's source builds on this driver.
@@ -179,6 +180,14 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
     d[0] = p.x, d[1] = p.y, d[2] = p.z, d[3] = nn.x, d[4] = nn.y, d[5] = nn.z;
     d[6] = c.r, d[7] = c.g, d[8] = c.b, d[9] = c.a;
   }
+  e.longestEdge = 0;
+  for (std::size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+    const std::uint32_t t[3] = {mesh->indices[i], mesh->indices[i + 1], mesh->indices[i + 2]};
+    if (t[0] >= n || t[1] >= n || t[2] >= n) continue;
+    for (int k = 0; k < 3; ++k)
+      e.longestEdge =
+          std::max(e.longestEdge, Vector3::Distance(mesh->positions[t[k]], mesh->positions[t[(k + 1) % 3]]));
+  }
   glBindVertexArray(e.vao);
   glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<long>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -197,14 +206,16 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
 }
 
 void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-                       std::vector<InstanceGroup>& groups) {
+                       std::vector<InstanceGroup>& groups, float longFace) {
   single.clear();
   groups.clear();
-  // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one.
+  // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one, as
+  // are those with faces long enough to need their fog per pixel.
   std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> index;
   for (MeshRenderer* r : list) {
     const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
-    if (mesh->subMeshCount() != 1 || r->materials.size() > 1) {
+    if (mesh->subMeshCount() != 1 || r->materials.size() > 1 ||
+        HasLongFaces(*Upload(mesh), r->transform().localToWorldMatrix(), longFace)) {
       single.push_back(r);
       continue;
     }
@@ -223,6 +234,13 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
       ++it;
     }
   }
+}
+
+bool GlBackend::HasLongFaces(const GpuMesh& g, const Matrix4x4& model, float longFace) {
+  float scale = 0;
+  for (int c = 0; c < 3; ++c)
+    scale = std::max(scale, Vector3{model.at(0, c), model.at(1, c), model.at(2, c)}.magnitude());
+  return g.longestEdge * scale > longFace;
 }
 
 void GlBackend::UploadInstances(std::vector<InstanceGroup>& groups) {
@@ -285,6 +303,7 @@ int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const Ins
     ++stats.drawCalls;
     drawn += n;
     stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+    MaybeFlush(stats);
   }
   return drawn;
 }
@@ -305,6 +324,15 @@ int GlBackend::DrawDepthOnly(RenderStats& stats) {
     stats.triangles += static_cast<int>(mesh->indices.size() / 3);
   }
   return drawn;
+}
+
+void GlBackend::MaybeFlush(const RenderStats& stats) {
+  // Software GL shades vertices and bins triangles on this thread, and its raster threads start
+  // on a frame's triangles only when they are flushed: handing them over in pieces lets the
+  // rasterising run while the rest is still being set up, instead of after all of it.
+  if (stats.triangles - flushedAt_ < kFlushTriangles) return;
+  glFlush();
+  flushedAt_ = stats.triangles;
 }
 
 void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const Vector3& toSun,
@@ -331,16 +359,16 @@ void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const V
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, bool fog, std::string* error) {
-  const int key = (instanced ? 16 : 0) + shadows * 2 + (fog ? 1 : 0);
+GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, int fog, std::string* error) {
+  const int key = (instanced ? 100 : 0) + shadows * 10 + fog;
   auto it = meshPrograms_.find(key);
   if (it == meshPrograms_.end()) {
     const std::string defines = std::string("#version 330 core\n#define INSTANCED ") +
                                 (instanced ? "1" : "0") + "\n#define SHADOWS " + std::to_string(shadows) +
-                                "\n#define FOG " + (fog ? "1" : "0") + "\n";
+                                "\n#define FOG " + std::to_string(fog) + "\n";
     MeshProgram p;
     std::string failure;
-    if (p.program.Link(defines + gl_shaders::kMeshVs,
+    if (p.program.Link(defines + gl_shaders::kMeshVsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshVsBody,
                        defines + gl_shaders::kMeshFsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshFsBody,
                        "mesh", failure)) {
       GlProgram& g = p.program;
@@ -408,6 +436,7 @@ void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool
 void GlBackend::Draw(World& world, Renderer& renderer) {
   RenderStats& stats = renderer.stats();
   stats.drawCalls = stats.triangles = stats.shadowCasters = stats.shadowTriangles = stats.instanced = 0;
+  flushedAt_ = 0;
   if (++frame_ % 120 == 0) PurgeMeshes();
 
   Camera* cam = renderer.camera();
@@ -437,7 +466,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       auto drawCasters = [&](const std::vector<MeshRenderer*>& casters, const Matrix4x4& vp) {
         glUseProgram(depth_.id);
         glUniformMatrix4fv(depthLoc_.lightVP, 1, GL_FALSE, vp.m);
-        Gather(casters, single_, groups_);
+        Gather(casters, single_, groups_, kNoLongFaces);
         UploadInstances(groups_);
         return DrawDepthOnly(stats);
       };
@@ -468,14 +497,20 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     const bool staticShadows = shadows && shadow_.staticMap() != 0;
     const int shadowKind = !shadows ? 0 : !staticShadows ? 1 : q.softShadows ? 3 : 2;
     const bool fog = RenderSettings::Current().fog;
+    // Fog never starts beyond the far plane, so nothing pops out at the clip distance.
+    const float fogEnd = std::min(RenderSettings::Current().fogEndDistance, cam->farClipPlane);
+    const float fogStart = std::min(RenderSettings::Current().fogStartDistance, fogEnd * 0.9f);
+    // Across a face longer than this the fog's smooth rise is not close to a straight line, so
+    // such faces take their fog per pixel.
+    const float longFace = fog ? std::max(fogEnd - fogStart, 1.0f) * kLongFaceShare : kNoLongFaces;
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, staticShadows ? shadow_.staticMap() : 0);
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.movingMap() : 0);
     glActiveTexture(GL_TEXTURE0);
     // Binds the program for instanced or plain draws and sets what stays the same all frame.
-    auto useMesh = [&](bool instanced) -> const MeshLocations* {
-      MeshProgram* mp = MeshProgramFor(instanced, shadowKind, fog);
+    auto useMesh = [&](bool instanced, bool pixelFog) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(instanced, shadowKind, !fog ? 0 : pixelFog ? 2 : 1);
       if (!mp) return nullptr;
       const MeshLocations& m = mp->loc;
       glUseProgram(mp->program.id);
@@ -490,9 +525,6 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform3f(m.camPos, camPos.x, camPos.y, camPos.z);
       const Color& fc = RenderSettings::Current().fogColor;
       glUniform3f(m.fogColor, fc.r, fc.g, fc.b);
-      // Fog never starts beyond the far plane, so nothing pops out at the clip distance.
-      const float fogEnd = std::min(RenderSettings::Current().fogEndDistance, cam->farClipPlane);
-      const float fogStart = std::min(RenderSettings::Current().fogStartDistance, fogEnd * 0.9f);
       glUniform2f(m.fogRange, fogStart, fogEnd);
       const Color skyTop = cam->SkyTop(), skyHorizon = cam->SkyHorizon();
       glUniform3f(m.skyTop, skyTop.r, skyTop.g, skyTop.b);
@@ -503,9 +535,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform1f(m.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
       return &m;
     };
-    Gather(renderer.visible(), single_, groups_);
+    Gather(renderer.visible(), single_, groups_, longFace);
     UploadInstances(groups_);
-    if (const MeshLocations* m = groups_.empty() ? nullptr : useMesh(true))
+    if (const MeshLocations* m = groups_.empty() ? nullptr : useMesh(true, false))
       stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
         if (grp.mirrored)
           glDisable(GL_CULL_FACE);
@@ -514,32 +546,35 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         glUniform1i(m->shadows, shadows && grp.receiveShadows ? 1 : 0);
         glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
       });
-    const MeshLocations* plain = single_.empty() ? nullptr : useMesh(false);
-    if (plain) {
-      const MeshLocations& loc = *plain;
+    // Plain draws with the fog per vertex first, then the few with long faces.
+    for (const bool pixelFog : {false, true}) {
+      const MeshLocations* loc = nullptr;
       for (MeshRenderer* r : single_) {
         const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
         GpuMesh* g = Upload(mesh);
         Matrix4x4 model = r->transform().localToWorldMatrix();
+        if (HasLongFaces(*g, model, longFace) != pixelFog) continue;
+        if (!loc && !(loc = useMesh(false, pixelFog))) break;
         float nm[9];
         Mat3FromModel(model, nm);
-        glUniformMatrix4fv(loc.model, 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(loc.normalMat, 1, GL_FALSE, nm);
+        glUniformMatrix4fv(loc->model, 1, GL_FALSE, model.m);
+        glUniformMatrix3fv(loc->normalMat, 1, GL_FALSE, nm);
         glEnable(GL_CULL_FACE);
         glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
-        glUniform1i(loc.shadows, shadows && r->receiveShadows ? 1 : 0);
+        glUniform1i(loc->shadows, shadows && r->receiveShadows ? 1 : 0);
         glBindVertexArray(g->vao);
         for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
           Mesh::SubMesh sm = mesh->subMesh(s);
           if (sm.count == 0) continue;
           Color mc = r->MaterialColor(s);
-          glUniform4f(loc.material, mc.r, mc.g, mc.b, mc.a);
+          glUniform4f(loc->material, mc.r, mc.g, mc.b, mc.a);
           glDrawElements(
               GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
               reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
           ++stats.drawCalls;
           stats.triangles += static_cast<int>(sm.count / 3);
         }
+        MaybeFlush(stats);
       }
     }
 

@@ -67,6 +67,7 @@ class GlBackend : public RenderBackend {
     std::weak_ptr<Mesh> source;
     std::uint64_t revision = 0;
     unsigned vao = 0, vbo = 0, ibo = 0;
+    float longestEdge = 0;  // of any triangle, in the mesh's own units
   };
 
   // Renderers drawn together in one instanced call.
@@ -92,8 +93,11 @@ class GlBackend : public RenderBackend {
   };
 
   bool Init(const std::string& contentDir, std::string& error);
+  // Splits `list` into instance groups and renderers drawn one by one; those whose faces are longer
+  // than `longFace` in the world are always drawn one by one.
   void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-              std::vector<InstanceGroup>& groups);
+              std::vector<InstanceGroup>& groups, float longFace);
+  static bool HasLongFaces(const GpuMesh& g, const math::Matrix4x4& model, float longFace);
   void UploadInstances(std::vector<InstanceGroup>& groups);
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
@@ -108,14 +112,17 @@ class GlBackend : public RenderBackend {
                const math::Color& sunColor, float time);
   void DrawBatches(const UiBatcher& batcher, const math::Matrix4x4& mvp, bool useClip);
   void PurgeMeshes();
+  // Flushes the driver's queue once kFlushTriangles more triangles were drawn since the last time.
+  void MaybeFlush(const RenderStats& stats);
 
   int width_ = 1, height_ = 1;
   // The sky's program for this kind of sky (built on first use); null when it does not build.
   GlProgram* SkyProgram(int horizon, bool night, bool clouds, bool sun);
 
   // The mesh program for one kind of draw (shadows: 0 none, 1 moving casters, 2 both maps, 3 both
-  // soft), built on first use; null when it does not build (said in `error`, else in the log).
-  MeshProgram* MeshProgramFor(bool instanced, int shadows, bool fog, std::string* error = nullptr);
+  // soft; fog: 0 none, 1 per vertex, 2 per pixel), built on first use; null when it does not build
+  // (said in `error`, else in the log).
+  MeshProgram* MeshProgramFor(bool instanced, int shadows, int fog, std::string* error = nullptr);
 
   GlProgram depth_, quad_;
   std::map<int, MeshProgram> meshPrograms_;
@@ -135,6 +142,11 @@ class GlBackend : public RenderBackend {
   std::vector<MeshRenderer*> casters_, single_;
   std::vector<InstanceGroup> groups_;
   int frame_ = 0;
+  static constexpr int kFlushTriangles = 12000;
+  // Faces longer than this share of the fog's depth (end minus start) take their fog per pixel.
+  static constexpr float kLongFaceShare = 0.125f;
+  static constexpr float kNoLongFaces = 1e30f;
+  int flushedAt_ = 0;  // this frame's triangle count at the last flush
   FontAtlas fonts_;
   SpriteAtlas sprites_;
   std::unique_ptr<UiBatcher> batcher_;

@@ -3,9 +3,13 @@
 namespace engine::gl_shaders {
 
 // The mesh program is built per kind of draw with INSTANCED, SHADOWS (0 none, 1 moving casters
-// only, 2 both maps with one tap, 3 both with the soft filter) and FOG defined after the version
-// line: software GL runs both sides of every branch, so what a draw does not need is left out.
-const char* const kMeshVs = R"(
+// only, 2 both maps with one tap, 3 both with the soft filter) and FOG (0 none, 1 per vertex, 2
+// per pixel) defined after the version line: software GL runs both sides of every branch, so what
+// a draw does not need is left out. Light and fog are worked out per vertex (the faces are flat or
+// gently rounded, and there is no highlight to lose): the pixels, many more than the vertices,
+// only add the shadowed sunlight. Faces long against the fog's depth (a wide ground plane) take
+// their fog per pixel, since across them it does not change evenly.
+const char* const kMeshVsHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -20,12 +24,24 @@ uniform mat3 uNormalMat;
 #endif
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
+uniform vec4 uMaterial;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 vBase;  // rgb: the light from the sky, fogged; a: opacity
+out vec3 vSun;   // the sunlight, faded by the fog; shadows take from it
+#if FOG == 2
 out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-#if SHADOWS
-out vec4 vLight;
 #endif
+#if SHADOWS
+out vec4 vLight;  // xyz: position in the light's map; w: how squarely the sun meets the face
+#endif
+)";
+
+const char* const kMeshVsBody = R"(
 void main() {
 #if INSTANCED
   // Instanced scenery is scaled evenly, so the model matrix turns normals as well.
@@ -36,11 +52,27 @@ void main() {
   mat3 normalMat = uNormalMat;
 #endif
   vec4 w = model * vec4(aPos, 1.0);
+  vec3 n = normalize(normalMat * aNormal);
+  float ndl = max(dot(n, uToLight), 0.0);
+  vec3 base = aColor.rgb * uMaterial.rgb;
+  // Sky light from above keeps the undersides from going flat.
+  vec3 sky = base * uAmbient * (0.85 + 0.15 * n.y);
+  vec3 sun = base * uLightColor * ndl;
+#if FOG == 2
   vWorld = w.xyz;
-  vNormal = normalMat * aNormal;
-  vColor = aColor;
+#elif FOG
+  vec3 toVertex = w.xyz - uCamPos;
+  float d = length(toVertex);
+  float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f);
+  sky = mix(sky, mix(uFogColor, skyColor(toVertex / max(d, 0.0001)), 0.6), f);
+  sun *= 1.0 - f;
+#endif
+  vBase = vec4(sky, aColor.a * uMaterial.a);
+  vSun = sun;
 #if SHADOWS
-  vLight = uLightVP * w;
+  // The light's projection is orthographic: no divide needed.
+  vLight = vec4((uLightVP * w).xyz, ndl);
 #endif
   gl_Position = uViewProj * w;
 }
@@ -147,42 +179,36 @@ vec3 skyDetail(vec3 dir) {
 )";
 
 const char* const kMeshFsHead = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
+in vec4 vBase;
+in vec3 vSun;
 #if SHADOWS
 in vec4 vLight;
 #endif
-out vec4 fragColor;
-uniform vec4 uMaterial;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+#if FOG == 2
+in vec3 vWorld;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+#endif
+out vec4 fragColor;
 uniform sampler2DShadow uShadowMap;        // static casters, kept between frames
 uniform sampler2DShadow uMovingShadowMap;  // moving casters, drawn every frame
 uniform int uShadows;  // this draw receives shadows
 uniform float uShadowStrength;
 uniform float uTexel;
-)";
-
-const char* const kMeshFsBody = R"(
 #if SHADOWS
 float shadowFactor(float ndl) {
-  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  vec3 p = vLight.xyz * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = mix(0.0025, 0.0006, ndl);
   vec3 q = vec3(p.xy, p.z - bias);
   // Moving casters: one hardware-filtered tap of their coarser map is already soft.
   float s = textureLod(uMovingShadowMap, q, 0.0);
 #if SHADOWS == 3
-  // Four hardware-filtered taps half a texel apart: soft edges at a third of a 3x3 filter's cost.
-  float t = 0.0;
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) t += textureLod(uShadowMap, q + vec3((vec2(x, y) - 0.5) * uTexel * 1.5, 0.0), 0.0);
-  s = min(s, t * 0.25);
+  // Two hardware-filtered taps (each blends 2x2 texels) set apart off the diagonal: nearly the
+  // softness of a 2x2 grid of such taps at half its cost.
+  vec2 o = vec2(0.75, 0.35) * uTexel;
+  s = min(s, 0.5 * (textureLod(uShadowMap, vec3(q.xy + o, q.z), 0.0) + textureLod(uShadowMap, vec3(q.xy - o, q.z), 0.0)));
 #elif SHADOWS == 2
   s = min(s, textureLod(uShadowMap, q, 0.0));
 #endif
@@ -192,27 +218,22 @@ float shadowFactor(float ndl) {
   return mix(1.0, s, edge);
 }
 #endif
+)";
+
+const char* const kMeshFsBody = R"(
 void main() {
-  vec3 n = normalize(vNormal);
-  float ndl = max(dot(n, uToLight), 0.0);
   float lit = 1.0;
 #if SHADOWS
-  if (uShadows == 1 && ndl > 0.0) lit = mix(1.0, shadowFactor(ndl), uShadowStrength);
+  if (uShadows == 1 && vLight.w > 0.0) lit = mix(1.0, shadowFactor(vLight.w), uShadowStrength);
 #endif
-  vec3 base = vColor.rgb * uMaterial.rgb;
-  // Sky light from above keeps the undersides from going flat.
-  float hemi = 0.85 + 0.15 * n.y;
-  vec3 c = base * (uAmbient * hemi + uLightColor * ndl * lit);
-#if FOG
-  {
-    vec3 toFrag = vWorld - uCamPos;
-    float d = length(toFrag);
-    float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    vec3 target = mix(uFogColor, skyColor(toFrag / max(d, 0.0001)), 0.6);
-    c = mix(c, target, f * f * (3.0 - 2.0 * f));
-  }
+  vec3 c = vBase.rgb + vSun * lit;
+#if FOG == 2
+  vec3 toFrag = vWorld - uCamPos;
+  float d = length(toFrag);
+  float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+  c = mix(c, mix(uFogColor, skyColor(toFrag / max(d, 0.0001)), 0.6), f * f * (3.0 - 2.0 * f));
 #endif
-  fragColor = vec4(c, vColor.a * uMaterial.a);
+  fragColor = vec4(c, vBase.a);
 }
 )";
 

@@ -1,8 +1,11 @@
 #include "engine/render/mesh_filter.h"
 
+#include "engine/core/static_state.h"
 #include "engine/render/model_library.h"
 
 namespace engine {
+
+static const bool kReset = StaticState::Register(MeshFilter::shared);
 
 static const auto kReg =
     ComponentType<MeshFilter>("MeshFilter")
@@ -73,19 +76,54 @@ bool MeshFilter::LoadModel(std::string& error) {
   return true;
 }
 
+std::shared_ptr<Mesh> MeshFilter::Shape() const {
+  // Only the parameters the kind uses are part of the key.
+  const int k = static_cast<int>(kind);
+  std::tuple<int, float, float, float, float, float, int> key{k, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0};
+  switch (kind) {
+    case MeshKind::Box:
+      key = {k, size.x, size.y, size.z, 0.0f, 0.0f, 0};
+      break;
+    case MeshKind::Cylinder:
+      key = {k, 0.0f, 0.0f, 0.0f, radius, height, segments};
+      break;
+    case MeshKind::Sphere:
+      key = {k, 0.0f, 0.0f, 0.0f, radius, 0.0f, segments};
+      break;
+    case MeshKind::Plane:
+      key = {k, size.x, 0.0f, size.z, 0.0f, 0.0f, 0};
+      break;
+    default:
+      return nullptr;
+  }
+  std::weak_ptr<Mesh>& slot = shared.shapes[key];
+  if (auto mesh = slot.lock()) return mesh;
+  std::shared_ptr<Mesh> mesh;
+  switch (kind) {
+    case MeshKind::Box:
+      mesh = std::make_shared<Mesh>(Mesh::Box(size));
+      break;
+    case MeshKind::Cylinder:
+      mesh = std::make_shared<Mesh>(Mesh::Cylinder(radius, height, segments));
+      break;
+    case MeshKind::Sphere:
+      mesh = std::make_shared<Mesh>(Mesh::Sphere(radius, segments, std::max(segments / 2, 2)));
+      break;
+    default:
+      mesh = std::make_shared<Mesh>(Mesh::Plane({size.x, size.z}));
+      break;
+  }
+  slot = mesh;
+  return mesh;
+}
+
 void MeshFilter::Rebuild() {
   switch (kind) {
     case MeshKind::Box:
-      mesh_ = std::make_shared<Mesh>(Mesh::Box(size));
-      break;
     case MeshKind::Cylinder:
-      mesh_ = std::make_shared<Mesh>(Mesh::Cylinder(radius, height, segments));
-      break;
     case MeshKind::Sphere:
-      mesh_ = std::make_shared<Mesh>(Mesh::Sphere(radius, segments, std::max(segments / 2, 2)));
-      break;
     case MeshKind::Plane:
-      mesh_ = std::make_shared<Mesh>(Mesh::Plane({size.x, size.z}));
+      mesh_ = Shape();
       break;
     case MeshKind::Model: {
       std::string error;

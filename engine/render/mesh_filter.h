@@ -1,8 +1,11 @@
 #pragma once
 // Holds the mesh an object is drawn with: a procedural shape named in content, a part of a model
-// file (content/models), or one set by code.
+// file (content/models), or one set by code. Shapes and model parts are shared between filters and
+// must not be edited in place; a filter that needs its own mesh is given one with SetMesh.
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
@@ -35,7 +38,17 @@ class MeshFilter : public Component {
   // Loads model/node into the mesh; false with `error` naming the file or the node.
   bool LoadModel(std::string& error);
 
+  // Procedural shapes already built, by kind and parameters: filters asking for the same shape
+  // share one mesh, so the renderer draws them together. Registered with StaticState.
+  struct Shared {
+    std::map<std::tuple<int, float, float, float, float, float, int>, std::weak_ptr<Mesh>> shapes;
+  };
+  static inline Shared shared;
+
  private:
+  // The shared mesh of this filter's procedural shape, built on first use.
+  std::shared_ptr<Mesh> Shape() const;
+
   std::shared_ptr<Mesh> mesh_;
 };
 

@@ -46,6 +46,10 @@ class MeshRenderer : public Component {
   bool moved_ = false;
   bool settled_ = false;
   std::uint64_t seenVersion_ = 0;
+  // What the kept shadow map last drew of a settled renderer: whether it cast, and which mesh.
+  bool castDrawn_ = false;
+  const Mesh* meshDrawn_ = nullptr;
+  std::uint64_t meshRevisionDrawn_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
+#include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ void Renderer::Register(MeshRenderer* r) {
 }
 
 void Renderer::Unregister(MeshRenderer* r) {
-  if (r->isStatic() && r->castShadows) ++staticVersion_;
+  if (r->isStatic() && r->castDrawn_) ++staticVersion_;
   r->settled_ = false;
   Remove(renderers_, r);
   Remove(visible_, r);
@@ -52,6 +53,21 @@ Camera* Renderer::MainCamera() const {
   return first;
 }
 
+void Renderer::NoteStaticCaster(MeshRenderer& r, bool settling) {
+  // A settled renderer that starts or stops casting, or is given another mesh (or its mesh is
+  // edited) without moving, changes what the kept map must hold.
+  const auto& mesh = r.GetComponent<MeshFilter>()->sharedMesh();
+  const bool changed =
+      settling
+          ? r.castShadows
+          : r.castShadows != r.castDrawn_ ||
+                (r.castShadows && (mesh.get() != r.meshDrawn_ || mesh->revision() != r.meshRevisionDrawn_));
+  if (changed) ++staticVersion_;
+  r.castDrawn_ = r.castShadows;
+  r.meshDrawn_ = mesh.get();
+  r.meshRevisionDrawn_ = mesh->revision();
+}
+
 void Renderer::EnsureVisibility() {
   if (computedFrame_ != world_.time().frameCount) UpdateVisibility();
 }
@@ -73,10 +89,12 @@ void Renderer::UpdateVisibility() {
       const std::uint64_t v = r->transform().version();
       if (r->seen_ && v != r->seenVersion_) {
         r->moved_ = true;
-        if (r->settled_ && r->castShadows) ++staticVersion_;
+        if (r->settled_ && r->castDrawn_) ++staticVersion_;
       } else if (r->seen_ && !r->settled_) {
         r->settled_ = true;
-        if (r->castShadows) ++staticVersion_;
+        NoteStaticCaster(*r, true);
+      } else if (r->settled_) {
+        NoteStaticCaster(*r, false);
       }
       r->seen_ = true;
       r->seenVersion_ = v;

@@ -60,7 +60,8 @@ class Renderer : public Subsystem {
   }
 
   // Changes whenever the set of static shadow casters does: one settles (stands still for a frame
-  // after it was enabled), or a settled one moves or is disabled. Moving ones never change it.
+  // after it was enabled), or a settled one moves, is disabled, starts or stops casting, or gets
+  // another mesh. Moving ones never change it.
   std::uint64_t staticCastersVersion() {
     EnsureVisibility();
     return staticVersion_;
@@ -80,6 +81,10 @@ class Renderer : public Subsystem {
   Camera* MainCamera() const;
 
  private:
+  // Bumps the static version when what the kept shadow map holds of `r` has changed (always for a
+  // caster that has just settled).
+  void NoteStaticCaster(MeshRenderer& r, bool settling);
+
   World& world_;
   std::unique_ptr<RenderBackend> backend_;
   UiDrawList ui_;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -44,6 +45,7 @@ void ShadowPass::Map::Release() {
 
 void ShadowPass::Release() {
   static_.Release();
+  spare_.Release();
   moving_.Release();
   cache_.Invalidate();
 }
@@ -74,9 +76,14 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
 
   const float radius = q.shadowDistance * 0.5f;
   const std::uint64_t version = all ? renderer.staticCastersVersion() : 0;
-  const bool redraw = cache_.Update(lightDir, focus, radius, size, version) && all;
-  const math::Matrix4x4& lightVP = cache_.viewProjection();
-  const Frustum lightFrustum(lightVP);
+  const ShadowCache::Action action = cache_.Update(lightDir, focus, radius, size, version);
+  if (action != ShadowCache::Action::Keep) preparedParts_ = 0;
+  // The moving map is drawn every frame anyway; without a spare map the next cell's map is drawn
+  // at once.
+  if (!all) spare_.Ensure(0);
+  if (cache_.preparing() && (!all || !spare_.Ensure(size))) cache_.Commit();
+  const bool redraw = all && (action == ShadowCache::Action::Redraw ||
+                              (!cache_.preparing() && action != ShadowCache::Action::Keep));
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -84,7 +91,7 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
   int drawn = 0;
-  auto gather = [&](bool wantStatic) {
+  auto gather = [&](bool wantStatic, const Frustum& lightFrustum) {
     casters_.clear();
     for (MeshRenderer* r : renderer.active()) {
       if (!r->castShadows) continue;
@@ -97,12 +104,33 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
   };
   const int trianglesBefore = stats.triangles;
   if (redraw) {
-    gather(true);
-    Fill(static_, casters_, lightVP, draw, drawn);
+    gather(true, Frustum(cache_.viewProjection()));
+    Fill(static_, casters_, cache_.viewProjection(), draw, drawn);
     redrawn_ = true;
+  } else if (all && cache_.preparing()) {
+    // A share of the static casters each frame; the set is the same from frame to frame, since
+    // any change to it draws the map at once.
+    const math::Matrix4x4& preparedVP = cache_.preparedViewProjection();
+    gather(true, Frustum(preparedVP));
+    const std::size_t n = casters_.size(), part = static_cast<std::size_t>(preparedParts_);
+    const std::size_t from = n * part / kPrepareFrames, to = n * (part + 1) / kPrepareFrames;
+    glBindFramebuffer(GL_FRAMEBUFFER, spare_.fbo);
+    glViewport(0, 0, spare_.size, spare_.size);
+    if (part == 0) glClear(GL_DEPTH_BUFFER_BIT);
+    if (to > from) {
+      const std::vector<MeshRenderer*> share(casters_.begin() + static_cast<std::ptrdiff_t>(from),
+                                             casters_.begin() + static_cast<std::ptrdiff_t>(to));
+      drawn += draw(share, preparedVP);
+    }
+    if (++preparedParts_ == kPrepareFrames) {
+      std::swap(static_, spare_);
+      cache_.Commit();
+      preparedParts_ = 0;
+      redrawn_ = true;
+    }
   }
-  gather(false);
-  Fill(moving_, casters_, lightVP, draw, drawn);
+  gather(false, Frustum(cache_.viewProjection()));
+  Fill(moving_, casters_, cache_.viewProjection(), draw, drawn);
   glDisable(GL_POLYGON_OFFSET_FILL);
   stats.shadowCasters = drawn;
   stats.shadowTriangles = stats.triangles - trianglesBefore;

@@ -1,6 +1,8 @@
 #pragma once
 // The sun's shadow maps. Static casters (scenery) go into a map that is kept from frame to frame
 // and drawn again only when ShadowCache says the light's view has moved on or the scenery changed;
+// when the view moves on to the next cell, the new map is drawn into a spare one a share of the
+// casters a frame, so no single frame pays for all of it, and replaces the old one once complete;
 // moving casters (trucks, traffic, new objects) go into a second, smaller map every frame. Both
 // share one light view, so a fragment finds its place in both with one position. Below the top
 // quality only the moving map is drawn. Needs a current context; Release() must run while it is.
@@ -37,8 +39,11 @@ class ShadowPass {
   unsigned movingMap() const { return moving_.tex; }
   int staticSize() const { return static_.tex ? static_.size : 0; }
   int movingSize() const { return moving_.tex ? moving_.size : 0; }
-  // Whether this frame drew the static map again.
+  // Whether the static map in use changed this frame (drawn again at once, or a prepared one
+  // replaced it).
   bool redrawn() const { return redrawn_; }
+  // Frames over which the map for the next cell is drawn.
+  static constexpr int kPrepareFrames = 4;
 
  private:
   struct Map {
@@ -52,7 +57,8 @@ class ShadowPass {
   static void Fill(const Map& map, const std::vector<MeshRenderer*>& casters, const math::Matrix4x4& lightVP,
                    const DrawCasters& draw, int& drawn);
 
-  Map static_, moving_;
+  Map static_, spare_, moving_;
+  int preparedParts_ = 0;  // shares of the next cell's map drawn into the spare one
   ShadowCache cache_;
   std::vector<MeshRenderer*> casters_;
   bool redrawn_ = false;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/mesh_filter.h"
 
 namespace {
 
@@ -132,6 +137,47 @@ TEST(Terrain, TightBendsDoNotFoldTheGround) {
   }
   // Unclamped, over a third of the inner triangles flip; a stray one where the strip ends is fine.
   EXPECT_LE(upsideDown, static_cast<int>(t.triangleCount() / 100));
+}
+
+TEST(MeshFilter, SameShapesShareOneMesh) {
+  engine::World world;
+  auto filter = [](engine::MeshKind kind, engine::math::Vector3 size, float radius, int segments) {
+    auto* f = engine::GameObject::Create("part")->AddComponent<engine::MeshFilter>();
+    f->kind = kind;
+    f->size = size;
+    f->radius = radius;
+    f->segments = segments;
+    return f;
+  };
+  using K = engine::MeshKind;
+  struct Case {
+    const char* what;
+    engine::MeshFilter* a;
+    engine::MeshFilter* b;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"two equal boxes", filter(K::Box, {1, 2, 3}, 0.5f, 16), filter(K::Box, {1, 2, 3}, 0.9f, 8), true},
+      {"boxes of other sizes", filter(K::Box, {1, 2, 3}, 0.5f, 16), filter(K::Box, {1, 2, 4}, 0.5f, 16),
+       false},
+      {"a sphere and a cylinder", filter(K::Sphere, {1, 1, 1}, 0.5f, 16),
+       filter(K::Cylinder, {1, 1, 1}, 0.5f, 16), false},
+      {"cylinders of other segments", filter(K::Cylinder, {1, 1, 1}, 0.5f, 16),
+       filter(K::Cylinder, {1, 1, 1}, 0.5f, 12), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.a->sharedMesh() == c.b->sharedMesh(), c.shared) << c.what;
+
+  // Rebuilt with other parameters, a filter leaves the shape it shared as it was.
+  engine::MeshFilter* a = cases[0].a;
+  engine::MeshFilter* b = cases[0].b;
+  const std::shared_ptr<engine::Mesh> before = b->sharedMesh();
+  const std::uint64_t revision = before->revision();
+  a->size = {5, 5, 5};
+  a->Rebuild();
+  EXPECT_NE(a->sharedMesh(), b->sharedMesh());
+  EXPECT_EQ(b->sharedMesh(), before);
+  EXPECT_EQ(b->sharedMesh()->revision(), revision);
+  EXPECT_NEAR(a->sharedMesh()->bounds().extents().x * 2, 5.0f, 1e-4f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The kept shadow map of the scenery is drawn again exactly when it has to be: the light's view
-// moved on, the map changed size, or the set of static casters changed; and in between it still
+// The kept shadow map of the scenery is drawn again exactly when it has to be: at once when the map
+// changed size, the light turned or the set of static casters changed, over a few frames into a
+// spare map when the light's view moves on to the next cell; and all the while the map in use
 // covers the whole wanted area, so no shadow is cut off.
 #include "engine/render/shadow_cache.h"
 
@@ -13,6 +14,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shadow_pass.h"
 
 namespace {
 
@@ -22,47 +24,80 @@ using engine::math::Vector3;
 const Vector3 kSun = Vector3{0.3f, -1, 0.4f}.normalized();
 
 TEST(ShadowCache, DrawsAgainOnlyWhenTheViewOrTheSceneryChanges) {
+  using Action = ShadowCache::Action;
   struct Case {
     const char* what;
     Vector3 dir, focus;
     float radius;
     int size;
     std::uint64_t version;
-    bool redraw;
+    Action action;
   };
   const float r = 30;
+  const float cell = r * ShadowCache::kGridShare;
+  // The sun straight above, so moves along x are moves across the light's grid.
+  const Vector3 sun{0, -1, 0};
   // Each case follows the one before it.
   const Case cases[] = {
-      {"first frame", kSun, {0, 0, 0}, r, 2048, 1, true},
-      {"same view", kSun, {0, 0, 0}, r, 2048, 1, false},
-      {"a small move", kSun, {0.5f, 0, 0.5f}, r, 2048, 1, false},
-      {"zoom within a step", kSun, {0.5f, 0, 0.5f}, r * 0.95f, 2048, 1, false},
-      {"moved past the cell", kSun, {0.5f + r, 0, 0.5f}, r, 2048, 1, true},
-      {"scenery changed", kSun, {0.5f + r, 0, 0.5f}, r, 2048, 2, true},
-      {"map size changed", kSun, {0.5f + r, 0, 0.5f}, r, 1024, 2, true},
-      {"zoomed out twice as far", kSun, {0.5f + r, 0, 0.5f}, r * 2, 1024, 2, true},
-      {"the sun turned", Vector3{-0.3f, -1, 0.4f}.normalized(), {0.5f + r, 0, 0.5f}, r * 2, 1024, 2, true},
+      {"first frame", sun, {0, 0, 0}, r, 2048, 1, Action::Redraw},
+      {"same view", sun, {0, 0, 0}, r, 2048, 1, Action::Keep},
+      {"a small move", sun, {0.5f, 0, 0.5f}, r, 2048, 1, Action::Keep},
+      {"zoom within a step", sun, {0.5f, 0, 0.5f}, r * 0.95f, 2048, 1, Action::Keep},
+      {"into the next cell", sun, {0.8f * cell, 0, 0.5f}, r, 2048, 1, Action::Prepare},
+      {"on in that cell", sun, {0.9f * cell, 0, 0.5f}, r, 2048, 1, Action::Keep},
+      {"back into the first cell", sun, {0.5f, 0, 0.5f}, r, 2048, 1, Action::Keep},
+      {"into the next cell again", sun, {0.8f * cell, 0, 0.5f}, r, 2048, 1, Action::Prepare},
+      {"past what the map covers", sun, {0.5f + r, 0, 0.5f}, r, 2048, 1, Action::Redraw},
+      {"scenery changed", sun, {0.5f + r, 0, 0.5f}, r, 2048, 2, Action::Redraw},
+      {"map size changed", sun, {0.5f + r, 0, 0.5f}, r, 1024, 2, Action::Redraw},
+      {"zoomed out twice as far", sun, {0.5f + r, 0, 0.5f}, r * 2, 1024, 2, Action::Redraw},
+      {"the sun turned",
+       Vector3{-0.3f, -1, 0.4f}.normalized(),
+       {0.5f + r, 0, 0.5f},
+       r * 2,
+       1024,
+       2,
+       Action::Redraw},
   };
   ShadowCache cache;
   for (const Case& c : cases) {
     const engine::math::Matrix4x4 before = cache.viewProjection();
-    EXPECT_EQ(cache.Update(c.dir, c.focus, c.radius, c.size, c.version), c.redraw) << c.what;
-    if (!c.redraw) {
+    const Action action = cache.Update(c.dir, c.focus, c.radius, c.size, c.version);
+    EXPECT_EQ(action, c.action) << c.what;
+    if (action != Action::Redraw) {
+      // Only a redraw changes the view in use; a map being prepared waits for Commit.
       for (int i = 0; i < 16; ++i) EXPECT_EQ(cache.viewProjection().m[i], before.m[i]) << c.what;
+    }
+    if (action == Action::Prepare) {
+      EXPECT_TRUE(cache.preparing()) << c.what;
+      bool differs = false;
+      for (int i = 0; i < 16; ++i) differs = differs || cache.preparedViewProjection().m[i] != before.m[i];
+      EXPECT_TRUE(differs) << c.what << ": the prepared map is for another cell";
     }
   }
   cache.Invalidate();
-  EXPECT_TRUE(cache.Update(cases[8].dir, cases[8].focus, cases[8].radius, 1024, 2)) << "after Invalidate";
+  EXPECT_EQ(cache.Update(cases[12].dir, cases[12].focus, cases[12].radius, 1024, 2), Action::Redraw)
+      << "after Invalidate";
 }
 
-TEST(ShadowCache, TheKeptMapCoversTheWantedAreaWhereverTheFocusIsInItsCell) {
+TEST(ShadowCache, TheMapInUseCoversTheWantedAreaWhileTheNextIsPrepared) {
+  using Action = ShadowCache::Action;
   ShadowCache cache;
   const float r = 30;
-  int redraws = 0;
-  // Drive 200 m in small steps: the area within r of the focus is always on the map.
-  for (float z = 0; z < 200; z += 0.37f) {
+  int redraws = 0, prepared = 0, preparingFor = -1;
+  // Drive 200 m in steps of a fast truck's frame (about 100 km/h): the next cell's map takes a few
+  // frames to draw, and the area within r of the focus stays on the map in use all the while. Under a
+  // high sun the probes lie along the map's own axes, at its edge.
+  const Vector3 sun = Vector3{0.02f, -1, 0.01f}.normalized();
+  for (float z = 0; z < 200; z += 0.45f) {
     const Vector3 focus{z * 0.3f, 0, z};
-    redraws += cache.Update(kSun, focus, r, 2048, 1) ? 1 : 0;
+    const Action action = cache.Update(sun, focus, r, 2048, 1);
+    redraws += action == Action::Redraw ? 1 : 0;
+    if (action == Action::Prepare) preparingFor = 0;
+    if (cache.preparing() && ++preparingFor == engine::ShadowPass::kPrepareFrames) {
+      cache.Commit();
+      ++prepared;
+    }
     for (const Vector3& d : {Vector3{r, 0, 0}, Vector3{-r, 0, 0}, Vector3{0, 0, r}, Vector3{0, 0, -r},
                              Vector3{0, 0, 0}, Vector3{0, 8, 0}}) {
       const Vector3 p = cache.viewProjection().MultiplyPoint(focus + d);
@@ -71,8 +106,9 @@ TEST(ShadowCache, TheKeptMapCoversTheWantedAreaWhereverTheFocusIsInItsCell) {
       EXPECT_LE(std::fabs(p.z), 1.0f) << "z " << z;
     }
   }
-  EXPECT_GT(redraws, 3);
-  EXPECT_LT(redraws, 60) << "drawn again far less often than every frame (541 steps)";
+  EXPECT_EQ(redraws, 1) << "only the first frame draws the whole map at once";
+  EXPECT_GT(prepared, 10);
+  EXPECT_LT(prepared, 80) << "prepared far less often than every frame (445 steps)";
 }
 
 TEST(Renderer, StaticCastersVersionChangesOnlyWithTheScenery) {
@@ -90,6 +126,7 @@ TEST(Renderer, StaticCastersVersionChangesOnlyWithTheScenery) {
     return renderer.staticCastersVersion();
   };
   engine::MeshRenderer* tree = make("tree");
+  engine::MeshRenderer* sign = make("sign");
   engine::MeshRenderer* truck = make("truck");
   std::uint64_t v = frame();
   v = frame([&] { truck->transform().SetPosition({0, 0, 1}); });
@@ -123,8 +160,24 @@ TEST(Renderer, StaticCastersVersionChangesOnlyWithTheScenery) {
          rock->transform().SetPosition({1, 0, 0});
        },
        true},
+      {"the truck stops casting", [&] { truck->castShadows = false; }, false},
       {"the truck is disabled", [&] { truck->SetEnabled(false); }, false},
-      {"the tree is disabled", [&] { tree->SetEnabled(false); }, true},
+      {"the tree stops casting", [&] { tree->castShadows = false; }, true},
+      {"the tree is disabled while casting nothing", [&] { tree->SetEnabled(false); }, false},
+      {"the sign gets another mesh",
+       [&] {
+         sign->GetComponent<engine::MeshFilter>()->SetMesh(engine::Mesh::Box({2, 1, 2}));
+       },
+       true},
+      {"the sign's mesh is edited",
+       [&] { sign->GetComponent<engine::MeshFilter>()->sharedMesh()->MarkChanged(); }, true},
+      {"the sign stops casting", [&] { sign->castShadows = false; }, true},
+      {"the sign's mesh is swapped while casting nothing",
+       [&] {
+         sign->GetComponent<engine::MeshFilter>()->SetMesh(engine::Mesh::Box({1, 1, 1}));
+       },
+       false},
+      {"the sign casts again", [&] { sign->castShadows = true; }, true},
   };
   for (const Step& s : steps) {
     const std::uint64_t now = frame(s.action);
