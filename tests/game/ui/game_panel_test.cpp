@@ -28,6 +28,7 @@
 #include "game/ui/panel_manager.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/progress_level.h"
+#include "game/ui/tutorial_panel.h"
 #include "game/ui/ui.h"
 #include "game/ui/update_progress.h"
 #include "tests/support/recorder.h"
@@ -397,6 +398,22 @@ TEST(GameScene, LowFuelWarningShowsNearEmptyAndHidesAfterARefillAndAtTheEnd) {
   Frames(s.w, 1);
   EXPECT_FALSE(c->lowFuelText->gameObject().activeInHierarchy() && c->group->alpha() > 0)
       << "the run is over";
+}
+
+TEST(GameScene, LowFuelWarningWaitsWhileTheTutorialPanelIsOpen) {
+  GameScene s;
+  s.Load();
+  Canister* c = Canister::Ins();
+  ASSERT_NE(c, nullptr);
+  s.Click(std::string(kGP) + "/StartControl");
+  Upgrades::SetCurrentFuel(Upgrades::Ins()->FuelMax() * 0.1f);
+  ASSERT_TRUE(WarningSeen(s, c));
+  PanelManager::Show("tutorial panel", 0);
+  Frames(s.w, 1);
+  ASSERT_TRUE(TutorialPanel::shared.isTutorialShowed);
+  EXPECT_FALSE(WarningSeen(s, c)) << "behind the open panel";
+  PanelManager::Ins()->GetPanel("tutorial panel")->Hide();
+  EXPECT_TRUE(WarningSeen(s, c)) << "back once it closes";
 }
 
 TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {
