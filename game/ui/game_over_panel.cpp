@@ -265,7 +265,7 @@ void GameOverPanel::ShowChallengeResult() {
         "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
   }
   SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
-  SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
+  SetText(timeToBeatText.get(), kTimeToBeat + ChallengeModeManager::TimeToBeatText(best));
   if (time <= best && GameManager::shared.GameWin && challenge) {
     if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
     SetShown(newRecord.get(), true);

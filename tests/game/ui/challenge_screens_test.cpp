@@ -21,6 +21,7 @@
 #include "game/ui/challange_beat_time_button.h"
 #include "game/ui/challenge_button_ui.h"
 #include "game/ui/choose_world_panel.h"
+#include "game/ui/game_panel.h"
 #include "game/ui/level_ui.h"
 #include "game/ui/world_ui.h"
 #include "tests/support/game_scene.h"
@@ -227,6 +228,21 @@ TEST_F(ChallengeScreens, ALevelTileStartsAChallengeRunAndNormalModeRestoresTheLe
   Frames(g.w, 30);
   EXPECT_EQ(g.Get<engine::Text>("UI/game panel/LevelText")->text(), "LEVEL 16");
   EXPECT_FALSE(g.Active("UI/choose world panel/Content/BackToNormalMode"));
+}
+
+// An old store can hold a beaten level without its time: no time is shown rather than 30 minutes.
+TEST_F(ChallengeScreens, ABeatenLevelWithoutABestTimeShowsNoTime) {
+  g.w.prefs().SetInt(ChallengeModeManager::kPrefsLevelIsTimeBeaten + std::string("4"), 5);
+  ASSERT_TRUE(g.Press(kChallengeButton));
+  ASSERT_TRUE(g.Press("WorldUI:city"));
+  Frames(g.w, 20);
+  ASSERT_NE(Tile(1), nullptr);
+  EXPECT_EQ(Tile(1)->time->text(), "--:--:--");
+  EXPECT_NE(Tile(2)->time->text(), "--:--:--") << "the next level has its reference time";
+  ASSERT_TRUE(g.Press("LevelUI:Level 1", 60));
+  Frames(g.w, 30);
+  ASSERT_TRUE(g.Shown("game panel"));
+  EXPECT_EQ(GamePanel::Instance()->timeToBeatText->text(), "time to beat: --:--:--");
 }
 
 TEST_F(ChallengeScreens, ABeatenTimeReturnsIntoTheSameWorldsList) {
