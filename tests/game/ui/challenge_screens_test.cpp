@@ -183,14 +183,10 @@ TEST_F(ChallengeScreens, WorldTilesComeFromTheCatalogueWithTheirBeatenCounts) {
 }
 
 TEST_F(ChallengeScreens, LocationNames) {
-  const std::pair<LevelType, const char*> rows[] = {{LevelType::countryside, "country side"},
-                                                    {LevelType::city, "city"},
-                                                    {LevelType::winter, "winter"},
-                                                    {LevelType::mountain, "mountains"},
-                                                    {LevelType::desert, "desert"},
-                                                    {LevelType::sea, "sea"},
-                                                    {LevelType::highway, "level"},
-                                                    {LevelType::none, "level"}};
+  const std::pair<LevelType, const char*> rows[] = {
+      {LevelType::countryside, "country side"}, {LevelType::city, "city"},     {LevelType::winter, "winter"},
+      {LevelType::mountain, "mountains"},       {LevelType::desert, "desert"}, {LevelType::sea, "sea"},
+      {LevelType::highway, "highway"},          {LevelType::none, "level"}};
   for (auto [t, name] : rows) EXPECT_EQ(ChooseWorldPanel::LocationText(t), name);
 }
 
