@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_math.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
@@ -332,6 +333,22 @@ TEST(GameScene, SimRunOfTheMainSceneShowsTheGamePanel) {
   }
   EXPECT_TRUE(shown);
   EXPECT_TRUE(started) << "the held press starts the run";
+}
+
+// The ad banner along the bottom edge scales with the game's UI, so in a square or tall window it
+// still leaves the shop's buttons uncovered.
+TEST(GameScene, TheBannerNeverCoversTheShopInAnyWindowShape) {
+  GameScene s;
+  s.w.prefs().SetInt(GamePanel::kPrefsNoFirst, 5);
+  s.Load();
+  engine::GameObject* banner = s.At("Kordex/KitOverlay/Banner");
+  engine::GameObject* card = s.At(std::string(kGP) + "/UpgradeButtonsParent/UpgradeButtons/Fuel");
+  ASSERT_TRUE(banner && card);
+  for (auto [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{1024.0f, 768.0f}, std::pair{720.0f, 1280.0f}}) {
+    const engine::Rect strip = engine::UIMath::ScreenRect(*banner->transform().asRect(), w, h);
+    const engine::Rect shop = engine::UIMath::ScreenRect(*card->transform().asRect(), w, h);
+    EXPECT_LE(strip.y + strip.height, shop.y) << w << "x" << h;
+  }
 }
 
 TEST(Canister, FuelColourThresholds) {
