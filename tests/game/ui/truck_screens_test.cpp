@@ -111,12 +111,19 @@ TEST_F(TruckScreens, ATimerThatRunsOutSwitchesTheWidgetAndTheCardAndTheTruckIsCh
   ASSERT_TRUE(g.Shown("change car panel"));
   EXPECT_FALSE(NewCarUI::shared.showChangeCar) << "cleared once the widget is gone";
   EXPECT_TRUE(Card(1)->buttonGO->activeSelf());
+  EXPECT_EQ(Card(0)->goLabel->text(), TruckUI::kDriving) << "the card of the truck in use says so";
+  EXPECT_EQ(Card(1)->goLabel->text(), TruckUI::kDrive);
   ASSERT_TRUE(g.Press("TruckUI:Truck 1"));
   EXPECT_EQ(g.w.prefs().GetInt(TrucksManager::kPrefsCurrentVehicle, -1), 1);
   EXPECT_TRUE(g.Shown("game panel"));
   engine::GameObject* truck = LevelsManager::Ins()->currentVehicle();
   ASSERT_NE(truck, nullptr);
   EXPECT_EQ(truck->name, "Truck1") << "the running scene drives the new truck at once";
+
+  ASSERT_TRUE(g.Press(kWidget));
+  EXPECT_EQ(Card(1)->goLabel->text(), TruckUI::kDriving);
+  EXPECT_EQ(Card(0)->goLabel->text(), TruckUI::kDrive);
+  ASSERT_TRUE(g.Press("UI/change car panel/Content/CloseButton"));
 
   // Back on the start screen the widget counts down to the next truck.
   EXPECT_TRUE(Up(Widget()->time.get()));
