@@ -168,11 +168,12 @@ void GameOverPanel::Show() {
   ShowRunCoins();
   ShowOutcome();
   if (Tutorial::IsTutorial()) AdvanceTutorial();
-  ShowLoseReason();
   SetShown(getCoinsButton.get(), false);
   getCoinsPending_ = true;
   StartCoroutine(ShowCoro());
   if (GameManager::OpenWorldChallenge()) ShowChallengeResult();
+  // Last: it reads which headline the steps above left up.
+  ShowLoseReason();
   StackButtons();
 }
 

@@ -246,17 +246,19 @@ TEST(GameOverPanelShow, ALostRunSaysWhyItEnded) {
     bool win;
     LoseReason reason;
     const char* line;
+    bool challenge = false;  // its times take the headline's place, and no reason overlaps them
   };
   for (Case c :
        {Case{false, LoseReason::OutOfFuel, "OUT OF FUEL"}, Case{false, LoseReason::Fell, "THE TRUCK FELL"},
         Case{false, LoseReason::OffRoad, "OFF THE ROAD"},
         Case{false, LoseReason::Stalled, "THE TRUCK STALLED"}, Case{false, LoseReason::None, nullptr},
-        Case{true, LoseReason::OutOfFuel, nullptr}}) {
+        Case{true, LoseReason::OutOfFuel, nullptr}, Case{false, LoseReason::OutOfFuel, nullptr, true}}) {
     SCOPED_TRACE(static_cast<int>(c.reason));
     engine::World w;
+    if (c.challenge) w.prefs().SetInt(GameManager::kPrefsOpenWorldChallenge, 5);
     LoadGame(w);
     ASSERT_NE(EndRun(w, c.win, 10, c.reason), nullptr);
-    EXPECT_EQ(ActiveAt(w, "levelUncompleted"), !c.win);
+    EXPECT_EQ(ActiveAt(w, "levelUncompleted"), !c.win && !c.challenge);
     EXPECT_EQ(ActiveAt(w, "loseReason"), c.line != nullptr);
     if (c.line) {
       EXPECT_EQ(TextAt(w, "loseReason"), c.line);
