@@ -41,7 +41,8 @@ std::string ChallengeButtonUI::LevelsToText() {
                                                   ChallengeModeManager::kLevelsToUnlockDefault);
   const int level = GameManager::OpenWorldChallenge() ? Upgrades::NormalModeLevel() : Upgrades::Level();
   // In 64 bits: a stored level can be any int, and the difference must not overflow.
-  return std::to_string(static_cast<long long>(threshold) - level) + " levels to";
+  const long long left = static_cast<long long>(threshold) - level;
+  return std::to_string(left) + (left == 1 ? " level to" : " levels to");
 }
 
 void ChallengeButtonUI::OnEnable() {

@@ -318,7 +318,7 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChallengeButtonStates,
                          ::testing::Values(ChallengeButtonCase{12, false, 0, false, "3 levels to"},
-                                           ChallengeButtonCase{14, false, 0, false, "1 levels to"},
+                                           ChallengeButtonCase{14, false, 0, false, "1 level to"},
                                            ChallengeButtonCase{15, false, 0, true, "0 levels to"},
                                            ChallengeButtonCase{3, true, 0, true, "12 levels to"},
                                            ChallengeButtonCase{6, false, 5, true, "-1 levels to"},
