@@ -335,19 +335,24 @@ TEST(GameScene, SimRunOfTheMainSceneShowsTheGamePanel) {
   EXPECT_TRUE(started) << "the held press starts the run";
 }
 
-// The ad banner along the bottom edge scales with the game's UI, so in a square or tall window it
-// still leaves the shop's buttons uncovered.
-TEST(GameScene, TheBannerNeverCoversTheShopInAnyWindowShape) {
+// The services kit's overlay scales with the game's UI: in a square or tall window the banner along
+// the bottom edge still leaves the shop's buttons uncovered and the consent notice fits the screen.
+TEST(GameScene, TheKitOverlayFitsBesideTheShopInAnyWindowShape) {
   GameScene s;
   s.w.prefs().SetInt(GamePanel::kPrefsNoFirst, 5);
   s.Load();
   engine::GameObject* banner = s.At("Kordex/KitOverlay/Banner");
+  engine::GameObject* consent = s.At(std::string(kConsent) + "/Box");
   engine::GameObject* card = s.At(std::string(kGP) + "/UpgradeButtonsParent/UpgradeButtons/Fuel");
-  ASSERT_TRUE(banner && card);
+  ASSERT_TRUE(banner && consent && card);
   for (auto [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{1024.0f, 768.0f}, std::pair{720.0f, 1280.0f}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)));
     const engine::Rect strip = engine::UIMath::ScreenRect(*banner->transform().asRect(), w, h);
     const engine::Rect shop = engine::UIMath::ScreenRect(*card->transform().asRect(), w, h);
-    EXPECT_LE(strip.y + strip.height, shop.y) << w << "x" << h;
+    EXPECT_LE(strip.y + strip.height, shop.y);
+    const engine::Rect box = engine::UIMath::ScreenRect(*consent->transform().asRect(), w, h);
+    const engine::Rect screen{0, 0, w, h};
+    EXPECT_TRUE(screen.Contains(box.min()) && screen.Contains(box.max()));
   }
 }
 
