@@ -14,7 +14,7 @@ using engine::math::Mathf;
 using engine::math::Vector3;
 
 Vector3 ArchClearance::Lift(const Vector3& p) {
-  Finish* finish = Finish::Ins();
+  Finish* finish = Finish::Registered();
   engine::Aabb box;
   if (!finish || !finish->ArchBox(box)) return p;
   const engine::Transform& t = finish->transform();

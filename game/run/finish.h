@@ -25,6 +25,9 @@ class Finish : public engine::Component {
   engine::Ref<engine::GameObject> particleParent;  // confetti container; found when unset
 
   static Finish* Ins() { return engine::InstanceOf(ins_); }
+  // The finish that registered itself when created; never searches the scenes, for callers that
+  // ask every frame also where a scene has no finish.
+  static Finish* Registered() { return ins_.get(); }
   engine::math::Vector3 FinishPosition() const;
 
   bool celebrating() const { return blockAnim; }
