@@ -1,5 +1,6 @@
 #include "engine/render/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/world.h"
@@ -14,6 +15,7 @@ using math::Vector3;
 
 static const auto kReg = ComponentType<Camera>("Camera")
                              .Field("fieldOfView", &Camera::fieldOfView)
+                             .Field("minAspect", &Camera::minAspect)
                              .Field("nearClipPlane", &Camera::nearClipPlane)
                              .Field("farClipPlane", &Camera::farClipPlane)
                              .Custom("skyTopColor",
@@ -49,6 +51,15 @@ int Camera::pixelWidth() const { return std::max(1, world().screen().width); }
 int Camera::pixelHeight() const { return std::max(1, world().screen().height); }
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
+float Camera::verticalFieldOfView() const {
+  const float a = aspect();
+  if (!(minAspect > 0) || !(a > 0) || a >= minAspect) return fieldOfView;
+  // Same half-width as at minAspect: tan(h/2) * a = tan(fov/2) * minAspect.
+  const float tanHalf = std::tan(fieldOfView * math::Mathf::Deg2Rad * 0.5f) * minAspect / a;
+  const float wide = 2 * std::atan(tanHalf) * math::Mathf::Rad2Deg;
+  return std::max(fieldOfView, std::min(wide, kMaxFieldOfView));
+}
+
 Matrix4x4 Camera::worldToCameraMatrix() const {
   const Transform& t = transform();
   Vector3 p = t.position();
@@ -58,7 +69,7 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 Matrix4x4 Camera::projectionMatrix() const {
   float n = std::max(nearClipPlane, 1e-4f);
   float f = std::max(farClipPlane, n + 1e-3f);
-  return Matrix4x4::Perspective(fieldOfView, aspect(), n, f);
+  return Matrix4x4::Perspective(verticalFieldOfView(), aspect(), n, f);
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& p) const {
@@ -77,7 +88,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& p) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& vp) const {
-  float tanHalf = std::tan(fieldOfView * math::Mathf::Deg2Rad * 0.5f);
+  float tanHalf = std::tan(verticalFieldOfView() * math::Mathf::Deg2Rad * 0.5f);
   float x = (vp.x * 2 - 1) * tanHalf * aspect() * vp.z;
   float y = (vp.y * 2 - 1) * tanHalf * vp.z;
   const Transform& t = transform();

@@ -13,6 +13,10 @@ class Camera : public Component {
   TORBAKK_COMPONENT(Camera)
 
   float fieldOfView = 60;  // vertical, degrees
+  // The view keeps at least the width it has at this aspect ratio (0: off): a squarer or taller
+  // window opens the vertical field of view instead of cropping the sides, up to kMaxFieldOfView.
+  float minAspect = 0;
+  static constexpr float kMaxFieldOfView = 90;  // degrees, vertical
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
   // Sky gradient drawn behind everything; distant geometry fogs toward it. The scene's
@@ -39,6 +43,8 @@ class Camera : public Component {
   int pixelWidth() const;
   int pixelHeight() const;
   float aspect() const;
+  // The vertical field of view in use at the current aspect (fieldOfView, or wider; see minAspect).
+  float verticalFieldOfView() const;
 
   math::Matrix4x4 worldToCameraMatrix() const;
   math::Matrix4x4 projectionMatrix() const;

@@ -9,6 +9,7 @@
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
+#include "game/camera/arch_clearance.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
@@ -145,6 +146,7 @@ void SmoothFollow::UpdateTargetVector(float dt) {
   } else {
     targetVector = p + offset.normalized() * distance;
   }
+  targetVector = ArchClearance::Lift(targetVector);
 }
 
 void SmoothFollow::Orbit(float dt, float sdt) {
@@ -153,7 +155,7 @@ void SmoothFollow::Orbit(float dt, float sdt) {
   t.LookAt(fwd);
   t.Translate(Vector3::right() * (sdt * angle), engine::Space::Self);
   if (t.position().y < p.y + kOrbitMinHeight) t.Translate(Vector3::up() * (2 * dt), engine::Space::World);
-  t.SetPosition(p + (t.position() - p).normalized() * distance);
+  t.SetPosition(ArchClearance::Lift(p + (t.position() - p).normalized() * distance));
   angle = Mathf::Lerp(angle, kOrbitSpeed, 0.5f * dt);
 }
 

@@ -58,6 +58,9 @@ engine::Button* ButtonAt(const char* name, engine::Transform& parent, Vector2 po
 void KitOverlay::Awake() {
   auto* canvas = gameObject().AddComponent<engine::Canvas>();
   canvas->sortingOrder = kSortingOrder;
+  // Scaled as the game's own UI is, so the banner keeps the same share of the layout it sits on
+  // in a tall or narrow window and never covers the shop's buttons.
+  canvas->expand = true;
   engine::Transform& root = transform();
 
   // Consent notice: a dimmed screen with a box in the middle.

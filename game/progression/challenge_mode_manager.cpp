@@ -100,6 +100,10 @@ float ChallengeModeManager::GetTimeSec(const LevesParameters& lvl) const {
   return engine::math::Mathf::Approximately(mean, 0) ? kNoTime : mean;
 }
 
+std::string ChallengeModeManager::TimeToBeatText(float seconds) {
+  return seconds >= kNoTime ? "--:--:--" : TimeFormat::Format(seconds);
+}
+
 void ChallengeModeManager::LevelCompleted(int lvl, float time) {
   const auto& levels = LvlParams();
   if (levels.empty()) {

@@ -54,6 +54,9 @@ class ChallengeModeManager : public engine::Component {
   int GetUnlockedLevelsAmount(LevelType levelType) const;
   bool IsTimeBeaten(const LevesParameters& lvl) const;
   float GetTimeSec(const LevesParameters& lvl) const;
+  // A time to beat as shown: "mm:ss:ff", or "--:--:--" when there is none (kNoTime: no reference
+  // times, or a beaten level whose best time is missing).
+  static std::string TimeToBeatText(float seconds);
   // Offers a finished challenge run: level index and run time in seconds.
   void LevelCompleted(int lvl, float time);
   void TimeIsBeaten(const LevesParameters& lvl, float newBestTime);

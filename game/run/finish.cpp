@@ -7,6 +7,8 @@
 #include "engine/fx/particle_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/audio/audio_manager.h"
 #include "game/props/confetti_container.h"
 #include "game/run/game_manager.h"
@@ -38,6 +40,27 @@ void Finish::Awake() { ins_ = this; }
 
 engine::math::Vector3 Finish::FinishPosition() const {
   return endFlag ? endFlag->transform().position() : transform().position();
+}
+
+bool Finish::ArchBox(engine::Aabb& box) {
+  if (!archMeasured) {
+    // The arch stands still, so it is measured once.
+    archMeasured = true;
+    const engine::math::Matrix4x4 toFinish = transform().worldToLocalMatrix();
+    for (auto* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      auto* f = r->GetComponent<engine::MeshFilter>();
+      if (!f || !f->sharedMesh() || f->sharedMesh()->positions.empty()) continue;
+      // From the mesh's own frame straight into the finish's, so the turned arch stays a tight box.
+      const engine::Aabb local =
+          f->sharedMesh()->bounds().Transformed(toFinish * r->transform().localToWorldMatrix());
+      if (!hasArch) archBox = local;
+      archBox.Encapsulate(local.min);
+      archBox.Encapsulate(local.max);
+      hasArch = true;
+    }
+  }
+  if (hasArch) box = archBox;
+  return hasArch;
 }
 
 void Finish::OnTriggerEnter(engine::Collider& other) {

@@ -6,6 +6,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/math/vector3.h"
+#include "engine/render/aabb.h"
 
 namespace engine {
 class Collider;
@@ -24,9 +25,15 @@ class Finish : public engine::Component {
   engine::Ref<engine::GameObject> particleParent;  // confetti container; found when unset
 
   static Finish* Ins() { return engine::InstanceOf(ins_); }
+  // The finish that registered itself when created; never searches the scenes, for callers that
+  // ask every frame also where a scene has no finish.
+  static Finish* Registered() { return ins_.get(); }
   engine::math::Vector3 FinishPosition() const;
 
   bool celebrating() const { return blockAnim; }
+  // The box around the finish's meshes (the arch) in the finish's own frame; false without any.
+  // The camera keeps clear of it.
+  bool ArchBox(engine::Aabb& box);
 
   void Awake() override;
   void Update() override;
@@ -35,6 +42,9 @@ class Finish : public engine::Component {
  private:
   float delay = 0;
   bool blockAnim = false;
+  bool archMeasured = false;
+  bool hasArch = false;
+  engine::Aabb archBox;
   static inline engine::Ref<Finish> ins_;
   friend struct FinishStatics;
 };

@@ -191,7 +191,7 @@ void GameManager::LogBestTime() const {
   const LevelsManager* levels = LevelsManager::Ins();
   if (!challenge || !levels) return;
   engine::Log::Info("Best time: {}, your time: {}",
-                    TimeFormat::Format(challenge->GetTimeSec(levels->GetCurrLevel())),
+                    ChallengeModeManager::TimeToBeatText(challenge->GetTimeSec(levels->GetCurrLevel())),
                     TimeFormat::Format(shared.timeFromStart));
 }
 

@@ -13,6 +13,7 @@
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
+#include "game/ui/tutorial_panel.h"
 
 namespace game {
 namespace {
@@ -64,20 +65,23 @@ void Canister::SetPosition(const engine::math::Vector3& pos) {
 void Canister::Update() {
   if (group) group->SetAlpha(GameManager::RunLive() ? 1.0f : 0.0f);
   if (engine::Image* bar = fuelBarV2.get()) {
-    if (Tutorial::IsTutorial() && bar->fillAmount() <= kTutorialWarn) {
-      ShowWarning(lowFuelText.get(), lowFuelBack.get(), true);
-      ShowWarning(lowFuelTextV2.get(), lowFuelBackV2.get(), true);
-    }
+    // The tutorial's warning stays once the bar has run low.
+    if (Tutorial::IsTutorial() && bar->fillAmount() <= kTutorialWarn) tutorialWarning = true;
     Upgrades* u = Upgrades::Ins();
     const float max = u ? u->FuelMax() : 0;
     const float fill = max > 0 ? Upgrades::CurrentFuel() / max : 0;
     bar->SetFillAmount(fill);
     bar->SetColor(ColorFor(bar->fillAmount()));
-    if (!Tutorial::IsTutorial()) {
+    // Nothing of the HUD calls for attention while the tutorial's explanation is open.
+    const bool panelUp = TutorialPanel::shared.isTutorialShowed;
+    if (Tutorial::IsTutorial()) {
+      ShowWarning(lowFuelText.get(), lowFuelBack.get(), tutorialWarning && !panelUp);
+      ShowWarning(lowFuelTextV2.get(), lowFuelBackV2.get(), tutorialWarning && !panelUp);
+    } else {
       // Any run: a blinking warning while the tank is nearly empty.
       const bool blinkOn = std::fmod(engine::Time::unscaledTime(), kBlinkPeriod) < kBlinkPeriod * 0.65f;
       ShowWarning(lowFuelText.get(), lowFuelBack.get(),
-                  LowFuelWarning(GameManager::RunLive(), fill) && blinkOn);
+                  LowFuelWarning(GameManager::RunLive(), fill) && blinkOn && !panelUp);
     }
   }
   const float cameraDistance = SmoothFollow::Ins() ? SmoothFollow::Ins()->CameraDistanceNormalized() : 0;

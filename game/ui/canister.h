@@ -56,6 +56,7 @@ class Canister : public engine::Component {
  private:
   // A warning text together with its backing.
   static void ShowWarning(engine::Text* text, engine::GameObject* back, bool on);
+  bool tutorialWarning = false;  // the tutorial's bar has run low once
   static inline engine::Ref<Canister> ins_;
 };
 

@@ -1,5 +1,6 @@
 #include "game/ui/game_over_panel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/resources.h"
@@ -47,6 +48,7 @@ const auto kReg = engine::ComponentType<GameOverPanel>("GameOverPanel")
                       .Field("levelUncompleted", &GameOverPanel::levelUncompleted)
                       .Field("noFuelText", &GameOverPanel::noFuelText)
                       .Field("loseReasonText", &GameOverPanel::loseReasonText)
+                      .Field("tutorialHint", &GameOverPanel::tutorialHint)
                       .Field("collected", &GameOverPanel::collected)
                       .Field("collected2", &GameOverPanel::collected2)
                       .Field("multiplyCollected", &GameOverPanel::multiplyCollected)
@@ -122,6 +124,10 @@ constexpr float kYouWonDuration = 0.5f;
 
 void GameOverPanel::Awake() {
   shared.isShowedGameOver = false;
+  for (auto& b : buttons)
+    if (engine::RectTransform* rt = b ? b->transform().asRect() : nullptr)
+      slots_.push_back(rt->anchoredPosition());
+  std::sort(slots_.begin(), slots_.end(), [](Vector2 a, Vector2 b) { return a.y > b.y; });
   engine::Ref<GameOverPanel> self(this);
   willShowToken_ = PM::VideoWillShow.Add([self](VIDEO v) {
     if (GameOverPanel* p = self.get()) p->PM_VideoWillShow(v);
@@ -162,10 +168,13 @@ void GameOverPanel::Show() {
   ShowRunCoins();
   ShowOutcome();
   if (Tutorial::IsTutorial()) AdvanceTutorial();
-  ShowLoseReason();
   SetShown(getCoinsButton.get(), false);
+  getCoinsPending_ = true;
   StartCoroutine(ShowCoro());
   if (GameManager::OpenWorldChallenge()) ShowChallengeResult();
+  // Last: it reads which headline the steps above left up.
+  ShowLoseReason();
+  StackButtons();
 }
 
 void GameOverPanel::ResetForShowing() {
@@ -201,6 +210,8 @@ void GameOverPanel::ShowOutcome() {
   SetShown(challangeModePanel.get(), false);
   SetShown(levelCompleted.get(), GameManager::shared.GameWin);
   SetShown(levelUncompleted.get(), GameManager::shared.GameLose);
+  if (mulipLabel) SetShown(&mulipLabel->gameObject(), true);
+  SetShown(tutorialHint.get(), false);
 
   // The panel lives as long as the scene: the loss after a refill finds allowRefill set.
   allowRefill = GameManager::shared.GameLose && !allowRefill;
@@ -215,6 +226,9 @@ void GameOverPanel::AdvanceTutorial() {
     SetShown(levelCompleted.get(), false);
     SetShown(levelUncompleted.get(), false);
     SetShown(noFuelText.get(), true);
+    // No video to multiply the coins: the reel's place tells what to do next.
+    if (mulipLabel) SetShown(&mulipLabel->gameObject(), false);
+    SetShown(tutorialHint.get(), true);
     RefillState(false, 0);
     Tutorial::SetCurrStep(TutorialSteps::BuyFuel);
   } else if (GameManager::shared.GameWin) {
@@ -252,7 +266,7 @@ void GameOverPanel::ShowChallengeResult() {
         "GameOverPanel: no ChallengeModeManager or LevelsManager; the time to beat is unknown");
   }
   SetText(yourTimeText.get(), kYourTime + TimeFormat::Format(time));
-  SetText(timeToBeatText.get(), kTimeToBeat + TimeFormat::Format(best));
+  SetText(timeToBeatText.get(), kTimeToBeat + ChallengeModeManager::TimeToBeatText(best));
   if (time <= best && GameManager::shared.GameWin && challenge) {
     if (AudioManager* am = AudioManager::Ins()) am->Sound(AudioManager::Sounds::bestRecord);
     SetShown(newRecord.get(), true);
@@ -269,6 +283,7 @@ void GameOverPanel::ShowChallengeResult() {
 
 engine::Task GameOverPanel::ShowCoro() {
   co_await engine::WaitForSeconds{kShowGetCoinsDelay};
+  getCoinsPending_ = false;
   if (engine::GameObject* g = getCoinsButton.get()) {
     g->SetActive(true);
     g->transform().SetLocalScale(Vector3(0, 0, 0));
@@ -484,10 +499,31 @@ void GameOverPanel::Resize(Vector2 target, float smoothDt) {
   panel->SetSizeDelta(Vector2::Lerp(panel->sizeDelta(), target, kResizeRate * smoothDt));
 }
 
+// The panel's sizes assume the shown buttons stand one under the other from the top slot. The
+// collect button keeps its place while it is on its way in, so nothing below it jumps.
+void GameOverPanel::StackButtons() {
+  auto placed = [this](const engine::GameObject* b) {
+    return Active(b) || (getCoinsPending_ && b && b == getCoinsButton.get());
+  };
+  unsigned mask = 0;
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (placed(buttons[i].get())) mask |= 1u << i;
+  if (mask == stackedMask_) return;
+  stackedMask_ = mask;
+  std::size_t slot = 0;
+  for (auto& b : buttons) {
+    if (!placed(b.get())) continue;
+    if (engine::RectTransform* rt = b->transform().asRect(); rt && slot < slots_.size())
+      rt->SetAnchoredPosition(slots_[slot]);
+    ++slot;
+  }
+}
+
 void GameOverPanel::Update() {
   const float dt = engine::Time::deltaTime();
   const float smoothDt = engine::Time::smoothDeltaTime();
   CountCoins(dt);
+  StackButtons();
 
   if (Active(coinsx3Button.get()) || Active(getCoinsButton.get()) || Active(refillButton.get())) {
     int shown = 0;

@@ -59,6 +59,7 @@ class GameOverPanel : public Panel {
   engine::Ref<engine::Text> levelUncompleted;
   engine::Ref<engine::Text> noFuelText;
   engine::Ref<engine::Text> loseReasonText;  // why a lost run ended, under the headline
+  engine::Ref<engine::Text> tutorialHint;    // the tutorial's next step, in the reel's place
   engine::Ref<engine::Text> collected;
   engine::Ref<engine::Text> collected2;
   engine::Ref<engine::Text> multiplyCollected;
@@ -150,9 +151,13 @@ class GameOverPanel : public Panel {
   void FlyCoin();
   void CountCoins(float dt);
   void Resize(engine::math::Vector2 target, float smoothDt);
+  void StackButtons();
 
-  bool countReported_ = true;  // the trace has seen the count reach its current target
-  bool youWonHiding_ = false;  // the container's closing tween runs once per showing
+  std::vector<engine::math::Vector2> slots_;  // the buttons' places in the scene, top to bottom
+  unsigned stackedMask_ = ~0u;                // the buttons shown when they were last stacked
+  bool getCoinsPending_ = false;              // the collect button is still to come in
+  bool countReported_ = true;                 // the trace has seen the count reach its current target
+  bool youWonHiding_ = false;                 // the container's closing tween runs once per showing
   int willShowToken_ = 0;
   int failToken_ = 0;
   int watchedToken_ = 0;

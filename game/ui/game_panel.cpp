@@ -154,7 +154,8 @@ void GamePanel::Show() {
 
   const ChallengeModeManager* cm = ChallengeModeManager::Ins();
   const LevelsManager* lm = LevelsManager::Ins();
-  if (cm && lm && !lm->levels.empty()) timeToBeat = TimeFormat::Format(cm->GetTimeSec(lm->GetCurrLevel()));
+  if (cm && lm && !lm->levels.empty())
+    timeToBeat = ChallengeModeManager::TimeToBeatText(cm->GetTimeSec(lm->GetCurrLevel()));
   if (engine::GameObject* box = TimeBox(timeToBeatText.get())) {
     box->SetActive(challenge);
     box->transform().SetLocalScale({kTimeBoxStartScale, kTimeBoxStartScale, kTimeBoxStartScale});

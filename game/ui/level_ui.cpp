@@ -12,10 +12,10 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/vibration.h"
 #include "game/kit/kordex.h"
+#include "game/progression/challenge_mode_manager.h"
 #include "game/run/levels_manager.h"
 #include "game/ui/choose_world_panel.h"
 #include "game/ui/press_pop.h"
-#include "game/util/time_format.h"
 
 namespace game {
 namespace {
@@ -66,7 +66,7 @@ void LevelUI::Set(bool best, int number, float timeSec, const std::string& text,
   SetShown(trophy.get(), best);
   SetShown(blueBackground.get(), !best);
   if (numberText) numberText->SetText(std::to_string(number));
-  if (time) time->SetText(TimeFormat::Format(timeSec));
+  if (time) time->SetText(ChallengeModeManager::TimeToBeatText(timeSec));
   if (informationText) informationText->SetText(text);
   allowClick = allowClick_;
   lvl = lvl_;

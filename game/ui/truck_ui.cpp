@@ -24,6 +24,7 @@ const auto kReg = engine::ComponentType<TruckUI>("TruckUI")
                       .Field("buttonLock", &TruckUI::buttonLock)
                       .Field("buttonChallenge", &TruckUI::buttonChallenge)
                       .Field("text", &TruckUI::text)
+                      .Field("goLabel", &TruckUI::goLabel)
                       .Field("icon", &TruckUI::icon);
 
 const bool kActions = engine::UIActions::Method("TruckUI.GOBUtton", &TruckUI::GOBUtton);
@@ -75,6 +76,11 @@ void TruckUI::Update() {
   SetShown(buttonGO.get(), unlocked);
   SetShown(buttonLock.get(), !unlocked);
   SetShown(buttonChallenge.get(), false);
+  if (goLabel) {
+    // The card of the truck in use says so, so the list shows which one is being driven.
+    const TrucksManager* tm = TrucksManager::Ins();
+    goLabel->SetText(tm && tm->CurrentVehicleID() == id ? kDriving : kDrive);
+  }
   if (param && param->challange && !unlocked) {
     SetShown(buttonGO.get(), false);
     SetShown(buttonLock.get(), false);

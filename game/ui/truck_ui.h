@@ -25,6 +25,8 @@ class TruckUI : public engine::Component {
   static constexpr const char* kPanelGame = "game panel";
   static constexpr float kPanelDelay = 0.1f;  // s
   static constexpr float kOpenWorldEngineFactor = 1.2f;
+  static constexpr const char* kDrive = "DRIVE";
+  static constexpr const char* kDriving = "DRIVING";  // the truck in use
 
   int id = 0;
   bool openWorld = false;                        // the engine bar is drawn 1.2 times longer
@@ -33,6 +35,7 @@ class TruckUI : public engine::Component {
   engine::Ref<engine::GameObject> buttonLock;
   engine::Ref<engine::GameObject> buttonChallenge;  // optional
   engine::Ref<engine::Text> text;                   // time left on the unlock timer
+  engine::Ref<engine::Text> goLabel;                // optional: the select button's label
   engine::Ref<engine::Image> icon;                  // the truck's picture
   std::optional<TruckParam> param;
   bool isButtonAnim = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
@@ -109,6 +112,40 @@ TEST_F(CameraFixture, VisibilityIsCulledToTheMainCameraEveryFrameWithoutAWindow)
   cam->SetEnabled(false);
   world.Step(1.0 / 60);
   EXPECT_FALSE(behind->isVisible());
+}
+
+// With minAspect a squarer or taller window keeps the sides of the view: a point on the side edge
+// at 16:9 stays on the edge at 4:3, and a tall window opens up only to the cap.
+TEST_F(CameraFixture, MinAspectKeepsTheWidthOfTheViewInSquarerWindows) {
+  const float tanHalf = std::tan(30 * engine::math::Mathf::Deg2Rad);
+  const Vector3 edge{10 * tanHalf * 16.0f / 9.0f, 0, 10};  // on the right edge at 16:9, 10 m ahead
+  struct Case {
+    int w, h;
+    float minAspect, edgeX, fov;
+  };
+  for (Case c : {Case{1280, 720, 16.0f / 9.0f, 1, 60}, Case{1024, 768, 16.0f / 9.0f, 1, -1},
+                 Case{1024, 768, 0, -1, 60}, Case{720, 1280, 16.0f / 9.0f, -1, Camera::kMaxFieldOfView}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " min " + std::to_string(c.minAspect));
+    world.screen().width = c.w;
+    world.screen().height = c.h;
+    cam->minAspect = c.minAspect;
+    if (c.edgeX > 0) {
+      EXPECT_NEAR(cam->WorldToViewportPoint(edge).x, c.edgeX, 1e-3f);
+    }
+    if (c.fov > 0) {
+      EXPECT_NEAR(cam->verticalFieldOfView(), c.fov, 1e-3f);
+    }
+  }
+  world.screen().width = 1024;
+  world.screen().height = 768;
+  cam->minAspect = 0;
+  EXPECT_GT(cam->WorldToViewportPoint(edge).x, 1) << "without it 4:3 crops the sides";
+  // The ray through a viewport point and the projection agree at the widened view.
+  cam->minAspect = 16.0f / 9.0f;
+  const Vector3 p = cam->ViewportToWorldPoint({0.9f, 0.2f, 7});
+  const Vector3 back = cam->WorldToViewportPoint(p);
+  EXPECT_NEAR(back.x, 0.9f, 1e-4f);
+  EXPECT_NEAR(back.y, 0.2f, 1e-4f);
 }
 
 }  // namespace

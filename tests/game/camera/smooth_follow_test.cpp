@@ -11,8 +11,11 @@
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/camera/look_at.h"
 #include "game/progression/upgrades.h"
+#include "game/run/finish.h"
 #include "game/run/game_manager.h"
 #include "game/run/level.h"
 #include "game/run/levels_manager.h"
@@ -186,6 +189,54 @@ TEST(SmoothFollow, AfterAWinTheCameraOrbitsFasterAndFaster) {
   EXPECT_NEAR(rig.CameraToTruck(), rig.follow->distance, 1e-3f);
   Frames(w, 600);
   EXPECT_GE(rig.cam().position().y, SmoothFollow::kOrbitMinHeight - 0.1f) << "climbs to its orbit height";
+}
+
+TEST(SmoothFollow, AfterAWinTheCameraRisesOverTheFinishArchSmoothly) {
+  // A 12 m wide, 9 m tall arch across a road turned 25 degrees; the truck has just won and rolls on
+  // through it while the camera pulls back behind it.
+  for (float yaw : {0.0f, 25.0f}) {
+    SCOPED_TRACE(yaw);
+    engine::World w;
+    Rig rig;
+    const Quaternion turn = Quaternion::Euler(0, yaw, 0);
+    const Vector3 ahead = turn * Vector3{0, 0, 1};
+    const Vector3 archAt{30, 1, 60};
+    auto* finish = engine::GameObject::Create("Finish");
+    finish->transform().SetPosition(archAt);
+    finish->transform().SetRotation(turn);
+    finish->AddComponent<game::Finish>();
+    auto* arch = engine::GameObject::Create("arch");
+    arch->transform().SetParent(&finish->transform(), false);
+    arch->transform().SetLocalPosition({0, 4.5f, 0});
+    auto* mesh = arch->AddComponent<engine::MeshFilter>();
+    mesh->kind = engine::MeshKind::Box;
+    mesh->size = {12, 9, 1};
+    arch->AddComponent<engine::MeshRenderer>();
+
+    rig.truck->transform().SetRotation(turn);
+    rig.follow->offset = rig.follow->offsetTarget = turn * Vector3{0, 0.5f, -1};
+    auto truckAt = [&](float along) { rig.truck->transform().SetPosition(archAt + ahead * along); };
+    for (int i = 0; i < 60 * 3; ++i) {  // race up to the arch at 30 m/s
+      truckAt(-90 + 0.5f * static_cast<float>(i));
+      Frames(w, 1);
+    }
+    GameManager::SetFlag(GameManager::shared.GameWin, true);
+    float lastY = rig.cam().position().y, maxStep = 0, passedAt = 1e9f;
+    for (int i = 0; i < 60 * 4; ++i) {
+      truckAt(std::min(0.5f * static_cast<float>(i), 34.0f));
+      Frames(w, 1);
+      const Vector3 local = finish->transform().InverseTransformPoint(rig.cam().position());
+      // Skimming the banner fills the view with it: over the arch the camera keeps 2 m of air.
+      if (std::fabs(local.x) < 7 && std::fabs(local.z) < 1.5f) {
+        EXPECT_GT(local.y, 11) << "over the arch at frame " << i;
+        passedAt = std::min(passedAt, static_cast<float>(i));
+      }
+      maxStep = std::max(maxStep, std::fabs(rig.cam().position().y - lastY));
+      lastY = rig.cam().position().y;
+    }
+    EXPECT_LT(passedAt, 1e9f) << "the camera follows the truck through the finish";
+    EXPECT_LT(maxStep, 0.25f) << "and rises without a jump";
+  }
 }
 
 TEST(SmoothFollow, RefillEndsTheParkedCameraAndItFollowsAgain) {

@@ -21,6 +21,7 @@
 #include "game/ui/challange_beat_time_button.h"
 #include "game/ui/challenge_button_ui.h"
 #include "game/ui/choose_world_panel.h"
+#include "game/ui/game_panel.h"
 #include "game/ui/level_ui.h"
 #include "game/ui/world_ui.h"
 #include "tests/support/game_scene.h"
@@ -182,14 +183,10 @@ TEST_F(ChallengeScreens, WorldTilesComeFromTheCatalogueWithTheirBeatenCounts) {
 }
 
 TEST_F(ChallengeScreens, LocationNames) {
-  const std::pair<LevelType, const char*> rows[] = {{LevelType::countryside, "country side"},
-                                                    {LevelType::city, "city"},
-                                                    {LevelType::winter, "winter"},
-                                                    {LevelType::mountain, "mountains"},
-                                                    {LevelType::desert, "desert"},
-                                                    {LevelType::sea, "sea"},
-                                                    {LevelType::highway, "level"},
-                                                    {LevelType::none, "level"}};
+  const std::pair<LevelType, const char*> rows[] = {
+      {LevelType::countryside, "country side"}, {LevelType::city, "city"},     {LevelType::winter, "winter"},
+      {LevelType::mountain, "mountains"},       {LevelType::desert, "desert"}, {LevelType::sea, "sea"},
+      {LevelType::highway, "highway"},          {LevelType::none, "level"}};
   for (auto [t, name] : rows) EXPECT_EQ(ChooseWorldPanel::LocationText(t), name);
 }
 
@@ -227,6 +224,21 @@ TEST_F(ChallengeScreens, ALevelTileStartsAChallengeRunAndNormalModeRestoresTheLe
   Frames(g.w, 30);
   EXPECT_EQ(g.Get<engine::Text>("UI/game panel/LevelText")->text(), "LEVEL 16");
   EXPECT_FALSE(g.Active("UI/choose world panel/Content/BackToNormalMode"));
+}
+
+// An old store can hold a beaten level without its time: no time is shown rather than 30 minutes.
+TEST_F(ChallengeScreens, ABeatenLevelWithoutABestTimeShowsNoTime) {
+  g.w.prefs().SetInt(ChallengeModeManager::kPrefsLevelIsTimeBeaten + std::string("4"), 5);
+  ASSERT_TRUE(g.Press(kChallengeButton));
+  ASSERT_TRUE(g.Press("WorldUI:city"));
+  Frames(g.w, 20);
+  ASSERT_NE(Tile(1), nullptr);
+  EXPECT_EQ(Tile(1)->time->text(), "--:--:--");
+  EXPECT_NE(Tile(2)->time->text(), "--:--:--") << "the next level has its reference time";
+  ASSERT_TRUE(g.Press("LevelUI:Level 1", 60));
+  Frames(g.w, 30);
+  ASSERT_TRUE(g.Shown("game panel"));
+  EXPECT_EQ(GamePanel::Instance()->timeToBeatText->text(), "time to beat: --:--:--");
 }
 
 TEST_F(ChallengeScreens, ABeatenTimeReturnsIntoTheSameWorldsList) {
@@ -306,7 +318,7 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChallengeButtonStates,
                          ::testing::Values(ChallengeButtonCase{12, false, 0, false, "3 levels to"},
-                                           ChallengeButtonCase{14, false, 0, false, "1 levels to"},
+                                           ChallengeButtonCase{14, false, 0, false, "1 level to"},
                                            ChallengeButtonCase{15, false, 0, true, "0 levels to"},
                                            ChallengeButtonCase{3, true, 0, true, "12 levels to"},
                                            ChallengeButtonCase{6, false, 5, true, "-1 levels to"},

@@ -19,6 +19,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_math.h"
 #include "game/ads/pm.h"
 #include "game/kit/firebase_remote_config.h"
 #include "game/kit/iron_source_provider.h"
@@ -245,17 +246,19 @@ TEST(GameOverPanelShow, ALostRunSaysWhyItEnded) {
     bool win;
     LoseReason reason;
     const char* line;
+    bool challenge = false;  // its times take the headline's place, and no reason overlaps them
   };
   for (Case c :
        {Case{false, LoseReason::OutOfFuel, "OUT OF FUEL"}, Case{false, LoseReason::Fell, "THE TRUCK FELL"},
         Case{false, LoseReason::OffRoad, "OFF THE ROAD"},
         Case{false, LoseReason::Stalled, "THE TRUCK STALLED"}, Case{false, LoseReason::None, nullptr},
-        Case{true, LoseReason::OutOfFuel, nullptr}}) {
+        Case{true, LoseReason::OutOfFuel, nullptr}, Case{false, LoseReason::OutOfFuel, nullptr, true}}) {
     SCOPED_TRACE(static_cast<int>(c.reason));
     engine::World w;
+    if (c.challenge) w.prefs().SetInt(GameManager::kPrefsOpenWorldChallenge, 5);
     LoadGame(w);
     ASSERT_NE(EndRun(w, c.win, 10, c.reason), nullptr);
-    EXPECT_EQ(ActiveAt(w, "levelUncompleted"), !c.win);
+    EXPECT_EQ(ActiveAt(w, "levelUncompleted"), !c.win && !c.challenge);
     EXPECT_EQ(ActiveAt(w, "loseReason"), c.line != nullptr);
     if (c.line) {
       EXPECT_EQ(TextAt(w, "loseReason"), c.line);
@@ -573,6 +576,8 @@ TEST(GameOverPanelTutorial, StepsAdvanceOnWinsAndAnEmptyFirstDriveAsksForFuel) {
     const bool noFuel = c.after == TutorialSteps::BuyFuel;
     EXPECT_EQ(ActiveAt(w, "noFuelText"), noFuel);
     EXPECT_EQ(ActiveAt(w, "coinsx3Button"), !noFuel);
+    EXPECT_EQ(panel->mulipLabel->gameObject().activeSelf(), !noFuel)
+        << "no reel without the video that pays it";
     EXPECT_FALSE(ActiveAt(w, "levelUncompleted") && noFuel);
   }
 }
@@ -710,6 +715,44 @@ TEST(GameOverPanelMainScene, LostRunCollectsThroughTheScenesButtonsAndReloads) {
   Seconds(w, 1.6);
   EXPECT_EQ(panel.get(), nullptr) << "the scene reloaded";
   EXPECT_FLOAT_EQ(Upgrades::Coins(), 40);
+}
+
+// Whatever buttons a showing offers, they stand one under the other inside the panel's box.
+TEST(GameOverPanelMainScene, ShownButtonsStackInsideThePanel) {
+  struct Case {
+    const char* name;
+    bool x3, refill;
+  };
+  for (Case c : {Case{"video and collect", true, false}, Case{"collect only (the tutorial)", false, false},
+                 Case{"all three", true, true}, Case{"collect and refill", false, true}}) {
+    SCOPED_TRACE(c.name);
+    engine::World w;
+    kittest::StoreConsent(w, true);
+    w.prefs().SetInt(Tutorial::kPrefsTutorialSteps, static_cast<int>(TutorialSteps::End));
+    mainscene::LoadMainScene(w);
+    GameOverPanel* panel = Panel(w);
+    ASSERT_NE(panel, nullptr);
+    GameManager::SetFlag(GameManager::shared.GameStared, true);
+    Upgrades::shared.LevelCoins = 10;
+    GameManager::Ins()->GameOver(false);
+    Seconds(w, 1.05);
+    ASSERT_TRUE(panel->panelShowed);
+    panel->coinsx3Button->SetActive(c.x3);
+    panel->refillButton->SetActive(c.refill);
+    Seconds(w, 1.5);  // the collect button has come in and the box has settled
+    const engine::Rect box = engine::UIMath::ScreenRect(*panel->panel, 1920, 1080);
+    float above = box.y + box.height;
+    int shown = 0;
+    for (auto& b : panel->buttons) {
+      if (!b->activeSelf()) continue;
+      ++shown;
+      const engine::Rect r = engine::UIMath::ScreenRect(*b->transform().asRect(), 1920, 1080);
+      EXPECT_GE(r.y, box.y) << b->name << " inside the box";
+      EXPECT_LE(r.y + r.height, above) << b->name << " below the one above it";
+      above = r.y;
+    }
+    EXPECT_EQ(shown, 1 + c.x3 + c.refill);
+  }
 }
 
 TEST(GameOverPanelMainScene, RefillOfferButtonOpensTheNoVideoPopup) {

@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_math.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/run/tutorial.h"
@@ -28,6 +29,7 @@
 #include "game/ui/panel_manager.h"
 #include "game/ui/progress_bar.h"
 #include "game/ui/progress_level.h"
+#include "game/ui/tutorial_panel.h"
 #include "game/ui/ui.h"
 #include "game/ui/update_progress.h"
 #include "tests/support/recorder.h"
@@ -333,6 +335,27 @@ TEST(GameScene, SimRunOfTheMainSceneShowsTheGamePanel) {
   EXPECT_TRUE(started) << "the held press starts the run";
 }
 
+// The services kit's overlay scales with the game's UI: in a square or tall window the banner along
+// the bottom edge still leaves the shop's buttons uncovered and the consent notice fits the screen.
+TEST(GameScene, TheKitOverlayFitsBesideTheShopInAnyWindowShape) {
+  GameScene s;
+  s.w.prefs().SetInt(GamePanel::kPrefsNoFirst, 5);
+  s.Load();
+  engine::GameObject* banner = s.At("Kordex/KitOverlay/Banner");
+  engine::GameObject* consent = s.At(std::string(kConsent) + "/Box");
+  engine::GameObject* card = s.At(std::string(kGP) + "/UpgradeButtonsParent/UpgradeButtons/Fuel");
+  ASSERT_TRUE(banner && consent && card);
+  for (auto [w, h] : {std::pair{1280.0f, 720.0f}, std::pair{1024.0f, 768.0f}, std::pair{720.0f, 1280.0f}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)));
+    const engine::Rect strip = engine::UIMath::ScreenRect(*banner->transform().asRect(), w, h);
+    const engine::Rect shop = engine::UIMath::ScreenRect(*card->transform().asRect(), w, h);
+    EXPECT_LE(strip.y + strip.height, shop.y);
+    const engine::Rect box = engine::UIMath::ScreenRect(*consent->transform().asRect(), w, h);
+    const engine::Rect screen{0, 0, w, h};
+    EXPECT_TRUE(screen.Contains(box.min()) && screen.Contains(box.max()));
+  }
+}
+
 TEST(Canister, FuelColourThresholds) {
   engine::World w;
   auto* c = engine::GameObject::Create("gauge", true)->AddComponent<Canister>();
@@ -397,6 +420,22 @@ TEST(GameScene, LowFuelWarningShowsNearEmptyAndHidesAfterARefillAndAtTheEnd) {
   Frames(s.w, 1);
   EXPECT_FALSE(c->lowFuelText->gameObject().activeInHierarchy() && c->group->alpha() > 0)
       << "the run is over";
+}
+
+TEST(GameScene, LowFuelWarningWaitsWhileTheTutorialPanelIsOpen) {
+  GameScene s;
+  s.Load();
+  Canister* c = Canister::Ins();
+  ASSERT_NE(c, nullptr);
+  s.Click(std::string(kGP) + "/StartControl");
+  Upgrades::SetCurrentFuel(Upgrades::Ins()->FuelMax() * 0.1f);
+  ASSERT_TRUE(WarningSeen(s, c));
+  PanelManager::Show("tutorial panel", 0);
+  Frames(s.w, 1);
+  ASSERT_TRUE(TutorialPanel::shared.isTutorialShowed);
+  EXPECT_FALSE(WarningSeen(s, c)) << "behind the open panel";
+  PanelManager::Ins()->GetPanel("tutorial panel")->Hide();
+  EXPECT_TRUE(WarningSeen(s, c)) << "back once it closes";
 }
 
 TEST(Canister, LowFuelWarningOnlyDuringARunWithANearlyEmptyTank) {

@@ -111,12 +111,19 @@ TEST_F(TruckScreens, ATimerThatRunsOutSwitchesTheWidgetAndTheCardAndTheTruckIsCh
   ASSERT_TRUE(g.Shown("change car panel"));
   EXPECT_FALSE(NewCarUI::shared.showChangeCar) << "cleared once the widget is gone";
   EXPECT_TRUE(Card(1)->buttonGO->activeSelf());
+  EXPECT_EQ(Card(0)->goLabel->text(), TruckUI::kDriving) << "the card of the truck in use says so";
+  EXPECT_EQ(Card(1)->goLabel->text(), TruckUI::kDrive);
   ASSERT_TRUE(g.Press("TruckUI:Truck 1"));
   EXPECT_EQ(g.w.prefs().GetInt(TrucksManager::kPrefsCurrentVehicle, -1), 1);
   EXPECT_TRUE(g.Shown("game panel"));
   engine::GameObject* truck = LevelsManager::Ins()->currentVehicle();
   ASSERT_NE(truck, nullptr);
   EXPECT_EQ(truck->name, "Truck1") << "the running scene drives the new truck at once";
+
+  ASSERT_TRUE(g.Press(kWidget));
+  EXPECT_EQ(Card(1)->goLabel->text(), TruckUI::kDriving);
+  EXPECT_EQ(Card(0)->goLabel->text(), TruckUI::kDrive);
+  ASSERT_TRUE(g.Press("UI/change car panel/Content/CloseButton"));
 
   // Back on the start screen the widget counts down to the next truck.
   EXPECT_TRUE(Up(Widget()->time.get()));
@@ -187,10 +194,13 @@ TEST(ChallengeLayout, TimesAndRecordFitOnScreenAt16By9And4By3) {
       const engine::Rect r = rectOf(std::string("UI/game over panel/panel/challangeModePanel/") + p);
       EXPECT_TRUE(screen.Contains(r.min()) && screen.Contains(r.max())) << p;
     }
-    // Beside the result window, not over it.
+    // In the headline's place at the top of the result window, above the run's coins.
     const engine::Rect box = rectOf("UI/game over panel/panel/challangeModePanel");
     const engine::Rect window = rectOf("UI/game over panel/panel");
-    EXPECT_LE(box.max().x, window.min().x);
+    EXPECT_TRUE(window.Contains(box.min()) && window.Contains(box.max()));
+    const engine::Rect record = rectOf("UI/game over panel/panel/challangeModePanel/newRecord");
+    const engine::Rect coins = rectOf("UI/game over panel/panel/Coins/collected");
+    EXPECT_GE(record.min().y + 0.5f, coins.max().y) << "the record line clears the count";
     // The start screen's headline sits above its time box, also at the box's start scale.
     g.At("UI/game panel/TimeBox")->transform().SetLocalScale({1.3f, 1.3f, 1.3f});
     g.At("UI/game panel/TimeBox")->SetActive(true);
