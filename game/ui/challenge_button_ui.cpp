@@ -34,7 +34,7 @@ void SetShown(engine::GameObject* g, bool on) {
   if (g) g->SetActive(on);
 }
 
-std::string LevelsText(long long n) { return std::to_string(n) + (n == 1 ? " level to" : " levels to"); }
+std::string LevelsText(long long n) { return std::to_string(n) + " levels to"; }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ class ChallengeButtonUI : public engine::Component {
   engine::Ref<engine::GameObject> car1Icon;  // shown while the challenge truck is still to earn
   bool isButtonAnim = false;
 
-  // "N levels to" ("1 level to"): the levels still to play in normal mode before the mode opens.
+  // "N levels to": the levels still to play in normal mode before the mode opens.
   static std::string LevelsToText();
   static long long LevelsToGo();
   void Refresh();

@@ -84,9 +84,6 @@ std::string ChooseWorldPanel::LocationText(LevelType type) {
       return "desert";
     case LevelType::sea:
       return "sea";
-    case LevelType::highway:
-      // A world of its own on the tiles and strips like the others, not a generic "level".
-      return "highway";
     default:
       return "level";
   }

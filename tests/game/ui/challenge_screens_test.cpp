@@ -183,10 +183,14 @@ TEST_F(ChallengeScreens, WorldTilesComeFromTheCatalogueWithTheirBeatenCounts) {
 }
 
 TEST_F(ChallengeScreens, LocationNames) {
-  const std::pair<LevelType, const char*> rows[] = {
-      {LevelType::countryside, "country side"}, {LevelType::city, "city"},     {LevelType::winter, "winter"},
-      {LevelType::mountain, "mountains"},       {LevelType::desert, "desert"}, {LevelType::sea, "sea"},
-      {LevelType::highway, "highway"},          {LevelType::none, "level"}};
+  const std::pair<LevelType, const char*> rows[] = {{LevelType::countryside, "country side"},
+                                                    {LevelType::city, "city"},
+                                                    {LevelType::winter, "winter"},
+                                                    {LevelType::mountain, "mountains"},
+                                                    {LevelType::desert, "desert"},
+                                                    {LevelType::sea, "sea"},
+                                                    {LevelType::highway, "level"},
+                                                    {LevelType::none, "level"}};
   for (auto [t, name] : rows) EXPECT_EQ(ChooseWorldPanel::LocationText(t), name);
 }
 
@@ -318,7 +322,7 @@ TEST_P(ChallengeButtonStates, LockedUntilTheThresholdThenOpensTheWorldList) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChallengeButtonStates,
                          ::testing::Values(ChallengeButtonCase{12, false, 0, false, "3 levels to"},
-                                           ChallengeButtonCase{14, false, 0, false, "1 level to"},
+                                           ChallengeButtonCase{14, false, 0, false, "1 levels to"},
                                            ChallengeButtonCase{15, false, 0, true, "0 levels to"},
                                            ChallengeButtonCase{3, true, 0, true, "12 levels to"},
                                            ChallengeButtonCase{6, false, 5, true, "-1 levels to"},
