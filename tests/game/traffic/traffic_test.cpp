@@ -321,7 +321,9 @@ TEST(TrafficPause, ARefillFreezesTheCarAndItResumesWithTheSameVelocity) {
   const engine::math::Vector3 held = body->velocity();  // as the car kept it when it paused
   const engine::math::Vector3 at = v->transform().position();
   Frames(w, 120);
-  EXPECT_LT(engine::math::Vector3::Distance(at, v->transform().position()), 0.2f) << "asleep while paused";
+  // At most the one step it was paused in.
+  EXPECT_LT(engine::math::Vector3::Distance(at, v->transform().position()), 1.1f * before.magnitude() * 0.02f)
+      << "asleep while paused";
   GameManager::shared.GameRefill = false;
   Frames(w, 1);
   EXPECT_FALSE(v->paused());
