@@ -447,6 +447,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   Camera* cam = renderer.camera();
   // The 3D image goes through the edge-smoothing pass when the level asks for it.
   antiAliased_ = cam && world.quality().antiAliasing && antiAlias_.Begin(width_, height_);
+  if (!world.quality().antiAliasing) antiAlias_.ReleaseTarget();        // its colour and depth: 7 MB at 720p
   const unsigned target = antiAliased_ ? antiAlias_.framebuffer() : 0;  // 0: the window
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
