@@ -22,7 +22,6 @@ class AntiAliasPass {
   unsigned framebuffer() const { return fbo_; }
   // Frees the offscreen target (a quality without edge smoothing); Begin makes it again.
   void ReleaseTarget();
-  bool hasTarget() const { return fbo_ != 0; }
 
  private:
   GlProgram program_;
