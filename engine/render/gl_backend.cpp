@@ -150,6 +150,7 @@ GlBackend::~GlBackend() {
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
   if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (shadedQuery_) glDeleteQueries(1, &shadedQuery_);
   if (spriteTex_) glDeleteTextures(1, &spriteTex_);
   if (glyphTex_) glDeleteTextures(1, &glyphTex_);
   shadow_.Release();
@@ -206,34 +207,52 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
 }
 
 void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-                       std::vector<InstanceGroup>& groups, float longFace) {
+                       std::vector<InstanceGroup>& groups, float longFace, bool mainView) {
   single.clear();
+  singleRanks_.clear();
   groups.clear();
+  groupIndex_.clear();
   // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one, as
-  // are those with faces long enough to need their fog per pixel.
-  std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> index;
-  for (MeshRenderer* r : list) {
-    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+  // are those with faces long enough to need their fog per pixel. Each keeps the place of its
+  // first renderer in `list` as its rank.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    MeshRenderer* r = list[i];
+    const auto& mesh = MeshOf(*r, mainView);
     if (mesh->subMeshCount() != 1 || r->materials.size() > 1 ||
         HasLongFaces(*Upload(mesh), r->transform().localToWorldMatrix(), longFace)) {
       single.push_back(r);
+      singleRanks_.push_back(i);
       continue;
     }
     const Color c = r->MaterialColor(0);
     auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
-    auto [it, fresh] = index.emplace(key, groups.size());
-    if (fresh) groups.push_back({mesh, c, r->receiveShadows, false, {}});
+    auto [it, fresh] = groupIndex_.emplace(key, groups.size());
+    if (fresh) groups.push_back({mesh, c, r->receiveShadows, false, i, 0, {}});
     groups[it->second].members.push_back(r);
   }
-  // A group of one is cheaper as a plain draw.
+  // A group of one is cheaper as a plain draw; it keeps its rank among the plain ones.
+  bool moved = false;
   for (auto it = groups.begin(); it != groups.end();) {
     if (it->members.size() < 2) {
       single.push_back(it->members.front());
+      singleRanks_.push_back(it->rank);
+      moved = true;
       it = groups.erase(it);
     } else {
       ++it;
     }
   }
+  if (moved) {
+    ranked_.clear();
+    for (std::size_t k = 0; k < single.size(); ++k) ranked_.push_back({singleRanks_[k], single[k]});
+    std::sort(ranked_.begin(), ranked_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < ranked_.size(); ++k) std::tie(singleRanks_[k], single[k]) = ranked_[k];
+  }
+}
+
+const std::shared_ptr<Mesh>& GlBackend::MeshOf(const MeshRenderer& r, bool mainView) {
+  // Only renderers with a mesh are listed as visible or active.
+  return mainView ? *r.DrawnMesh() : r.GetComponent<MeshFilter>()->sharedMesh();
 }
 
 bool GlBackend::HasLongFaces(const GpuMesh& g, const Matrix4x4& model, float longFace) {
@@ -247,6 +266,7 @@ void GlBackend::UploadInstances(std::vector<InstanceGroup>& groups) {
   instanceData_.clear();
   for (InstanceGroup& g : groups) {
     g.mirrored = false;
+    g.first = instanceData_.size() / 16;
     for (MeshRenderer* r : g.members) {
       const Matrix4x4 m = r->transform().localToWorldMatrix();
       g.mirrored = g.mirrored || Mirrored(m);
@@ -287,30 +307,26 @@ void GlBackend::PurgeMeshes() {
   }
 }
 
-int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup) {
-  int drawn = 0;
-  std::size_t first = 0;
-  for (const InstanceGroup& grp : groups_) {
-    GpuMesh* g = Upload(grp.mesh);
-    glBindVertexArray(g->vao);
-    BindInstances(first);
-    if (perGroup) perGroup(grp);
-    const auto n = static_cast<int>(grp.members.size());
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
-                            nullptr, n);
-    UnbindInstances();
-    first += grp.members.size();
-    ++stats.drawCalls;
-    drawn += n;
-    stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
-    MaybeFlush(stats);
-  }
-  return drawn;
+void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
+  GpuMesh* g = Upload(grp.mesh);
+  glBindVertexArray(g->vao);
+  BindInstances(grp.first);
+  const auto n = static_cast<int>(grp.members.size());
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
+                          n);
+  UnbindInstances();
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+  MaybeFlush(stats);
 }
 
 int GlBackend::DrawDepthOnly(RenderStats& stats) {
   glUniform1i(depthLoc_.instanced, 1);
-  int drawn = DrawGroups(stats, nullptr);
+  int drawn = 0;
+  for (const InstanceGroup& grp : groups_) {
+    DrawGroup(grp, stats);
+    drawn += static_cast<int>(grp.members.size());
+  }
   glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
     const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
@@ -466,7 +482,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       auto drawCasters = [&](const std::vector<MeshRenderer*>& casters, const Matrix4x4& vp) {
         glUseProgram(depth_.id);
         glUniformMatrix4fv(depthLoc_.lightVP, 1, GL_FALSE, vp.m);
-        Gather(casters, single_, groups_, kNoLongFaces);
+        Gather(casters, single_, groups_, kNoLongFaces, false);
         UploadInstances(groups_);
         return DrawDepthOnly(stats);
       };
@@ -535,49 +551,88 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform1f(m.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
       return &m;
     };
-    Gather(renderer.visible(), single_, groups_, longFace);
+    Gather(renderer.visible(), single_, groups_, longFace, true);
     UploadInstances(groups_);
-    if (const MeshLocations* m = groups_.empty() ? nullptr : useMesh(true, false))
-      stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
+    // Nearest first, instanced groups (ranked by their nearest member) and plain draws merged;
+    // faces long enough for fog per pixel (the ground) last, as they are mostly behind the rest.
+    const MeshLocations* loc = nullptr;
+    int bound = -1;  // 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel
+    auto bind = [&](int kind) {
+      if (kind != bound) {
+        bound = kind;
+        loc = useMesh(kind == 0, kind == 2);
+      }
+      return loc;
+    };
+    auto drawSingle = [&](MeshRenderer* r, const Matrix4x4& model, GpuMesh* g, const MeshLocations& m) {
+      const auto& mesh = MeshOf(*r, true);
+      float nm[9];
+      Mat3FromModel(model, nm);
+      glUniformMatrix4fv(m.model, 1, GL_FALSE, model.m);
+      glUniformMatrix3fv(m.normalMat, 1, GL_FALSE, nm);
+      glEnable(GL_CULL_FACE);
+      glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
+      glUniform1i(m.shadows, shadows && r->receiveShadows ? 1 : 0);
+      glBindVertexArray(g->vao);
+      for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+        Mesh::SubMesh sm = mesh->subMesh(s);
+        if (sm.count == 0) continue;
+        Color mc = r->MaterialColor(s);
+        glUniform4f(m.material, mc.r, mc.g, mc.b, mc.a);
+        glDrawElements(
+            GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(sm.count / 3);
+      }
+      glFrontFace(GL_CW);
+      MaybeFlush(stats);
+    };
+    if (countShaded_) {
+      if (!shadedQuery_) glGenQueries(1, &shadedQuery_);
+      if (shadedPending_) {
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(shadedQuery_, GL_QUERY_RESULT, &samples);
+        stats.shadedPerPixel = static_cast<float>(static_cast<double>(samples) / (double(width_) * height_));
+      }
+      glBeginQuery(GL_SAMPLES_PASSED, shadedQuery_);
+    }
+    longSingles_.clear();
+    std::size_t gi = 0, si = 0;
+    while (gi < groups_.size() || si < single_.size()) {
+      if (si == single_.size() || (gi < groups_.size() && groups_[gi].rank < singleRanks_[si])) {
+        const InstanceGroup& grp = groups_[gi++];
+        const MeshLocations* m = bind(0);
+        if (!m) continue;
         if (grp.mirrored)
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);
         glUniform1i(m->shadows, shadows && grp.receiveShadows ? 1 : 0);
         glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
-      });
-    // Plain draws with the fog per vertex first, then the few with long faces.
-    for (const bool pixelFog : {false, true}) {
-      const MeshLocations* loc = nullptr;
-      for (MeshRenderer* r : single_) {
-        const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
-        GpuMesh* g = Upload(mesh);
-        Matrix4x4 model = r->transform().localToWorldMatrix();
-        if (HasLongFaces(*g, model, longFace) != pixelFog) continue;
-        if (!loc && !(loc = useMesh(false, pixelFog))) break;
-        float nm[9];
-        Mat3FromModel(model, nm);
-        glUniformMatrix4fv(loc->model, 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(loc->normalMat, 1, GL_FALSE, nm);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
-        glUniform1i(loc->shadows, shadows && r->receiveShadows ? 1 : 0);
-        glBindVertexArray(g->vao);
-        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
-          Mesh::SubMesh sm = mesh->subMesh(s);
-          if (sm.count == 0) continue;
-          Color mc = r->MaterialColor(s);
-          glUniform4f(loc->material, mc.r, mc.g, mc.b, mc.a);
-          glDrawElements(
-              GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
-              reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
-          ++stats.drawCalls;
-          stats.triangles += static_cast<int>(sm.count / 3);
-        }
-        MaybeFlush(stats);
+        DrawGroup(grp, stats);
+        stats.instanced += static_cast<int>(grp.members.size());
+        continue;
       }
+      MeshRenderer* r = single_[si++];
+      GpuMesh* g = Upload(MeshOf(*r, true));
+      const Matrix4x4 model = r->transform().localToWorldMatrix();
+      if (HasLongFaces(*g, model, longFace)) {
+        longSingles_.push_back(r);
+        continue;
+      }
+      if (const MeshLocations* m = bind(1)) drawSingle(r, model, g, *m);
+    }
+    for (MeshRenderer* r : longSingles_) {
+      const MeshLocations* m = bind(2);
+      if (!m) break;
+      drawSingle(r, r->transform().localToWorldMatrix(), Upload(MeshOf(*r, true)), *m);
     }
 
+    if (countShaded_) {
+      glEndQuery(GL_SAMPLES_PASSED);
+      shadedPending_ = true;
+    }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     // --- sky, after the meshes: its clouds and far silhouette cost only where it shows ---

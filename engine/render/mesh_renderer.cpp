@@ -35,6 +35,18 @@ bool MeshRenderer::WorldBounds(Aabb& out) const {
   return true;
 }
 
+bool MeshRenderer::isInFog() const {
+  world().Get<Renderer>().EnsureVisibility();
+  return inFog_;
+}
+
+const std::shared_ptr<Mesh>* MeshRenderer::DrawnMesh() const {
+  auto* f = GetComponent<MeshFilter>();
+  if (!f) return nullptr;
+  if (isInFog() && f->farMesh()) return &f->farMesh();
+  return &f->sharedMesh();
+}
+
 math::Color MeshRenderer::MaterialColor(std::size_t submesh) const {
   if (materials.empty()) return math::Color::white();
   return materials[std::min(submesh, materials.size() - 1)];

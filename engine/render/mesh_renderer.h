@@ -3,6 +3,7 @@
 // repeats when there are fewer). An enabled renderer is registered with the world's Renderer, so
 // no per-frame step walks the scene to find it; visibility is worked out when it is read.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -34,6 +35,12 @@ class MeshRenderer : public Component {
   // map of the scenery. Kept by the Renderer every frame.
   bool isStatic() const { return settled_ && !moved_; }
 
+  // Visible and wholly beyond the end of the fog this frame, where only its outline shows.
+  bool isInFog() const;
+  // What the main camera draws: the filter's far variant while wholly in the fog, else its mesh
+  // (null without a filter).
+  const std::shared_ptr<Mesh>* DrawnMesh() const;
+
   // Makes sure the world has a Renderer, so visibility is kept also without a window.
   void Awake() override;
   void OnEnable() override;
@@ -42,6 +49,7 @@ class MeshRenderer : public Component {
  private:
   friend class Renderer;
   bool visible_ = false;
+  bool inFog_ = false;
   bool seen_ = false;
   bool moved_ = false;
   bool settled_ = false;
