@@ -252,7 +252,7 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
 
 const std::shared_ptr<Mesh>& GlBackend::MeshOf(const MeshRenderer& r, bool mainView) {
   // Only renderers with a mesh are listed as visible or active.
-  return mainView ? *r.DrawnMesh() : r.GetComponent<MeshFilter>()->sharedMesh();
+  return mainView ? *r.DrawnMesh() : r.filter()->sharedMesh();
 }
 
 bool GlBackend::HasLongFaces(const GpuMesh& g, const Matrix4x4& model, float longFace) {
@@ -329,7 +329,7 @@ int GlBackend::DrawDepthOnly(RenderStats& stats) {
   }
   glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
-    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+    const auto& mesh = r->filter()->sharedMesh();
     GpuMesh* g = Upload(mesh);
     const Matrix4x4 model = r->transform().localToWorldMatrix();
     glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);

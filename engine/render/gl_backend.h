@@ -66,6 +66,8 @@ class GlBackend : public RenderBackend {
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
+  const FontAtlas* fontAtlas() const override { return &fonts_; }
+  const SpriteAtlas* spriteAtlas() const override { return &sprites_; }
 
  private:
   struct GpuMesh {

@@ -27,12 +27,18 @@ bool MeshRenderer::isVisible() const {
 }
 
 bool MeshRenderer::WorldBounds(Aabb& out) const {
-  auto* f = GetComponent<MeshFilter>();
+  auto* f = filter();
   if (!f) return false;
   const auto& mesh = f->sharedMesh();
   if (!mesh || mesh->positions.empty()) return false;
   out = mesh->bounds().Transformed(transform().localToWorldMatrix());
   return true;
+}
+
+MeshFilter* MeshRenderer::filter() const {
+  if (MeshFilter* f = filter_.get()) return f;
+  filter_ = GetComponent<MeshFilter>();
+  return filter_.get();
 }
 
 bool MeshRenderer::isInFog() const {
@@ -41,7 +47,7 @@ bool MeshRenderer::isInFog() const {
 }
 
 const std::shared_ptr<Mesh>* MeshRenderer::DrawnMesh() const {
-  auto* f = GetComponent<MeshFilter>();
+  auto* f = filter();
   if (!f) return nullptr;
   if (isInFog() && f->farMesh()) return &f->farMesh();
   return &f->sharedMesh();

@@ -8,11 +8,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
+#include "engine/core/ref.h"
 #include "engine/math/color.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
 
+class MeshFilter;
 class Renderer;
 
 class MeshRenderer : public Component {
@@ -23,6 +25,8 @@ class MeshRenderer : public Component {
   bool castShadows = true;
   bool receiveShadows = true;
 
+  // The MeshFilter on the same object (the first one), or null; found once and kept while it lives.
+  MeshFilter* filter() const;
   // Inside the main camera's view this frame (false when disabled, inactive or without a mesh).
   bool isVisible() const;
   // World-space box around the mesh; false when there is no mesh.
@@ -48,6 +52,7 @@ class MeshRenderer : public Component {
 
  private:
   friend class Renderer;
+  mutable Ref<MeshFilter> filter_;
   bool visible_ = false;
   bool inFog_ = false;
   bool seen_ = false;

@@ -66,7 +66,7 @@ Camera* Renderer::MainCamera() const {
 void Renderer::NoteStaticCaster(MeshRenderer& r, bool settling) {
   // A settled renderer that starts or stops casting, or is given another mesh (or its mesh is
   // edited) without moving, changes what the kept map must hold.
-  const auto& mesh = r.GetComponent<MeshFilter>()->sharedMesh();
+  const auto& mesh = r.filter()->sharedMesh();
   const bool changed =
       settling
           ? r.castShadows

@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/sprite_renderer.h"
 #include "engine/ui/ui_math.h"
 #include "tests/support/virtual_display.h"
 
@@ -325,6 +326,23 @@ TEST_F(UiDraw, WorldSpriteTextMeshAndParticlesBecomeBillboards) {
   EXPECT_FLOAT_EQ(got_.texts[0].lineHeight, 0.25f * 20 / 10 * 2);
   EXPECT_EQ(got_.texts[0].align, TextAnchor::MiddleCenter);
   EXPECT_FLOAT_EQ(got_.texts[0].position.y, 5);
+
+  // The sources are kept as they are switched on and off, destroyed or added.
+  world_.FindByPath("front")->GetComponent<SpriteRenderer>()->SetEnabled(false);
+  world_.FindByPath("gone")->SetActive(true);
+  DestroyImmediate(world_.FindByPath("sign"));
+  world_.FindByPath("sparks")->SetActive(false);
+  GameObject* late = GameObject::Create("late");
+  late->transform().SetPosition({7, 0, 0});
+  auto* lateSprite = late->AddComponent<SpriteRenderer>();
+  lateSprite->SetSprite("wide");
+  lateSprite->SetSortingOrder(-5);
+  Frame();
+  ASSERT_EQ(got_.billboards.size(), 3u);
+  EXPECT_FLOAT_EQ(got_.billboards[0].position.x, 7) << "added at run time, lowest sorting order";
+  EXPECT_FLOAT_EQ(got_.billboards[1].size.x, 0.04f) << "back";
+  EXPECT_FLOAT_EQ(got_.billboards[2].size.x, 0.04f) << "gone, now active";
+  EXPECT_TRUE(got_.texts.empty());
 }
 
 TEST_F(UiDraw, WeatherFadesOutNearTheCamera) {
