@@ -18,7 +18,9 @@
 #include "engine/render/font_atlas.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_atlas.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/ui_math.h"
 #include "tests/support/virtual_display.h"
@@ -204,6 +206,18 @@ TEST_F(UiDraw, CanvasesBecomeQuadsAndTextsInDrawOrderAtEveryWindowSize) {
     EXPECT_EQ(ui[6].clip, -1);
     ExpectRect(ui[6].rect, 0, 1000 * k, 40 * k, 40 * k);
   }
+
+  // Parts that come and go at run time: an object first shown, a mask taken away, a group added,
+  // a nested canvas switched off.
+  world_.FindByPath("HUD/off")->SetActive(true);
+  DestroyImmediate(world_.FindByPath("HUD/viewport")->GetComponent<RectMask2D>());
+  world_.FindByPath("HUD/after")->AddComponent<CanvasGroup>()->SetAlpha(0);
+  world_.FindByPath("HUD/faded")->AddComponent<Canvas>()->SetEnabled(false);
+  Frame(1920, 1080);
+  ASSERT_EQ(got_.ui.size(), 7u);  // backdrop, bar, label, off, inside, partial, outside
+  ExpectRect(got_.ui[3].rect, 0, 0, 50, 50);
+  for (std::size_t i = 4; i < 7; ++i) EXPECT_EQ(got_.ui[i].clip, -1);
+  ExpectRect(got_.ui[6].rect, 1400, 100, 50, 50);
 }
 
 TEST_F(UiDraw, RectsMatchThePointersLayoutOnAnyAspectAndFollowChanges) {
