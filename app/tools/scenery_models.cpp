@@ -94,7 +94,9 @@ void Barrier(ModelBuilder& b) {
   // Concrete road barrier with red and white bands.
   b.ExtrudeX({{-0.35f, 0}, {0.35f, 0}, {0.12f, 0.3f}, {0.08f, 0.8f}, {-0.08f, 0.8f}, {-0.12f, 0.3f}}, -1.5f,
              1.5f, Rgb(0xC8C6C0), Rgb(0xB0AEA8));
+  b.SetDetail(true);  // the bands barely stand out of the profile
   for (float x : {-1.0f, 0.0f, 1.0f}) b.Box({x, 0.6f, 0}, {0.45f, 0.18f, 0.2f}, Rgb(0xC8261E));
+  b.SetDetail(false);
 }
 
 void GuardRail(ModelBuilder& b) {
@@ -254,6 +256,7 @@ void FinishArch(ModelBuilder& b) {
                                    "#...#|##..#|#.#.#|#..##|#...#", "#####|..#..|..#..|..#..|#####",
                                    ".####|#....|.###.|....#|####.", "#...#|#...#|#####|#...#|#...#"};
   const float cell = 0.26f, gap = 0.4f, width = 6 * 5 * cell + 5 * gap;
+  b.SetDetail(true);  // the letters, on the banner's faces
   for (int l = 0; l < 6; ++l) {
     const std::string rows = kLetters[l];
     for (int r = 0; r < 5; ++r)
@@ -266,6 +269,7 @@ void FinishArch(ModelBuilder& b) {
                    7.72f - (static_cast<float>(r) + 0.5f) * cell, z},
                   {cell, cell, 0.04f}, Rgb(0xF2C230));
   }
+  b.SetDetail(false);
 }
 
 void Coop(ModelBuilder& b) {

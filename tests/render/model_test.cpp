@@ -231,7 +231,8 @@ TEST(FarVariants, AreLeftOutOfTheWholeModelAndDrawnOnlyBeyondTheFog) {
   fs::remove_all(dir);
 }
 
-// The shipped far variants only drop details: fewer triangles, within the full model's outline.
+// The shipped far variants only drop details: within the full model's outline, and at least a
+// quarter fewer triangles (else not worth a mesh and a draw call of their own).
 TEST(FarVariants, ShippedOnesAreCheaperAndStayInsideTheModel) {
   engine::World world;
   int withFar = 0;
