@@ -12,6 +12,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/aabb.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_shaders.h"
@@ -189,6 +190,7 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
       e.longestEdge =
           std::max(e.longestEdge, Vector3::Distance(mesh->positions[t[k]], mesh->positions[t[(k + 1) % 3]]));
   }
+  e.chunks.Build(*mesh);
   glBindVertexArray(e.vao);
   glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<long>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -225,9 +227,10 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
       continue;
     }
     const Color c = r->MaterialColor(0);
-    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
+    const bool receive = mainView ? ReceivesShadows(*r) : r->receiveShadows;
+    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, receive);
     auto [it, fresh] = groupIndex_.emplace(key, groups.size());
-    if (fresh) groups.push_back({mesh, c, r->receiveShadows, false, i, 0, {}});
+    if (fresh) groups.push_back({mesh, c, receive, false, i, 0, {}});
     groups[it->second].members.push_back(r);
   }
   // A group of one is cheaper as a plain draw; it keeps its rank among the plain ones.
@@ -248,6 +251,11 @@ void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshR
     std::sort(ranked_.begin(), ranked_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t k = 0; k < ranked_.size(); ++k) std::tie(singleRanks_[k], single[k]) = ranked_[k];
   }
+}
+
+bool GlBackend::ReceivesShadows(const MeshRenderer& r) const {
+  Aabb b;
+  return r.receiveShadows && shadowArea_ && r.WorldBounds(b) && shadowArea_->Intersects(b);
 }
 
 const std::shared_ptr<Mesh>& GlBackend::MeshOf(const MeshRenderer& r, bool mainView) {
@@ -320,7 +328,18 @@ void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
   MaybeFlush(stats);
 }
 
-int GlBackend::DrawDepthOnly(RenderStats& stats) {
+void GlBackend::DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t count, const Matrix4x4& model,
+                           const Frustum& view, RenderStats& stats) {
+  g.chunks.Visible(start, count, model, view, ranges_);
+  for (const MeshChunks::Range& r : ranges_) {
+    glDrawElements(GL_TRIANGLES, static_cast<int>(r.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(r.start) * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(r.count / 3);
+  }
+}
+
+int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
   glUniform1i(depthLoc_.instanced, 1);
   int drawn = 0;
   for (const InstanceGroup& grp : groups_) {
@@ -334,10 +353,8 @@ int GlBackend::DrawDepthOnly(RenderStats& stats) {
     const Matrix4x4 model = r->transform().localToWorldMatrix();
     glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);
     glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<int>(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    DrawInView(*g, 0, static_cast<std::uint32_t>(mesh->indices.size()), model, view, stats);
     ++drawn;
-    stats.triangles += static_cast<int>(mesh->indices.size() / 3);
   }
   return drawn;
 }
@@ -388,11 +405,11 @@ GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, i
                        defines + gl_shaders::kMeshFsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshFsBody,
                        "mesh", failure)) {
       GlProgram& g = p.program;
-      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"), g.U("uLightVP"),
-               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),  g.U("uCamPos"),
-               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),   g.U("uSkyHorizon"),
-               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadows"),  g.U("uShadowStrength"),
-               g.U("uTexel"),     g.U("uMaterial")};
+      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"),       g.U("uLightVP"),
+               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),        g.U("uCamPos"),
+               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),         g.U("uSkyHorizon"),
+               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadowStrength"), g.U("uTexel"),
+               g.U("uMaterial")};
     } else if (error) {
       *error = failure;
     } else {
@@ -484,7 +501,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         glUniformMatrix4fv(depthLoc_.lightVP, 1, GL_FALSE, vp.m);
         Gather(casters, single_, groups_, kNoLongFaces, false);
         UploadInstances(groups_);
-        return DrawDepthOnly(stats);
+        return DrawDepthOnly(stats, Frustum(vp));
       };
       shadowsOn_ = shadow_.Render(renderer, q, lightDir, focus, drawCasters, stats);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -525,8 +542,14 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.movingMap() : 0);
     glActiveTexture(GL_TEXTURE0);
     // Binds the program for instanced or plain draws and sets what stays the same all frame.
-    auto useMesh = [&](bool instanced, bool pixelFog) -> const MeshLocations* {
-      MeshProgram* mp = MeshProgramFor(instanced, shadowKind, !fog ? 0 : pixelFog ? 2 : 1);
+    // What lies wholly outside the shadow maps' area receives no shadow: it is drawn by a program
+    // without the shadow look-ups, which software GL would run for every pixel.
+    if (shadows)
+      shadowArea_.emplace(lightVP);
+    else
+      shadowArea_.reset();
+    auto useMesh = [&](bool instanced, bool pixelFog, bool receive) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(instanced, receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
       if (!mp) return nullptr;
       const MeshLocations& m = mp->loc;
       glUseProgram(mp->program.id);
@@ -551,16 +574,19 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform1f(m.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
       return &m;
     };
+    const Frustum view(viewProj);
     Gather(renderer.visible(), single_, groups_, longFace, true);
     UploadInstances(groups_);
     // Nearest first, instanced groups (ranked by their nearest member) and plain draws merged;
     // faces long enough for fog per pixel (the ground) last, as they are mostly behind the rest.
     const MeshLocations* loc = nullptr;
-    int bound = -1;  // 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel
-    auto bind = [&](int kind) {
-      if (kind != bound) {
-        bound = kind;
-        loc = useMesh(kind == 0, kind == 2);
+    // Kind: 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel; each with or
+    // without shadows.
+    int bound = -1;
+    auto bind = [&](int kind, bool receive) {
+      if (kind * 2 + receive != bound) {
+        bound = kind * 2 + receive;
+        loc = useMesh(kind == 0, kind == 2, receive);
       }
       return loc;
     };
@@ -572,18 +598,13 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniformMatrix3fv(m.normalMat, 1, GL_FALSE, nm);
       glEnable(GL_CULL_FACE);
       glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
-      glUniform1i(m.shadows, shadows && r->receiveShadows ? 1 : 0);
       glBindVertexArray(g->vao);
       for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
         Mesh::SubMesh sm = mesh->subMesh(s);
         if (sm.count == 0) continue;
         Color mc = r->MaterialColor(s);
         glUniform4f(m.material, mc.r, mc.g, mc.b, mc.a);
-        glDrawElements(
-            GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(sm.count / 3);
+        DrawInView(*g, sm.start, sm.count, model, view, stats);
       }
       glFrontFace(GL_CW);
       MaybeFlush(stats);
@@ -602,13 +623,12 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     while (gi < groups_.size() || si < single_.size()) {
       if (si == single_.size() || (gi < groups_.size() && groups_[gi].rank < singleRanks_[si])) {
         const InstanceGroup& grp = groups_[gi++];
-        const MeshLocations* m = bind(0);
+        const MeshLocations* m = bind(0, grp.receiveShadows);
         if (!m) continue;
         if (grp.mirrored)
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);
-        glUniform1i(m->shadows, shadows && grp.receiveShadows ? 1 : 0);
         glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
         DrawGroup(grp, stats);
         stats.instanced += static_cast<int>(grp.members.size());
@@ -621,11 +641,11 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         longSingles_.push_back(r);
         continue;
       }
-      if (const MeshLocations* m = bind(1)) drawSingle(r, model, g, *m);
+      if (const MeshLocations* m = bind(1, ReceivesShadows(*r))) drawSingle(r, model, g, *m);
     }
     for (MeshRenderer* r : longSingles_) {
-      const MeshLocations* m = bind(2);
-      if (!m) break;
+      const MeshLocations* m = bind(2, ReceivesShadows(*r));
+      if (!m) continue;
       drawSingle(r, r->transform().localToWorldMatrix(), Upload(MeshOf(*r, true)), *m);
     }
 

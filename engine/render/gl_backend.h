@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -16,8 +17,10 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/render/anti_alias_pass.h"
 #include "engine/render/font_atlas.h"
+#include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_chunks.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_stats.h"
 #include "engine/render/shadow_pass.h"
@@ -75,6 +78,7 @@ class GlBackend : public RenderBackend {
     std::uint64_t revision = 0;
     unsigned vao = 0, vbo = 0, ibo = 0;
     float longestEdge = 0;  // of any triangle, in the mesh's own units
+    MeshChunks chunks;      // big meshes: runs of triangles drawn only in view
   };
 
   // Renderers drawn together in one instanced call.
@@ -91,7 +95,7 @@ class GlBackend : public RenderBackend {
   // Uniform locations of the programs drawn many times a frame, found once at link.
   struct MeshLocations {
     int model, normalMat, viewProj, lightVP, toLight, lightColor, ambient, camPos, fogColor, fogRange, skyTop,
-        skyHorizon, shadowMap, movingShadowMap, shadows, shadowStrength, texel, material;
+        skyHorizon, shadowMap, movingShadowMap, shadowStrength, texel, material;
   };
   struct MeshProgram {
     GlProgram program;
@@ -108,6 +112,8 @@ class GlBackend : public RenderBackend {
   void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
               std::vector<InstanceGroup>& groups, float longFace, bool mainView);
   static const std::shared_ptr<Mesh>& MeshOf(const MeshRenderer& r, bool mainView);
+  // Takes shadows and lies at least partly in this frame's shadow maps.
+  bool ReceivesShadows(const MeshRenderer& r) const;
   static bool HasLongFaces(const GpuMesh& g, const math::Matrix4x4& model, float longFace);
   void UploadInstances(std::vector<InstanceGroup>& groups);
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
@@ -116,7 +122,10 @@ class GlBackend : public RenderBackend {
   // Draws one uploaded instance group with the bound program and its uniforms.
   void DrawGroup(const InstanceGroup& grp, RenderStats& stats);
   // Draws the gathered renderers with the bound depth-only program; returns how many.
-  int DrawDepthOnly(RenderStats& stats);
+  int DrawDepthOnly(RenderStats& stats, const Frustum& view);
+  // Draws indices [start, start + count) of the bound mesh, only its runs in `view`.
+  void DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t count, const math::Matrix4x4& model,
+                  const Frustum& view, RenderStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
                const math::Color& sunColor, float time);
@@ -154,8 +163,10 @@ class GlBackend : public RenderBackend {
   std::vector<std::size_t> singleRanks_;  // of single_, ascending
   std::vector<std::pair<std::size_t, MeshRenderer*>> ranked_;
   std::vector<MeshRenderer*> longSingles_;
+  std::vector<MeshChunks::Range> ranges_;
   std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> groupIndex_;
   int frame_ = 0;
+  std::optional<Frustum> shadowArea_;  // the light's view of this frame's maps, when shadows are on
   bool countShaded_ = false;
   unsigned shadedQuery_ = 0;
   bool shadedPending_ = false;
