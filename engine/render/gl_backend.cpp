@@ -259,8 +259,11 @@ bool GlBackend::ReceivesShadows(const MeshRenderer& r) const {
 }
 
 const std::shared_ptr<Mesh>& GlBackend::MeshOf(const MeshRenderer& r, bool mainView) {
-  // Only renderers with a mesh are listed as visible or active.
-  return mainView ? *r.DrawnMesh() : r.filter()->sharedMesh();
+  // Only renderers with a mesh are listed as visible or active. The shadow maps' texels are too
+  // coarse for the details a far variant leaves out.
+  if (mainView) return *r.DrawnMesh();
+  MeshFilter* f = r.filter();
+  return f->farMesh() ? f->farMesh() : f->sharedMesh();
 }
 
 bool GlBackend::HasLongFaces(const GpuMesh& g, const Matrix4x4& model, float longFace) {
@@ -348,7 +351,7 @@ int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
   }
   glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
-    const auto& mesh = r->filter()->sharedMesh();
+    const auto& mesh = MeshOf(*r, false);
     GpuMesh* g = Upload(mesh);
     const Matrix4x4 model = r->transform().localToWorldMatrix();
     glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);

@@ -108,7 +108,7 @@ class GlBackend : public RenderBackend {
   bool Init(const std::string& contentDir, std::string& error);
   // Splits `list` into instance groups and renderers drawn one by one; those whose faces are longer
   // than `longFace` in the world are always drawn one by one. The main view draws each renderer's
-  // drawn mesh (the far variant in the fog), the shadow maps the full one.
+  // drawn mesh (the far variant in the fog), the shadow maps the far variant where there is one.
   void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
               std::vector<InstanceGroup>& groups, float longFace, bool mainView);
   static const std::shared_ptr<Mesh>& MeshOf(const MeshRenderer& r, bool mainView);

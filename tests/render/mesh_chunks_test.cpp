@@ -44,7 +44,8 @@ TEST(MeshChunks, OnlyTheRunsInViewAreDrawnMergedAndWithinTheirSubmesh) {
   // The first submesh runs 0..600 m: what lies 10..100 m ahead, in one merged range.
   chunks.Visible(first.start, first.count, Matrix4x4::identity(), View(), out);
   ASSERT_EQ(out.size(), 1u);
-  const float from = static_cast<float>(out[0].start / 6), to = static_cast<float>((out[0].start + out[0].count) / 6);
+  const float from = static_cast<float>(out[0].start / 6),
+              to = static_cast<float>((out[0].start + out[0].count) / 6);
   EXPECT_LE(from, 10);
   EXPECT_GE(to, 100);
   EXPECT_LT(out[0].count, first.count / 3) << "most of the strip is culled";
@@ -65,7 +66,8 @@ TEST(MeshChunks, SmallMeshesAreDrawnWhole) {
   chunks.Build(m);
   EXPECT_TRUE(chunks.empty());
   std::vector<MeshChunks::Range> out;
-  chunks.Visible(0, static_cast<std::uint32_t>(m.indices.size()), Matrix4x4::Translate({0, 0, 5000}), View(), out);
+  chunks.Visible(0, static_cast<std::uint32_t>(m.indices.size()), Matrix4x4::Translate({0, 0, 5000}), View(),
+                 out);
   ASSERT_EQ(out.size(), 1u) << "the renderer's own culling decides for small meshes";
   EXPECT_EQ(out[0].count, m.indices.size());
 }
