@@ -261,6 +261,11 @@ TEST(FarVariants, ShippedOnesAreCheaperAndStayInsideTheModel) {
     if (!far || !far->mesh) continue;
     ++withFar;
     const engine::Mesh full = node.empty() ? model->Merged() : *model->Find(node)->mesh;
+    if (node.empty() && model->nodes.size() == 2) {
+      // One part beside its far variant is still drawn whole from the part, not from a copy.
+      auto whole = engine::ModelLibrary::Merged(file, error);
+      EXPECT_EQ(whole, model->nodes[0].mesh) << file << " is held twice";
+    }
     EXPECT_LT(far->mesh->triangleCount(), full.triangleCount() * 3 / 4) << file;
     const engine::Aabb a = far->mesh->bounds(), b = full.bounds();
     for (int k = 0; k < 3; ++k) {
