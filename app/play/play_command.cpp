@@ -264,16 +264,18 @@ int Run(const PlayOptions& o) {
   constexpr int kAutopilotSource = 0x51A1;
 
   if (o.benchFrames > 0) {
-    // A driving run at the chosen (or stored) quality: load, hold throttle from 1 s like --hold,
-    // let the run get going, then time every frame including the GPU's work.
+    // A run at the chosen (or stored) quality: load, let it settle, then time every frame including
+    // the GPU's work. With --hold the truck drives (throttle from 1 s on); without, it stands at the
+    // start, as a player sees the level before the first touch.
     constexpr int kWarmup = 120;
+    gl->CountShadedPixels(true);
     std::vector<double> ms, stepMs, finishMs, swapMs, redrawMs;
     double cpu0 = 0;
     int redraws = 0;
     double mainCpu0 = 0;
     for (int i = 0; i < kWarmup + o.benchFrames && session.running(); ++i) {
       session.Pump(window);
-      if (world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
+      if (o.hold && world.time().time >= 1.0) world.input().SetSourceHeld(kAutopilotSource, true);
       if (i == kWarmup) {
         cpu0 = ProcessCpuMs();
         mainCpu0 = ThreadCpuMs();
@@ -302,8 +304,10 @@ int Run(const PlayOptions& o) {
     const engine::RenderStats& st = renderer.stats();
     std::printf(
         "bench last frame: %d draw calls, %d triangles (%d of them for %d shadow casters), %d instanced; "
-        "scenery shadow map changed in %d frames; main thread CPU %.2f ms/frame\n",
-        st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced, redraws, mainCpu);
+        "mesh pixels shaded %.2f per screen pixel; scenery shadow map changed in %d frames; main thread CPU "
+        "%.2f ms/frame\n",
+        st.drawCalls, st.triangles, st.shadowTriangles, st.shadowCasters, st.instanced, st.shadedPerPixel,
+        redraws, mainCpu);
     // Where the wall time goes: the step (game, culling and the driver's serial vertex work and
     // binning), the wait for the driver's threads to finish the frame, and the copy to the window.
     std::printf(
@@ -312,13 +316,14 @@ int Run(const PlayOptions& o) {
         Percentile(stepMs, 0.5), Percentile(finishMs, 0.5), Percentile(swapMs, 0.5),
         redrawMs.empty() ? 0.0 : Percentile(redrawMs, 0.5));
     std::printf(
-        "bench quality %d (%s), %dx%d, shadows %s %d, anti-aliasing %s: median %.2f ms, p99 %.2f ms, CPU "
+        "bench quality %d (%s), %s, %dx%d, shadows %s %d, anti-aliasing %s: median %.2f ms, p99 %.2f ms, CPU "
         "%.2f "
         "ms/frame, "
         "peak RSS %.0f MB over %zu frames\n",
-        level, engine::QualityLevels::Name(level), window.drawableWidth(), window.drawableHeight(),
-        world.quality().shadows ? "on" : "off", gl->shadowMapSize(), gl->antiAliased() ? "on" : "off",
-        Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb(), ms.size());
+        level, engine::QualityLevels::Name(level), o.hold ? "driving" : "standing", window.drawableWidth(),
+        window.drawableHeight(), world.quality().shadows ? "on" : "off", gl->shadowMapSize(),
+        gl->antiAliased() ? "on" : "off", Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb(),
+        ms.size());
     engine::Log::Info(
         "bench quality {}: shadow map {}, anti-aliasing {}, median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} "
         "ms/frame, "
@@ -421,7 +426,7 @@ int Main(int argc, char** argv) {
       ->capture_default_str()
       ->needs(shot);
   cli.add_option("--bench-frames", o.benchFrames,
-                 "time this many frames of a driving run at 1280x720 at the --quality level and exit")
+                 "time this many frames at 1280x720 at the --quality level and exit (driving with --hold)")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "borderless fullscreen (F11 toggles)");
   cli.add_option("--quality", o.quality,

@@ -38,13 +38,22 @@ void ModelBuilder::Triangle(const Vec& a0, const Vec& b0, const Vec& c0, const C
     n = n * -1.0f;
     std::swap(b, c);
   }
-  auto base = static_cast<std::uint32_t>(mesh_.positions.size());
+  Add(mesh_, a, b, c, n, col);
+  if (detail_)
+    hasDetail_ = true;
+  else
+    Add(far_, a, b, c, n, col);
+}
+
+void ModelBuilder::Add(engine::Mesh& m, const Vec& a, const Vec& b, const Vec& c, const Vec& n,
+                       const Col& col) {
+  auto base = static_cast<std::uint32_t>(m.positions.size());
   for (const Vec* p : {&a, &b, &c}) {
-    mesh_.positions.push_back(*p);
-    mesh_.normals.push_back(n);
-    mesh_.colors.push_back(col);
+    m.positions.push_back(*p);
+    m.normals.push_back(n);
+    m.colors.push_back(col);
   }
-  mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
 }
 
 void ModelBuilder::Quad(const Vec& a, const Vec& b, const Vec& c, const Vec& d, const Col& col,
@@ -151,9 +160,14 @@ void ModelBuilder::Blob(const Vec& c, const Vec& r, int segments, int rings, con
     }
 }
 
-engine::Mesh ModelBuilder::Take() {
+engine::Mesh ModelBuilder::Take(engine::Mesh* far) {
   engine::Mesh m = std::move(mesh_);
-  mesh_ = {};
+  if (far) {
+    *far = hasDetail_ ? std::move(far_) : engine::Mesh{};
+    far->MarkChanged();
+  }
+  mesh_ = far_ = {};
+  detail_ = hasDetail_ = false;
   ResetPlacement();
   m.MarkChanged();
   return m;

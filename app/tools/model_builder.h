@@ -38,11 +38,20 @@ class ModelBuilder {
   void Quad(const Vec& a, const Vec& b, const Vec& c, const Vec& d, const Col& col, const Vec& inside);
   void Triangle(const Vec& a, const Vec& b, const Vec& c, const Col& col, const Vec& inside);
 
-  engine::Mesh Take();
+  // Shapes added while on are details (windows, trim) that only show up close: the far variant
+  // leaves them out. They must lie within the outline of the rest, which is all that shows of a
+  // model beyond the fog.
+  void SetDetail(bool on) { detail_ = on; }
+
+  // The model, and into `far` (when given) its far variant: the model without its details, or
+  // an empty mesh when it has none.
+  engine::Mesh Take(engine::Mesh* far = nullptr);
 
  private:
+  void Add(engine::Mesh& m, const Vec& a, const Vec& b, const Vec& c, const Vec& n, const Col& col);
   Vec Place(const Vec& p) const;
-  engine::Mesh mesh_;
+  engine::Mesh mesh_, far_;
+  bool detail_ = false, hasDetail_ = false;
   engine::math::Quaternion rotation_ = engine::math::Quaternion::identity();
   Vec offset_{};
 };

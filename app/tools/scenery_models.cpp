@@ -18,7 +18,10 @@ Col Mix(const Col& a, const Col& b, float t) {
 
 NamedModel One(const std::string& path, ModelBuilder& b) {
   NamedModel m{path, {}};
-  m.model.nodes.push_back({"main", {}, std::make_shared<engine::Mesh>(b.Take())});
+  engine::Mesh far;
+  m.model.nodes.push_back({"main", {}, std::make_shared<engine::Mesh>(b.Take(&far))});
+  if (!far.indices.empty())
+    m.model.nodes.push_back({engine::Model::kFarNode, {}, std::make_shared<engine::Mesh>(std::move(far))});
   return m;
 }
 
@@ -51,7 +54,9 @@ void Building(ModelBuilder& b, int v) {
   const Col wall = Rgb(kWalls[v % 4]);
   b.Box({0, h / 2, 0}, {w, h, d}, wall);
   b.Box({0, h + 0.25f, 0}, {w + 0.4f, 0.5f, d + 0.4f}, Mix(wall, Rgb(0x303236), 0.5f));
-  // Windows, some lit, on every face; a shop front on the ground floor.
+  // Windows, some lit, on every face; a shop front on the ground floor. Details: beyond the fog
+  // only the walls' outline shows.
+  b.SetDetail(true);
   for (int f = 1; f < static_cast<int>(floors); ++f)
     for (int side = 0; side < 4; ++side) {
       const float len = (side % 2) ? d : w;
@@ -72,6 +77,7 @@ void Building(ModelBuilder& b, int v) {
       }
     }
   b.Box({0, 1.3f, d / 2 + 0.03f}, {w * 0.8f, 2.2f, 0.06f}, Rgb(0x3A556E));
+  b.SetDetail(false);
   b.Box({0, 2.7f, d / 2 + 0.4f}, {w * 0.85f, 0.12f, 0.8f}, v % 2 ? Rgb(0xB8362C) : Rgb(0x2F7A4B));
   if (v == 2) b.Box({w * 0.25f, h + 1.2f, 0}, {2.0f, 1.6f, 2.0f}, Rgb(0x6A6E75));  // a roof plant room
 }
@@ -88,7 +94,9 @@ void Barrier(ModelBuilder& b) {
   // Concrete road barrier with red and white bands.
   b.ExtrudeX({{-0.35f, 0}, {0.35f, 0}, {0.12f, 0.3f}, {0.08f, 0.8f}, {-0.08f, 0.8f}, {-0.12f, 0.3f}}, -1.5f,
              1.5f, Rgb(0xC8C6C0), Rgb(0xB0AEA8));
+  b.SetDetail(true);  // the bands barely stand out of the profile
   for (float x : {-1.0f, 0.0f, 1.0f}) b.Box({x, 0.6f, 0}, {0.45f, 0.18f, 0.2f}, Rgb(0xC8261E));
+  b.SetDetail(false);
 }
 
 void GuardRail(ModelBuilder& b) {
@@ -248,6 +256,7 @@ void FinishArch(ModelBuilder& b) {
                                    "#...#|##..#|#.#.#|#..##|#...#", "#####|..#..|..#..|..#..|#####",
                                    ".####|#....|.###.|....#|####.", "#...#|#...#|#####|#...#|#...#"};
   const float cell = 0.26f, gap = 0.4f, width = 6 * 5 * cell + 5 * gap;
+  b.SetDetail(true);  // the letters, on the banner's faces
   for (int l = 0; l < 6; ++l) {
     const std::string rows = kLetters[l];
     for (int r = 0; r < 5; ++r)
@@ -260,6 +269,7 @@ void FinishArch(ModelBuilder& b) {
                    7.72f - (static_cast<float>(r) + 0.5f) * cell, z},
                   {cell, cell, 0.04f}, Rgb(0xF2C230));
   }
+  b.SetDetail(false);
 }
 
 void Coop(ModelBuilder& b) {

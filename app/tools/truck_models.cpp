@@ -21,10 +21,12 @@ struct Paint {
 const Col kGlass = Rgb(0x23364A), kChrome = Rgb(0xC9CED6), kDark = Rgb(0x1C1D21), kRubber = Rgb(0x151517),
           kHead = Rgb(0xFFF6D2), kTail = Rgb(0xD0231B), kAmber = Rgb(0xF2A516), kGrey = Rgb(0x54585F);
 
-std::shared_ptr<engine::Mesh> Share(ModelBuilder& b) { return std::make_shared<engine::Mesh>(b.Take()); }
-
 void AddPart(engine::Model& m, const std::string& name, const Vec& at, ModelBuilder& b) {
-  m.nodes.push_back({name, at, Share(b)});
+  engine::Mesh far;
+  m.nodes.push_back({name, at, std::make_shared<engine::Mesh>(b.Take(&far))});
+  if (!far.indices.empty())
+    m.nodes.push_back(
+        {engine::Model::FarVariantOf(name), at, std::make_shared<engine::Mesh>(std::move(far))});
 }
 void AddMarker(engine::Model& m, const std::string& name, const Vec& at) {
   m.nodes.push_back({name, at, nullptr});
@@ -179,7 +181,9 @@ void TrailerBed(engine::Model& m, ModelBuilder& b, const std::vector<float>& axl
 void Wheel(ModelBuilder& b, float r, float w, const Col& rim, const Col& nuts) {
   const int n = 20;
   b.Cylinder({0, 0, 0}, 0, r * 0.93f, w, n, kRubber, Rgb(0x232326));
-  // Tread blocks, offset in pairs so turning shows at any speed.
+  // Tread blocks, offset in pairs so turning shows at any speed. They, the nuts, vents and the
+  // spoke are details: too small for a shadow map's texels.
+  b.SetDetail(true);
   for (int i = 0; i < n; ++i) {
     float a = 2 * kPi * static_cast<float>(i) / n;
     float off = (i % 2) ? w * 0.22f : -w * 0.22f;
@@ -187,8 +191,10 @@ void Wheel(ModelBuilder& b, float r, float w, const Col& rim, const Col& nuts) {
     b.Box({off, 0, r * 0.965f}, {w * 0.5f, 0.07f, r * 0.09f}, kRubber);
   }
   b.ResetPlacement();
+  b.SetDetail(false);
   b.Cylinder({0, 0, 0}, 0, r * 0.62f, w + 0.02f, 16, rim, rim);
   b.Cylinder({0, 0, 0}, 0, r * 0.2f, w + 0.06f, 10, kChrome, Rgb(0x9AA0A8));
+  b.SetDetail(true);
   // Wheel nuts and dark vents on both faces: the rim's rotation is plain to see.
   for (int i = 0; i < 6; ++i) {
     float a = 2 * kPi * static_cast<float>(i) / 6;
@@ -203,6 +209,7 @@ void Wheel(ModelBuilder& b, float r, float w, const Col& rim, const Col& nuts) {
   // One painted spoke marks a turn of the wheel.
   for (float s : {-1.0f, 1.0f})
     b.Box({s * (w / 2 + 0.015f), r * 0.4f, 0}, {0.015f, r * 0.3f, r * 0.07f}, Rgb(0xD43A2A));
+  b.SetDetail(false);
 }
 
 NamedModel WheelModel(const std::string& path, float r, float w, const Col& rim) {

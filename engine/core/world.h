@@ -51,6 +51,7 @@ inline constexpr int Renderer = 80;
 inline constexpr int Analytics = 90;
 inline constexpr int ResourceCache = 100;
 inline constexpr int MeshShapeCache = 110;
+inline constexpr int EnabledLists = 120;
 }  // namespace subsystem_order
 
 // Engine modules that take part in the frame. Created on first use with World::Get<T>(); each

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -80,8 +81,11 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::OnEnable() {
+  EnabledList<ParticleSystem>::Add(this);
   if (playOnAwake) Play();
 }
+
+void ParticleSystem::OnDisable() { EnabledList<ParticleSystem>::Remove(this); }
 
 void ParticleSystem::Spawn(float scale) {
   if (count_ >= pool_.size()) return;

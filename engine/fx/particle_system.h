@@ -79,7 +79,9 @@ class ParticleSystem : public Component {
   // The scale factor applied to speed and size.
   float scaleFactor() const;
 
+  // Listed while enabled (EnabledList), for the renderer's billboards.
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:

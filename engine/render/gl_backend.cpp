@@ -12,6 +12,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/aabb.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_shaders.h"
@@ -155,6 +156,7 @@ GlBackend::~GlBackend() {
   if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
   if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (shadedQuery_) glDeleteQueries(1, &shadedQuery_);
   if (spriteTex_) glDeleteTextures(1, &spriteTex_);
   if (glyphTex_) glDeleteTextures(1, &glyphTex_);
   shadow_.Release();
@@ -193,6 +195,7 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
       e.longestEdge =
           std::max(e.longestEdge, Vector3::Distance(mesh->positions[t[k]], mesh->positions[t[(k + 1) % 3]]));
   }
+  e.chunks.Build(*mesh);
   glBindVertexArray(e.vao);
   glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<long>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
@@ -211,34 +214,61 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
 }
 
 void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-                       std::vector<InstanceGroup>& groups, float longFace) {
+                       std::vector<InstanceGroup>& groups, float longFace, bool mainView) {
   single.clear();
+  singleRanks_.clear();
   groups.clear();
+  groupIndex_.clear();
   // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one, as
-  // are those with faces long enough to need their fog per pixel.
-  std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> index;
-  for (MeshRenderer* r : list) {
-    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+  // are those with faces long enough to need their fog per pixel. Each keeps the place of its
+  // first renderer in `list` as its rank.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    MeshRenderer* r = list[i];
+    const auto& mesh = MeshOf(*r, mainView);
     if (mesh->subMeshCount() != 1 || r->materials.size() > 1 ||
         HasLongFaces(*Upload(mesh), r->transform().localToWorldMatrix(), longFace)) {
       single.push_back(r);
+      singleRanks_.push_back(i);
       continue;
     }
     const Color c = r->MaterialColor(0);
-    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, r->receiveShadows);
-    auto [it, fresh] = index.emplace(key, groups.size());
-    if (fresh) groups.push_back({mesh, c, r->receiveShadows, false, {}});
+    const bool receive = mainView ? ReceivesShadows(*r) : r->receiveShadows;
+    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, receive);
+    auto [it, fresh] = groupIndex_.emplace(key, groups.size());
+    if (fresh) groups.push_back({mesh, c, receive, false, i, 0, {}});
     groups[it->second].members.push_back(r);
   }
-  // A group of one is cheaper as a plain draw.
+  // A group of one is cheaper as a plain draw; it keeps its rank among the plain ones.
+  bool moved = false;
   for (auto it = groups.begin(); it != groups.end();) {
     if (it->members.size() < 2) {
       single.push_back(it->members.front());
+      singleRanks_.push_back(it->rank);
+      moved = true;
       it = groups.erase(it);
     } else {
       ++it;
     }
   }
+  if (moved) {
+    ranked_.clear();
+    for (std::size_t k = 0; k < single.size(); ++k) ranked_.push_back({singleRanks_[k], single[k]});
+    std::sort(ranked_.begin(), ranked_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < ranked_.size(); ++k) std::tie(singleRanks_[k], single[k]) = ranked_[k];
+  }
+}
+
+bool GlBackend::ReceivesShadows(const MeshRenderer& r) const {
+  Aabb b;
+  return r.receiveShadows && shadowArea_ && r.WorldBounds(b) && shadowArea_->Intersects(b);
+}
+
+const std::shared_ptr<Mesh>& GlBackend::MeshOf(const MeshRenderer& r, bool mainView) {
+  // Only renderers with a mesh are listed as visible or active. The shadow maps' texels are too
+  // coarse for the details a far variant leaves out.
+  if (mainView) return *r.DrawnMesh();
+  MeshFilter* f = r.filter();
+  return f->farMesh() ? f->farMesh() : f->sharedMesh();
 }
 
 bool GlBackend::HasLongFaces(const GpuMesh& g, const Matrix4x4& model, float longFace) {
@@ -252,6 +282,7 @@ void GlBackend::UploadInstances(std::vector<InstanceGroup>& groups) {
   instanceData_.clear();
   for (InstanceGroup& g : groups) {
     g.mirrored = false;
+    g.first = instanceData_.size() / 16;
     for (MeshRenderer* r : g.members) {
       const Matrix4x4 m = r->transform().localToWorldMatrix();
       g.mirrored = g.mirrored || Mirrored(m);
@@ -292,41 +323,46 @@ void GlBackend::PurgeMeshes() {
   }
 }
 
-int GlBackend::DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup) {
-  int drawn = 0;
-  std::size_t first = 0;
-  for (const InstanceGroup& grp : groups_) {
-    GpuMesh* g = Upload(grp.mesh);
-    glBindVertexArray(g->vao);
-    BindInstances(first);
-    if (perGroup) perGroup(grp);
-    const auto n = static_cast<int>(grp.members.size());
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT,
-                            nullptr, n);
-    UnbindInstances();
-    first += grp.members.size();
-    ++stats.drawCalls;
-    drawn += n;
-    stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
-    MaybeFlush(stats);
-  }
-  return drawn;
+void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
+  GpuMesh* g = Upload(grp.mesh);
+  glBindVertexArray(g->vao);
+  BindInstances(grp.first);
+  const auto n = static_cast<int>(grp.members.size());
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
+                          n);
+  UnbindInstances();
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+  MaybeFlush(stats);
 }
 
-int GlBackend::DrawDepthOnly(RenderStats& stats) {
+void GlBackend::DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t count, const Matrix4x4& model,
+                           const Frustum& view, RenderStats& stats) {
+  g.chunks.Visible(start, count, model, view, ranges_);
+  for (const MeshChunks::Range& r : ranges_) {
+    glDrawElements(GL_TRIANGLES, static_cast<int>(r.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(r.start) * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(r.count / 3);
+  }
+}
+
+int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
   glUniform1i(depthLoc_.instanced, 1);
-  int drawn = DrawGroups(stats, nullptr);
+  int drawn = 0;
+  for (const InstanceGroup& grp : groups_) {
+    DrawGroup(grp, stats);
+    drawn += static_cast<int>(grp.members.size());
+  }
   glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
-    const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
+    const auto& mesh = MeshOf(*r, false);
     GpuMesh* g = Upload(mesh);
     const Matrix4x4 model = r->transform().localToWorldMatrix();
     glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);
     glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<int>(mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    DrawInView(*g, 0, static_cast<std::uint32_t>(mesh->indices.size()), model, view, stats);
     ++drawn;
-    stats.triangles += static_cast<int>(mesh->indices.size() / 3);
   }
   return drawn;
 }
@@ -377,11 +413,11 @@ GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, i
                        defines + gl_shaders::kMeshFsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshFsBody,
                        "mesh", failure)) {
       GlProgram& g = p.program;
-      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"), g.U("uLightVP"),
-               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),  g.U("uCamPos"),
-               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),   g.U("uSkyHorizon"),
-               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadows"),  g.U("uShadowStrength"),
-               g.U("uTexel"),     g.U("uMaterial")};
+      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"),       g.U("uLightVP"),
+               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),        g.U("uCamPos"),
+               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),         g.U("uSkyHorizon"),
+               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadowStrength"), g.U("uTexel"),
+               g.U("uMaterial")};
     } else if (error) {
       *error = failure;
     } else {
@@ -472,9 +508,9 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       auto drawCasters = [&](const std::vector<MeshRenderer*>& casters, const Matrix4x4& vp) {
         glUseProgram(depth_.id);
         glUniformMatrix4fv(depthLoc_.lightVP, 1, GL_FALSE, vp.m);
-        Gather(casters, single_, groups_, kNoLongFaces);
+        Gather(casters, single_, groups_, kNoLongFaces, false);
         UploadInstances(groups_);
-        return DrawDepthOnly(stats);
+        return DrawDepthOnly(stats, Frustum(vp));
       };
       shadowsOn_ = shadow_.Render(renderer, q, lightDir, focus, drawCasters, stats);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -515,8 +551,14 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.movingMap() : 0);
     glActiveTexture(GL_TEXTURE0);
     // Binds the program for instanced or plain draws and sets what stays the same all frame.
-    auto useMesh = [&](bool instanced, bool pixelFog) -> const MeshLocations* {
-      MeshProgram* mp = MeshProgramFor(instanced, shadowKind, !fog ? 0 : pixelFog ? 2 : 1);
+    // What lies wholly outside the shadow maps' area receives no shadow: it is drawn by a program
+    // without the shadow look-ups, which software GL would run for every pixel.
+    if (shadows)
+      shadowArea_.emplace(lightVP);
+    else
+      shadowArea_.reset();
+    auto useMesh = [&](bool instanced, bool pixelFog, bool receive) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(instanced, receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
       if (!mp) return nullptr;
       const MeshLocations& m = mp->loc;
       glUseProgram(mp->program.id);
@@ -541,49 +583,85 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform1f(m.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
       return &m;
     };
-    Gather(renderer.visible(), single_, groups_, longFace);
+    const Frustum view(viewProj);
+    Gather(renderer.visible(), single_, groups_, longFace, true);
     UploadInstances(groups_);
-    if (const MeshLocations* m = groups_.empty() ? nullptr : useMesh(true, false))
-      stats.instanced += DrawGroups(stats, [&](const InstanceGroup& grp) {
+    // Nearest first, instanced groups (ranked by their nearest member) and plain draws merged;
+    // faces long enough for fog per pixel (the ground) last, as they are mostly behind the rest.
+    const MeshLocations* loc = nullptr;
+    // Kind: 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel; each with or
+    // without shadows.
+    int bound = -1;
+    auto bind = [&](int kind, bool receive) {
+      if (kind * 2 + receive != bound) {
+        bound = kind * 2 + receive;
+        loc = useMesh(kind == 0, kind == 2, receive);
+      }
+      return loc;
+    };
+    auto drawSingle = [&](MeshRenderer* r, const Matrix4x4& model, GpuMesh* g, const MeshLocations& m) {
+      const auto& mesh = MeshOf(*r, true);
+      float nm[9];
+      Mat3FromModel(model, nm);
+      glUniformMatrix4fv(m.model, 1, GL_FALSE, model.m);
+      glUniformMatrix3fv(m.normalMat, 1, GL_FALSE, nm);
+      glEnable(GL_CULL_FACE);
+      glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
+      glBindVertexArray(g->vao);
+      for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
+        Mesh::SubMesh sm = mesh->subMesh(s);
+        if (sm.count == 0) continue;
+        Color mc = r->MaterialColor(s);
+        glUniform4f(m.material, mc.r, mc.g, mc.b, mc.a);
+        DrawInView(*g, sm.start, sm.count, model, view, stats);
+      }
+      glFrontFace(GL_CW);
+      MaybeFlush(stats);
+    };
+    if (countShaded_) {
+      if (!shadedQuery_) glGenQueries(1, &shadedQuery_);
+      if (shadedPending_) {
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(shadedQuery_, GL_QUERY_RESULT, &samples);
+        stats.shadedPerPixel = static_cast<float>(static_cast<double>(samples) / (double(width_) * height_));
+      }
+      glBeginQuery(GL_SAMPLES_PASSED, shadedQuery_);
+    }
+    longSingles_.clear();
+    std::size_t gi = 0, si = 0;
+    while (gi < groups_.size() || si < single_.size()) {
+      if (si == single_.size() || (gi < groups_.size() && groups_[gi].rank < singleRanks_[si])) {
+        const InstanceGroup& grp = groups_[gi++];
+        const MeshLocations* m = bind(0, grp.receiveShadows);
+        if (!m) continue;
         if (grp.mirrored)
           glDisable(GL_CULL_FACE);
         else
           glEnable(GL_CULL_FACE);
-        glUniform1i(m->shadows, shadows && grp.receiveShadows ? 1 : 0);
         glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
-      });
-    // Plain draws with the fog per vertex first, then the few with long faces.
-    for (const bool pixelFog : {false, true}) {
-      const MeshLocations* loc = nullptr;
-      for (MeshRenderer* r : single_) {
-        const auto& mesh = r->GetComponent<MeshFilter>()->sharedMesh();
-        GpuMesh* g = Upload(mesh);
-        Matrix4x4 model = r->transform().localToWorldMatrix();
-        if (HasLongFaces(*g, model, longFace) != pixelFog) continue;
-        if (!loc && !(loc = useMesh(false, pixelFog))) break;
-        float nm[9];
-        Mat3FromModel(model, nm);
-        glUniformMatrix4fv(loc->model, 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(loc->normalMat, 1, GL_FALSE, nm);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
-        glUniform1i(loc->shadows, shadows && r->receiveShadows ? 1 : 0);
-        glBindVertexArray(g->vao);
-        for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
-          Mesh::SubMesh sm = mesh->subMesh(s);
-          if (sm.count == 0) continue;
-          Color mc = r->MaterialColor(s);
-          glUniform4f(loc->material, mc.r, mc.g, mc.b, mc.a);
-          glDrawElements(
-              GL_TRIANGLES, static_cast<int>(sm.count), GL_UNSIGNED_INT,
-              reinterpret_cast<const void*>(static_cast<std::size_t>(sm.start) * sizeof(std::uint32_t)));
-          ++stats.drawCalls;
-          stats.triangles += static_cast<int>(sm.count / 3);
-        }
-        MaybeFlush(stats);
+        DrawGroup(grp, stats);
+        stats.instanced += static_cast<int>(grp.members.size());
+        continue;
       }
+      MeshRenderer* r = single_[si++];
+      GpuMesh* g = Upload(MeshOf(*r, true));
+      const Matrix4x4 model = r->transform().localToWorldMatrix();
+      if (HasLongFaces(*g, model, longFace)) {
+        longSingles_.push_back(r);
+        continue;
+      }
+      if (const MeshLocations* m = bind(1, ReceivesShadows(*r))) drawSingle(r, model, g, *m);
+    }
+    for (MeshRenderer* r : longSingles_) {
+      const MeshLocations* m = bind(2, ReceivesShadows(*r));
+      if (!m) continue;
+      drawSingle(r, r->transform().localToWorldMatrix(), Upload(MeshOf(*r, true)), *m);
     }
 
+    if (countShaded_) {
+      glEndQuery(GL_SAMPLES_PASSED);
+      shadedPending_ = true;
+    }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     // --- sky, after the meshes: its clouds and far silhouette cost only where it shows ---

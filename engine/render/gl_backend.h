@@ -8,14 +8,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/math/matrix4x4.h"
 #include "engine/render/anti_alias_pass.h"
 #include "engine/render/font_atlas.h"
+#include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_chunks.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/render_stats.h"
 #include "engine/render/shadow_pass.h"
@@ -56,11 +61,16 @@ class GlBackend : public RenderBackend {
   int shadowMapSize() const { return shadowsOn_ ? std::max(shadow_.staticSize(), shadow_.movingSize()) : 0; }
   // Whether the last frame drew the scenery's shadow map again.
   bool shadowMapRedrawn() const { return shadowsOn_ && shadow_.redrawn(); }
+  // Counts the mesh pixels shaded in each frame's 3D image (RenderStats::shadedPerPixel), for
+  // benchmarks: reading the count waits for the frame before.
+  void CountShadedPixels(bool on) { countShaded_ = on; }
   // Whether the last frame's 3D image went through the edge-smoothing pass.
   bool antiAliased() const { return antiAliased_; }
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
+  const FontAtlas* fontAtlas() const override { return &fonts_; }
+  const SpriteAtlas* spriteAtlas() const override { return &sprites_; }
 
  private:
   struct GpuMesh {
@@ -68,6 +78,7 @@ class GlBackend : public RenderBackend {
     std::uint64_t revision = 0;
     unsigned vao = 0, vbo = 0, ibo = 0;
     float longestEdge = 0;  // of any triangle, in the mesh's own units
+    MeshChunks chunks;      // big meshes: runs of triangles drawn only in view
   };
 
   // Renderers drawn together in one instanced call.
@@ -76,13 +87,15 @@ class GlBackend : public RenderBackend {
     math::Color color;
     bool receiveShadows = true;
     bool mirrored = false;  // some member is mirrored, which turns its faces inside out
+    std::size_t rank = 0;   // place of its first member in the gathered list
+    std::size_t first = 0;  // of its instances in the upload
     std::vector<MeshRenderer*> members;
   };
 
   // Uniform locations of the programs drawn many times a frame, found once at link.
   struct MeshLocations {
     int model, normalMat, viewProj, lightVP, toLight, lightColor, ambient, camPos, fogColor, fogRange, skyTop,
-        skyHorizon, shadowMap, movingShadowMap, shadows, shadowStrength, texel, material;
+        skyHorizon, shadowMap, movingShadowMap, shadowStrength, texel, material;
   };
   struct MeshProgram {
     GlProgram program;
@@ -94,19 +107,25 @@ class GlBackend : public RenderBackend {
 
   bool Init(const std::string& contentDir, std::string& error);
   // Splits `list` into instance groups and renderers drawn one by one; those whose faces are longer
-  // than `longFace` in the world are always drawn one by one.
+  // than `longFace` in the world are always drawn one by one. The main view draws each renderer's
+  // drawn mesh (the far variant in the fog), the shadow maps the far variant where there is one.
   void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-              std::vector<InstanceGroup>& groups, float longFace);
+              std::vector<InstanceGroup>& groups, float longFace, bool mainView);
+  static const std::shared_ptr<Mesh>& MeshOf(const MeshRenderer& r, bool mainView);
+  // Takes shadows and lies at least partly in this frame's shadow maps.
+  bool ReceivesShadows(const MeshRenderer& r) const;
   static bool HasLongFaces(const GpuMesh& g, const math::Matrix4x4& model, float longFace);
   void UploadInstances(std::vector<InstanceGroup>& groups);
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
   void UnbindInstances();
-  // Draws the gathered instance groups with the bound program, `perGroup` setting each group's
-  // uniforms (may be empty); returns how many renderers were drawn.
-  int DrawGroups(RenderStats& stats, const std::function<void(const InstanceGroup&)>& perGroup);
+  // Draws one uploaded instance group with the bound program and its uniforms.
+  void DrawGroup(const InstanceGroup& grp, RenderStats& stats);
   // Draws the gathered renderers with the bound depth-only program; returns how many.
-  int DrawDepthOnly(RenderStats& stats);
+  int DrawDepthOnly(RenderStats& stats, const Frustum& view);
+  // Draws indices [start, start + count) of the bound mesh, only its runs in `view`.
+  void DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t count, const math::Matrix4x4& model,
+                  const Frustum& view, RenderStats& stats);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
                const math::Color& sunColor, float time);
@@ -141,7 +160,16 @@ class GlBackend : public RenderBackend {
   std::vector<float> instanceData_;
   std::vector<MeshRenderer*> casters_, single_;
   std::vector<InstanceGroup> groups_;
+  std::vector<std::size_t> singleRanks_;  // of single_, ascending
+  std::vector<std::pair<std::size_t, MeshRenderer*>> ranked_;
+  std::vector<MeshRenderer*> longSingles_;
+  std::vector<MeshChunks::Range> ranges_;
+  std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> groupIndex_;
   int frame_ = 0;
+  std::optional<Frustum> shadowArea_;  // the light's view of this frame's maps, when shadows are on
+  bool countShaded_ = false;
+  unsigned shadedQuery_ = 0;
+  bool shadedPending_ = false;
   static constexpr int kFlushTriangles = 12000;
   // Faces longer than this share of the fog's depth (end minus start) take their fog per pixel.
   static constexpr float kLongFaceShare = 0.125f;

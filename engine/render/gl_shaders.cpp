@@ -193,7 +193,6 @@ uniform vec2 uFogRange;
 out vec4 fragColor;
 uniform sampler2DShadow uShadowMap;        // static casters, kept between frames
 uniform sampler2DShadow uMovingShadowMap;  // moving casters, drawn every frame
-uniform int uShadows;  // this draw receives shadows
 uniform float uShadowStrength;
 uniform float uTexel;
 #if SHADOWS
@@ -224,7 +223,7 @@ const char* const kMeshFsBody = R"(
 void main() {
   float lit = 1.0;
 #if SHADOWS
-  if (uShadows == 1 && vLight.w > 0.0) lit = mix(1.0, shadowFactor(vLight.w), uShadowStrength);
+  if (vLight.w > 0.0) lit = mix(1.0, shadowFactor(vLight.w), uShadowStrength);
 #endif
   vec3 c = vBase.rgb + vSun * lit;
 #if FOG == 2

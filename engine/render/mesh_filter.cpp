@@ -52,17 +52,21 @@ const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
 void MeshFilter::SetMesh(Mesh mesh) {
   mesh.MarkChanged();
   mesh_ = std::make_shared<Mesh>(std::move(mesh));
+  farMesh_.reset();
   kind = MeshKind::Custom;
 }
 
 void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
+  farMesh_.reset();
   kind = MeshKind::Custom;
 }
 
 bool MeshFilter::LoadModel(std::string& error) {
+  farMesh_.reset();
   auto m = ModelLibrary::Get(model, error);
   if (!m) return false;
+  if (const Model::Node* far = m->Find(Model::FarVariantOf(node)); far && far->mesh) farMesh_ = far->mesh;
   if (node.empty()) {
     mesh_ = ModelLibrary::Merged(model, error);
     return mesh_ != nullptr;
@@ -124,6 +128,7 @@ void MeshFilter::Rebuild() {
     case MeshKind::Sphere:
     case MeshKind::Plane:
       mesh_ = Shape();
+      farMesh_.reset();
       break;
     case MeshKind::Model: {
       std::string error;

@@ -35,8 +35,12 @@ class MeshFilter : public Component {
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
   // Rebuilds the procedural shape after its parameters changed.
   void Rebuild();
-  // Loads model/node into the mesh; false with `error` naming the file or the node.
+  // Loads model/node into the mesh (and its far variant, when the file has one); false with
+  // `error` naming the file or the node.
   bool LoadModel(std::string& error);
+  // The model part's far variant, drawn instead of the mesh where only its outline shows (wholly
+  // in the fog); null when there is none or the mesh was set by code.
+  const std::shared_ptr<Mesh>& farMesh() const { return farMesh_; }
 
   // Procedural shapes already built, by kind and parameters: filters asking for the same shape
   // share one mesh, so the renderer draws them together. Registered with StaticState.
@@ -50,6 +54,7 @@ class MeshFilter : public Component {
   std::shared_ptr<Mesh> Shape() const;
 
   std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<Mesh> farMesh_;
 };
 
 }  // namespace engine

@@ -27,12 +27,30 @@ bool MeshRenderer::isVisible() const {
 }
 
 bool MeshRenderer::WorldBounds(Aabb& out) const {
-  auto* f = GetComponent<MeshFilter>();
+  auto* f = filter();
   if (!f) return false;
   const auto& mesh = f->sharedMesh();
   if (!mesh || mesh->positions.empty()) return false;
   out = mesh->bounds().Transformed(transform().localToWorldMatrix());
   return true;
+}
+
+MeshFilter* MeshRenderer::filter() const {
+  if (MeshFilter* f = filter_.get()) return f;
+  filter_ = GetComponent<MeshFilter>();
+  return filter_.get();
+}
+
+bool MeshRenderer::isInFog() const {
+  world().Get<Renderer>().EnsureVisibility();
+  return inFog_;
+}
+
+const std::shared_ptr<Mesh>* MeshRenderer::DrawnMesh() const {
+  auto* f = filter();
+  if (!f) return nullptr;
+  if (isInFog() && f->farMesh()) return &f->farMesh();
+  return &f->sharedMesh();
 }
 
 math::Color MeshRenderer::MaterialColor(std::size_t submesh) const {

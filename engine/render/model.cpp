@@ -1,5 +1,7 @@
 #include "engine/render/model.h"
 
+#include <string_view>
+
 namespace engine {
 
 const Model::Node* Model::Find(const std::string& name) const {
@@ -8,10 +10,18 @@ const Model::Node* Model::Find(const std::string& name) const {
   return nullptr;
 }
 
+bool Model::IsFarVariant(const std::string& name) {
+  constexpr std::string_view kSuffix = ".far";
+  return name == kFarNode || (name.size() > kSuffix.size() &&
+                              name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
+}
+
+std::string Model::FarVariantOf(const std::string& part) { return part.empty() ? kFarNode : part + ".far"; }
+
 Mesh Model::Merged() const {
   Mesh out;
   for (const Node& n : nodes) {
-    if (!n.mesh) continue;
+    if (!n.mesh || IsFarVariant(n.name)) continue;
     const Mesh& m = *n.mesh;
     const auto base = static_cast<std::uint32_t>(out.positions.size());
     for (std::size_t i = 0; i < m.positions.size(); ++i) {

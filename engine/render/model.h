@@ -19,6 +19,12 @@ struct Model {
   };
   std::vector<Node> nodes;
 
+  // The far variant of the whole model is the part named "far"; of a part "X", the part "X.far".
+  // Far variants leave out what only shows close; they are not part of the model used whole.
+  static constexpr const char* kFarNode = "far";
+  static bool IsFarVariant(const std::string& name);
+  static std::string FarVariantOf(const std::string& part);
+
   const Node* Find(const std::string& name) const;
   // Every part's mesh moved to its place, as one mesh (for a model used whole).
   Mesh Merged() const;

@@ -10,6 +10,9 @@ struct RenderStats {
   int shadowCasters = 0;
   int shadowTriangles = 0;  // drawn into the shadow map (also counted in triangles)
   int instanced = 0;        // renderers drawn in shared instanced calls
+  // Mesh pixels shaded (passed the depth test) in the 3D image, over the screen's pixels; counted
+  // only when the backend is asked to, and a frame late.
+  float shadedPerPixel = 0;
 };
 
 }  // namespace engine

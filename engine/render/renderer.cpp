@@ -1,12 +1,15 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 
 namespace engine {
 
@@ -15,6 +18,13 @@ template <class T>
 void Remove(std::vector<T*>& list, T* item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it != list.end()) list.erase(it);
+}
+// From the point to the nearest point of the box (0 inside it).
+float SquaredDistanceTo(const Aabb& b, const math::Vector3& p) {
+  const float dx = std::max({b.min.x - p.x, 0.0f, p.x - b.max.x});
+  const float dy = std::max({b.min.y - p.y, 0.0f, p.y - b.max.y});
+  const float dz = std::max({b.min.z - p.z, 0.0f, p.z - b.max.z});
+  return dx * dx + dy * dy + dz * dz;
 }
 }  // namespace
 
@@ -56,7 +66,7 @@ Camera* Renderer::MainCamera() const {
 void Renderer::NoteStaticCaster(MeshRenderer& r, bool settling) {
   // A settled renderer that starts or stops casting, or is given another mesh (or its mesh is
   // edited) without moving, changes what the kept map must hold.
-  const auto& mesh = r.GetComponent<MeshFilter>()->sharedMesh();
+  const auto& mesh = r.filter()->sharedMesh();
   const bool changed =
       settling
           ? r.castShadows
@@ -68,6 +78,12 @@ void Renderer::NoteStaticCaster(MeshRenderer& r, bool settling) {
   r.meshRevisionDrawn_ = mesh->revision();
 }
 
+float Renderer::FogEnd(const Camera& camera) {
+  const RenderSettings& fog = RenderSettings::Current();
+  if (!fog.fog) return std::numeric_limits<float>::infinity();
+  return std::min(fog.fogEndDistance, camera.farClipPlane);
+}
+
 void Renderer::EnsureVisibility() {
   if (computedFrame_ != world_.time().frameCount) UpdateVisibility();
 }
@@ -77,10 +93,18 @@ void Renderer::UpdateVisibility() {
   camera_ = MainCamera();
   visible_.clear();
   active_.clear();
+  byDistance_.clear();
   std::optional<Frustum> frustum;
-  if (camera_) frustum.emplace(camera_->viewProjectionMatrix());
+  math::Vector3 eye;
+  float fogEnd2 = std::numeric_limits<float>::infinity();
+  if (camera_) {
+    frustum.emplace(camera_->viewProjectionMatrix());
+    eye = camera_->transform().position();
+    const float fogEnd = FogEnd(*camera_);
+    if (std::isfinite(fogEnd)) fogEnd2 = fogEnd * fogEnd;
+  }
   for (MeshRenderer* r : renderers_) {
-    r->visible_ = false;
+    r->visible_ = r->inFog_ = false;
     if (!r->isActiveAndEnabled()) continue;
     Aabb b;
     if (!r->WorldBounds(b)) continue;
@@ -102,8 +126,15 @@ void Renderer::UpdateVisibility() {
     if (frustum && frustum->Intersects(b)) {
       r->visible_ = true;
       visible_.push_back(r);
+      const float d2 = SquaredDistanceTo(b, eye);
+      r->inFog_ = d2 >= fogEnd2;
+      byDistance_.push_back({d2, r});
     }
   }
+  // Nearest first: what is drawn later behind it fails the depth test before it is shaded.
+  std::stable_sort(byDistance_.begin(), byDistance_.end(),
+                   [](const Near& a, const Near& b) { return a.distance < b.distance; });
+  for (std::size_t i = 0; i < byDistance_.size(); ++i) visible_[i] = byDistance_[i].renderer;
   stats_.visibleRenderers = static_cast<int>(visible_.size());
   stats_.culledRenderers = static_cast<int>(active_.size() - visible_.size());
 }

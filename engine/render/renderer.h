@@ -43,8 +43,8 @@ class Renderer : public Subsystem {
   // Raised at the start of the render step: the last chance to add to the draw lists.
   Event<Renderer&> onBuildDrawLists;
 
-  // This frame's main camera (null when none) and the renderers it sees, in the order they were
-  // enabled.
+  // This frame's main camera (null when none) and the renderers it sees, nearest to it first (by
+  // their bounds; in the order they were enabled among equals).
   Camera* camera() {
     EnsureVisibility();
     return camera_;
@@ -66,6 +66,10 @@ class Renderer : public Subsystem {
     EnsureVisibility();
     return staticVersion_;
   }
+
+  // Distance from the camera at which the fog hides everything but outlines (infinite without
+  // fog): the fog's end, never beyond the far plane.
+  static float FogEnd(const Camera& camera);
 
   // Recomputes visibility now.
   void UpdateVisibility();
@@ -96,6 +100,11 @@ class Renderer : public Subsystem {
   std::vector<MeshRenderer*> visible_;
   std::vector<MeshRenderer*> active_;
   std::vector<MeshRenderer*> renderers_;
+  struct Near {
+    float distance;
+    MeshRenderer* renderer;
+  };
+  std::vector<Near> byDistance_;
   std::vector<Camera*> cameras_;
   std::uint64_t computedFrame_ = ~std::uint64_t{0};
   std::uint64_t staticVersion_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_parts.h"
 
 namespace engine {
 
@@ -58,7 +59,8 @@ void UiCanvasWalker::Collect(World& world, float screenWidth, float screenHeight
   clips_.clear();
   sprites_ = sprites;
   auto* events = world.Find<EventSystem>();
-  if (!events) return;  // no canvas was ever enabled
+  parts_ = world.Find<UiParts>();
+  if (!events || !parts_) return;  // no canvas was ever enabled
   for (Canvas* canvas : events->SortedCanvases()) {
     GameObject& go = canvas->gameObject();
     // Groups above a root canvas still fade it.
@@ -71,17 +73,14 @@ void UiCanvasWalker::Collect(World& world, float screenWidth, float screenHeight
 // Draw order: an object's own graphics, then its children in sibling order.
 void UiCanvasWalker::Visit(GameObject& go, const UIFrame& frame, float alpha, int clip) {
   if (!go.activeInHierarchy()) return;
-  const auto& components = go.components();
-  for (const auto& c : components) {
-    if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled()) {
-      alpha = group->ignoreParentGroups() ? group->alpha() : alpha * group->alpha();
-    } else if (const auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && !canvas->enabled()) {
-      return;  // a switched-off nested canvas hides what it groups
-    }
-  }
-  if (alpha <= 0) return;  // nothing below a transparent group shows
-  for (const auto& c : components) {
-    if (const auto* mask = dynamic_cast<const RectMask2D*>(c.get()); mask && mask->enabled()) {
+  if (const UiParts::Parts* parts = parts_->Find(go)) {
+    for (const CanvasGroup* group : parts->groups)
+      if (group->enabled()) alpha = group->ignoreParentGroups() ? group->alpha() : alpha * group->alpha();
+    for (const Canvas* canvas : parts->canvases)
+      if (!canvas->enabled()) return;  // a switched-off nested canvas hides what it groups
+    if (alpha <= 0) return;            // nothing below a transparent group shows
+    for (const RectMask2D* mask : parts->masks) {
+      if (!mask->enabled()) continue;
       Rect r = UIMath::Bounds(frame);
       if (clip >= 0) r = Intersect(r, clips_[static_cast<std::size_t>(clip)]);
       if (r.width <= 0 || r.height <= 0) return;  // everything inside is cut away
@@ -89,14 +88,14 @@ void UiCanvasWalker::Visit(GameObject& go, const UIFrame& frame, float alpha, in
       clip = static_cast<int>(clips_.size()) - 1;
       break;
     }
-  }
-  for (const auto& c : components) {
-    if (!c->enabled()) continue;
-    if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-      AddImage(*image, frame, alpha, clip);
-    } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-      AddText(*text, frame, alpha, clip);
+    for (const UiParts::Parts::Graphic& g : parts->graphics) {
+      if (g.image && g.image->enabled())
+        AddImage(*g.image, frame, alpha, clip);
+      else if (g.text && g.text->enabled())
+        AddText(*g.text, frame, alpha, clip);
     }
+  } else if (alpha <= 0) {
+    return;
   }
   for (const Transform* child : go.transform().children()) {
     const RectTransform* rt = child->asRect();

@@ -1,7 +1,8 @@
 #pragma once
 // Walks the active root canvases in draw order (sorting order, then hierarchy order) and lists
 // what every visible Image and Text draws for a screen of a given size: laid out exactly as the
-// pointer sees it, faded by canvas groups, cut by RectMask2D. Buffers are reused between frames.
+// pointer sees it, faded by canvas groups, cut by RectMask2D. Each object's UI parts come from
+// UiParts, so the walk tests no component's type. Buffers are reused between frames.
 #include <vector>
 
 #include "engine/render/ui_draw_op.h"
@@ -13,6 +14,7 @@ class GameObject;
 class Image;
 class SpriteAtlas;
 class Text;
+class UiParts;
 class World;
 
 class UiCanvasWalker {
@@ -34,6 +36,7 @@ class UiCanvasWalker {
   std::vector<UiDrawOp> ops_;
   std::vector<Rect> clips_;
   const SpriteAtlas* sprites_ = nullptr;
+  const UiParts* parts_ = nullptr;
 };
 
 }  // namespace engine

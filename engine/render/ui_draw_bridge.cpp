@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/fx/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/font_atlas.h"
-#include "engine/render/gl_backend.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/ui/sprite_renderer.h"
@@ -50,11 +50,9 @@ float AdvanceOf(const FontAtlas& fonts, std::uint32_t cp, bool bold) {
 void UiDrawBridge::Build(World& world, Renderer& renderer) {
   const FontAtlas* fonts = fonts_;
   const SpriteAtlas* sprites = sprites_;
-  if (!fonts || !sprites) {
-    if (const auto* gl = dynamic_cast<const GlBackend*>(renderer.backend())) {
-      if (!fonts) fonts = &gl->fonts();
-      if (!sprites) sprites = &gl->sprites();
-    }
+  if (const RenderBackend* backend = renderer.backend()) {
+    if (!fonts) fonts = backend->fontAtlas();
+    if (!sprites) sprites = backend->spriteAtlas();
   }
   if (fonts && !fonts->loaded()) fonts = nullptr;
   if (sprites && !sprites->loaded()) sprites = nullptr;
@@ -156,27 +154,14 @@ bool UiDrawBridge::Fits(float size, bool bold, float width, float height, const 
 }
 
 void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const SpriteAtlas* sprites) {
-  textMeshes_.clear();
-  spriteRenderers_.clear();
-  particleSystems_.clear();
-  world.ForEachObject(
-      [this](GameObject& g) {
-        g.GetComponents(textMeshes_);
-        g.GetComponents(spriteRenderers_);
-        g.GetComponents(particleSystems_);
-      },
-      false);
-
-  // Sprites in sorting order (stable: scene order among equals), particles over them.
-  for (std::size_t i = 1; i < spriteRenderers_.size(); ++i) {
-    SpriteRenderer* r = spriteRenderers_[i];
-    std::size_t at = i;
-    while (at > 0 && spriteRenderers_[at - 1]->sortingOrder() > r->sortingOrder()) {
-      spriteRenderers_[at] = spriteRenderers_[at - 1];
-      --at;
-    }
-    spriteRenderers_[at] = r;
-  }
+  // The enabled sources, as their own OnEnable and OnDisable keep them: no walk of the scene.
+  // Sprites in sorting order (stable: the order they were enabled among equals), particles over
+  // them.
+  const auto& sprites0 = EnabledList<SpriteRenderer>::In(world);
+  spriteRenderers_.assign(sprites0.begin(), sprites0.end());
+  std::stable_sort(
+      spriteRenderers_.begin(), spriteRenderers_.end(),
+      [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder() < b->sortingOrder(); });
   for (const SpriteRenderer* r : spriteRenderers_) {
     if (!r->isActiveAndEnabled() || r->sprite().empty() || r->color().a <= 0) continue;
     math::Vector2 size{1, 1};
@@ -191,7 +176,7 @@ void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const Sprite
   }
   const Camera* cam = Camera::main();
   const math::Vector3 eye = cam ? cam->transform().position() : math::Vector3::zero();
-  for (const ParticleSystem* ps : particleSystems_) {
+  for (const ParticleSystem* ps : EnabledList<ParticleSystem>::In(world)) {
     if (!ps->isActiveAndEnabled()) continue;
     const bool fades = cam && ps->nearFadeDistance > 0;
     for (const Particle& p : ps->particles()) {
@@ -204,7 +189,7 @@ void UiDrawBridge::AddBillboards(World& world, BillboardList& list, const Sprite
       list.AddBillboard(p.position, {p.size, p.size}, c, {}, true);
     }
   }
-  for (const TextMesh* t : textMeshes_) {
+  for (const TextMesh* t : EnabledList<TextMesh>::In(world)) {
     if (!t->isActiveAndEnabled() || t->text().empty() || t->color().a <= 0) continue;
     const float lineHeight = t->characterSize() * static_cast<float>(t->fontSize()) / 10.0f *
                              std::fabs(t->transform().lossyScale().y);

@@ -44,9 +44,7 @@ class UiDrawBridge {
   const SpriteAtlas* sprites_ = nullptr;
   UiCanvasWalker walker_;
   std::vector<std::uint32_t> codepoints_;
-  std::vector<TextMesh*> textMeshes_;
   std::vector<SpriteRenderer*> spriteRenderers_;
-  std::vector<ParticleSystem*> particleSystems_;
 };
 
 }  // namespace engine

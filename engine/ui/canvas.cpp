@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_math.h"
+#include "engine/ui/ui_parts.h"
 
 namespace engine {
 
@@ -74,5 +75,8 @@ void Canvas::OnEnable() {
 void Canvas::OnDisable() {
   if (auto* es = world().Find<EventSystem>()) es->Unregister(this);
 }
+
+void Canvas::Awake() { UiParts::Add(this); }
+void Canvas::OnDestroy() { UiParts::Remove(this); }
 
 }  // namespace engine

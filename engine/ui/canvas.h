@@ -14,6 +14,9 @@ class RectTransform;
 class Canvas : public Component {
  public:
   TORBAKK_COMPONENT(Canvas)
+  // Listed with the object's UI parts (UiParts) from Awake to OnDestroy.
+  void Awake() override;
+  void OnDestroy() override;
 
   math::Vector2 referenceResolution{1920, 1080};
   // 0 follows the width, 1 the height; in between blends the two in log space.

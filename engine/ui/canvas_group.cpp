@@ -2,6 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/ui/ui_json.h"
+#include "engine/ui/ui_parts.h"
 
 namespace engine {
 
@@ -20,5 +21,8 @@ const auto kReg =
 }  // namespace
 
 void CanvasGroup::SetAlpha(float a) { alpha_ = a >= 1 ? 1 : (a > 0 ? a : 0); }
+
+void CanvasGroup::Awake() { UiParts::Add(this); }
+void CanvasGroup::OnDestroy() { UiParts::Remove(this); }
 
 }  // namespace engine

@@ -9,6 +9,9 @@ namespace engine {
 class CanvasGroup : public Component {
  public:
   TORBAKK_COMPONENT(CanvasGroup)
+  // Listed with the object's UI parts (UiParts) from Awake to OnDestroy.
+  void Awake() override;
+  void OnDestroy() override;
 
   float alpha() const { return alpha_; }
   void SetAlpha(float a);  // clamped to [0, 1]

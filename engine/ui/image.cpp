@@ -2,6 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/ui/ui_json.h"
+#include "engine/ui/ui_parts.h"
 
 namespace engine {
 
@@ -55,5 +56,8 @@ void Image::SetFillOrigin(int o) {
   fillOrigin_ = o < 0 ? 0 : (o > 3 ? 3 : o);
   Dirty();
 }
+
+void Image::Awake() { UiParts::Add(this); }
+void Image::OnDestroy() { UiParts::Remove(this); }
 
 }  // namespace engine

@@ -15,6 +15,9 @@ enum class UIMaterial { Normal = 0, Grey = 1 };
 class Image : public Graphic {
  public:
   TORBAKK_COMPONENT(Image)
+  // Listed with the object's UI parts (UiParts) from Awake to OnDestroy.
+  void Awake() override;
+  void OnDestroy() override;
 
   // Sprite name; empty draws a plain quad in the colour.
   const std::string& sprite() const { return sprite_; }

@@ -9,6 +9,9 @@ namespace engine {
 class RectMask2D : public Component {
  public:
   TORBAKK_COMPONENT(RectMask2D)
+  // Listed with the object's UI parts (UiParts) from Awake to OnDestroy.
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 }  // namespace engine

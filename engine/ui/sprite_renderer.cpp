@@ -1,6 +1,7 @@
 #include "engine/ui/sprite_renderer.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/core/enabled_list.h"
 #include "engine/ui/ui_json.h"
 
 namespace engine {
@@ -21,5 +22,8 @@ const auto kReg =
           s.SetSortingOrder(uijson::Read<int>(v, ctx));
         });
 }  // namespace
+
+void SpriteRenderer::OnEnable() { EnabledList<SpriteRenderer>::Add(this); }
+void SpriteRenderer::OnDisable() { EnabledList<SpriteRenderer>::Remove(this); }
 
 }  // namespace engine

@@ -12,6 +12,10 @@ class SpriteRenderer : public Component {
  public:
   TORBAKK_COMPONENT(SpriteRenderer)
 
+  // Listed while enabled (EnabledList), for the renderer's billboards.
+  void OnEnable() override;
+  void OnDisable() override;
+
   const std::string& sprite() const { return sprite_; }
   void SetSprite(const std::string& name) { sprite_ = name; }
   const math::Color& color() const { return color_; }

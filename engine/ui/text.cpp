@@ -2,6 +2,7 @@
 
 #include "engine/core/component_registry.h"
 #include "engine/ui/ui_json.h"
+#include "engine/ui/ui_parts.h"
 
 namespace engine {
 
@@ -43,5 +44,8 @@ void Text::SetFontSize(int px) {
   fontSize_ = px < 1 ? 1 : px;
   Dirty();
 }
+
+void Text::Awake() { UiParts::Add(this); }
+void Text::OnDestroy() { UiParts::Remove(this); }
 
 }  // namespace engine

@@ -11,6 +11,9 @@ namespace engine {
 class Text : public Graphic {
  public:
   TORBAKK_COMPONENT(Text)
+  // Listed with the object's UI parts (UiParts) from Awake to OnDestroy.
+  void Awake() override;
+  void OnDestroy() override;
   Text() { raycastTarget_ = false; }
 
   const std::string& text() const { return text_; }

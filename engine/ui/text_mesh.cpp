@@ -1,6 +1,7 @@
 #include "engine/ui/text_mesh.h"
 
 #include "engine/core/component_registry.h"
+#include "engine/core/enabled_list.h"
 #include "engine/ui/ui_json.h"
 
 namespace engine {
@@ -26,5 +27,8 @@ const auto kReg =
                                                           {"right", TextAlignment::Right}}));
         });
 }  // namespace
+
+void TextMesh::OnEnable() { EnabledList<TextMesh>::Add(this); }
+void TextMesh::OnDisable() { EnabledList<TextMesh>::Remove(this); }
 
 }  // namespace engine

@@ -15,6 +15,10 @@ class TextMesh : public Component {
  public:
   TORBAKK_COMPONENT(TextMesh)
 
+  // Listed while enabled (EnabledList), for the renderer's billboards.
+  void OnEnable() override;
+  void OnDisable() override;
+
   const std::string& text() const { return text_; }
   void SetText(const std::string& s) { text_ = s; }
   const math::Color& color() const { return color_; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/math/mathf.h"
@@ -146,6 +147,24 @@ TEST_F(CameraFixture, MinAspectKeepsTheWidthOfTheViewInSquarerWindows) {
   const Vector3 back = cam->WorldToViewportPoint(p);
   EXPECT_NEAR(back.x, 0.9f, 1e-4f);
   EXPECT_NEAR(back.y, 0.2f, 1e-4f);
+}
+
+// Drawn nearest first (by the nearest point of each box), so what lies behind fails the depth
+// test before it is shaded; a big box the camera stands in comes first.
+TEST_F(CameraFixture, VisibleRenderersAreListedNearestFirst) {
+  auto* far = BoxAt({0, 0, 60});
+  auto* mid = BoxAt({3, 0, 30});
+  auto* wide = BoxAt({0, 0, 50}, 104);  // reaches back over the camera
+  auto* nearest = BoxAt({-2, 1, 8});
+  world.Step(1.0 / 60);
+  const std::vector<engine::MeshRenderer*> want{wide, nearest, mid, far};
+  EXPECT_EQ(world.Get<engine::Renderer>().visible(), want);
+  // The order follows the camera.
+  camObj->transform().SetPosition({0, 0, 70});
+  camObj->transform().SetRotation(Quaternion::Euler(0, 180, 0));
+  world.Step(1.0 / 60);
+  const std::vector<engine::MeshRenderer*> back{wide, far, mid, nearest};
+  EXPECT_EQ(world.Get<engine::Renderer>().visible(), back);
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include "engine/content/resources.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/gltf_file.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/model_library.h"
+#include "engine/render/render_settings.h"
 
 namespace {
 
@@ -184,3 +187,91 @@ TEST(ShippedModels, MakeModelsWritesWhatIsShipped) {
 }
 
 }  // namespace
+
+// A far variant ("far" for the whole model, "X.far" for a part) is no part of the model used
+// whole; the filter keeps it beside the mesh, and the main camera draws it only where the object
+// lies wholly beyond the end of the fog.
+TEST(FarVariants, AreLeftOutOfTheWholeModelAndDrawnOnlyBeyondTheFog) {
+  fs::path dir = TempDir("far");
+  Model m = TwoParts();
+  m.nodes.push_back({"far", {}, std::make_shared<engine::Mesh>(engine::Mesh::Box({1, 1, 1}))});
+  m.nodes.push_back({"cab.far", {0, 2, 1}, std::make_shared<engine::Mesh>(engine::Mesh::Box({1, 2, 3}))});
+  std::string error;
+  ASSERT_TRUE(engine::GltfFile::Write((dir / "models/m.glb").string(), m, error)) << error;
+  engine::WorldOptions o;
+  o.contentDir = dir.string();
+  engine::World world(std::move(o));
+  world.screen().width = 1280;
+  world.screen().height = 720;
+  engine::GameObject* camObj = engine::GameObject::Create("Cam");
+  camObj->tag = "MainCamera";
+  camObj->AddComponent<engine::Camera>()->farClipPlane = 500;
+  engine::RenderSettings::Current().fog = true;
+  engine::RenderSettings::Current().fogEndDistance = 100;
+
+  auto place = [&](const char* node, float z) {
+    engine::GameObject* g = engine::GameObject::Create("Thing");
+    g->transform().SetPosition({0, 0, z});
+    auto* f = g->AddComponent<engine::MeshFilter>();
+    f->model = "m.glb";
+    f->node = node;
+    EXPECT_TRUE(f->LoadModel(error)) << error;
+    return g->AddComponent<engine::MeshRenderer>();
+  };
+  auto* whole = place("", 150);
+  auto* cab = place("cab", 150);
+  auto* body = place("body", 150);  // has no far variant
+  auto* nearWhole = place("", 50);
+  auto* filter = whole->GetComponent<engine::MeshFilter>();
+  EXPECT_EQ(filter->sharedMesh()->triangleCount(), 13u) << "the far variants are not merged in";
+  ASSERT_NE(filter->farMesh(), nullptr);
+  EXPECT_EQ(filter->farMesh()->triangleCount(), 12u);
+
+  world.Step(1.0 / 60);
+  EXPECT_TRUE(whole->isInFog());
+  EXPECT_EQ(whole->DrawnMesh()->get(), filter->farMesh().get());
+  EXPECT_EQ(cab->DrawnMesh()->get(), cab->GetComponent<engine::MeshFilter>()->farMesh().get());
+  EXPECT_NE(cab->DrawnMesh()->get(), cab->GetComponent<engine::MeshFilter>()->sharedMesh().get());
+  EXPECT_EQ(body->DrawnMesh()->get(), body->GetComponent<engine::MeshFilter>()->sharedMesh().get());
+  EXPECT_FALSE(nearWhole->isInFog());
+  EXPECT_EQ(nearWhole->DrawnMesh()->get(), nearWhole->GetComponent<engine::MeshFilter>()->sharedMesh().get());
+
+  // Without fog nothing is in it.
+  engine::RenderSettings::Current().fog = false;
+  world.Step(1.0 / 60);
+  EXPECT_FALSE(whole->isInFog());
+  EXPECT_EQ(whole->DrawnMesh()->get(), filter->sharedMesh().get());
+
+  // A mesh set by code has no far variant.
+  filter->SetMesh(engine::Mesh::Box({1, 1, 1}));
+  EXPECT_EQ(filter->farMesh(), nullptr);
+  fs::remove_all(dir);
+}
+
+// The shipped far variants only drop details: within the full model's outline, and at least a
+// quarter fewer triangles (else not worth a mesh and a draw call of their own).
+TEST(FarVariants, ShippedOnesAreCheaperAndStayInsideTheModel) {
+  engine::World world;
+  int withFar = 0;
+  for (const auto& [file, node] : ModelsNamedByContent()) {
+    std::string error;
+    auto model = engine::ModelLibrary::Get(file, error);
+    ASSERT_NE(model, nullptr) << error;
+    const Model::Node* far = model->Find(Model::FarVariantOf(node));
+    if (!far || !far->mesh) continue;
+    ++withFar;
+    const engine::Mesh full = node.empty() ? model->Merged() : *model->Find(node)->mesh;
+    if (node.empty() && model->nodes.size() == 2) {
+      // One part beside its far variant is still drawn whole from the part, not from a copy.
+      auto whole = engine::ModelLibrary::Merged(file, error);
+      EXPECT_EQ(whole, model->nodes[0].mesh) << file << " is held twice";
+    }
+    EXPECT_LT(far->mesh->triangleCount(), full.triangleCount() * 3 / 4) << file;
+    const engine::Aabb a = far->mesh->bounds(), b = full.bounds();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(a.min[k], b.min[k] - 1e-4f) << file;
+      EXPECT_LE(a.max[k], b.max[k] + 1e-4f) << file;
+    }
+  }
+  EXPECT_GE(withFar, 4) << "the city's buildings";
+}

@@ -18,7 +18,10 @@
 #include "engine/render/font_atlas.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_atlas.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_mask_2d.h"
+#include "engine/ui/sprite_renderer.h"
 #include "engine/ui/ui_math.h"
 #include "tests/support/virtual_display.h"
 
@@ -203,6 +206,18 @@ TEST_F(UiDraw, CanvasesBecomeQuadsAndTextsInDrawOrderAtEveryWindowSize) {
     EXPECT_EQ(ui[6].clip, -1);
     ExpectRect(ui[6].rect, 0, 1000 * k, 40 * k, 40 * k);
   }
+
+  // Parts that come and go at run time: an object first shown, a mask taken away, a group added,
+  // a nested canvas switched off.
+  world_.FindByPath("HUD/off")->SetActive(true);
+  DestroyImmediate(world_.FindByPath("HUD/viewport")->GetComponent<RectMask2D>());
+  world_.FindByPath("HUD/after")->AddComponent<CanvasGroup>()->SetAlpha(0);
+  world_.FindByPath("HUD/faded")->AddComponent<Canvas>()->SetEnabled(false);
+  Frame(1920, 1080);
+  ASSERT_EQ(got_.ui.size(), 7u);  // backdrop, bar, label, off, inside, partial, outside
+  ExpectRect(got_.ui[3].rect, 0, 0, 50, 50);
+  for (std::size_t i = 4; i < 7; ++i) EXPECT_EQ(got_.ui[i].clip, -1);
+  ExpectRect(got_.ui[6].rect, 1400, 100, 50, 50);
 }
 
 TEST_F(UiDraw, RectsMatchThePointersLayoutOnAnyAspectAndFollowChanges) {
@@ -325,6 +340,23 @@ TEST_F(UiDraw, WorldSpriteTextMeshAndParticlesBecomeBillboards) {
   EXPECT_FLOAT_EQ(got_.texts[0].lineHeight, 0.25f * 20 / 10 * 2);
   EXPECT_EQ(got_.texts[0].align, TextAnchor::MiddleCenter);
   EXPECT_FLOAT_EQ(got_.texts[0].position.y, 5);
+
+  // The sources are kept as they are switched on and off, destroyed or added.
+  world_.FindByPath("front")->GetComponent<SpriteRenderer>()->SetEnabled(false);
+  world_.FindByPath("gone")->SetActive(true);
+  DestroyImmediate(world_.FindByPath("sign"));
+  world_.FindByPath("sparks")->SetActive(false);
+  GameObject* late = GameObject::Create("late");
+  late->transform().SetPosition({7, 0, 0});
+  auto* lateSprite = late->AddComponent<SpriteRenderer>();
+  lateSprite->SetSprite("wide");
+  lateSprite->SetSortingOrder(-5);
+  Frame();
+  ASSERT_EQ(got_.billboards.size(), 3u);
+  EXPECT_FLOAT_EQ(got_.billboards[0].position.x, 7) << "added at run time, lowest sorting order";
+  EXPECT_FLOAT_EQ(got_.billboards[1].size.x, 0.04f) << "back";
+  EXPECT_FLOAT_EQ(got_.billboards[2].size.x, 0.04f) << "gone, now active";
+  EXPECT_TRUE(got_.texts.empty());
 }
 
 TEST_F(UiDraw, WeatherFadesOutNearTheCamera) {
