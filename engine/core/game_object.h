@@ -70,6 +70,11 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <typename T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // Appends to `out`: a caller that keeps its list searches again without allocating.
+  template <typename T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    CollectInChildren(out, includeInactive);
+  }
   template <typename T>
   T* GetComponentInParent() const;
 

@@ -79,6 +79,7 @@ class ParticleSystem : public Component {
   // The scale factor applied to speed and size.
   float scaleFactor() const;
 
+  void Awake() override;
   void OnEnable() override;
   void Update() override;
 
