@@ -33,13 +33,13 @@ constexpr int kFinger = 7;
 using bench::Frame;
 using bench::StartGame;
 
-// Times each frame of the benchmark's loop and reports its heap allocations and how many of the
-// bodies' contact searches against the road were skipped as provably empty, and the store's
+// Times each frame of the benchmark's loop and reports its heap allocations (ours and Bullet's) and how many
+// of the bodies' contact searches against the road were skipped as provably empty, and the store's
 // string-keyed look-ups per frame (keys read every frame go through slots).
 void MeasureFrames(benchmark::State& state, engine::World& world) {
   const engine::Physics& physics = world.Get<engine::Physics>();
   const std::uint64_t lookups0 = world.prefs().lookups();
-  const std::uint64_t allocs0 = bench::AllocationCount();
+  const std::uint64_t allocs0 = bench::AllocationCount(), bulletAllocs0 = bench::BulletAllocationCount();
   const std::uint64_t searched0 = physics.meshContactSearches(),
                       skipped0 = physics.meshContactSearchesSkipped();
   std::int64_t frames = 0;
@@ -49,6 +49,8 @@ void MeasureFrames(benchmark::State& state, engine::World& world) {
   }
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  state.counters["bullet_allocs_per_frame"] =
+      static_cast<double>(bench::BulletAllocationCount() - bulletAllocs0) / static_cast<double>(frames);
   state.counters["store_lookups_per_frame"] =
       static_cast<double>(world.prefs().lookups() - lookups0) / static_cast<double>(frames);
   const double searched = static_cast<double>(physics.meshContactSearches() - searched0);

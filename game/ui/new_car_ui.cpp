@@ -35,6 +35,7 @@ void SetShown(engine::Component* c, bool on) {
 void NewCarUI::OnEnable() {
   isButtonAnim = false;
   countdownId_ = -1;
+  shownSeconds_.reset();
 }
 
 void NewCarUI::OnDisable() { shared.showChangeCar = false; }
@@ -81,7 +82,15 @@ void NewCarUI::Update() {
       unlockAt_ = TrucksManager::UnlockMoment(first.id);
       readAt_ = now;
     }
-    time->SetText(TrucksManager::FormatTimeToUnlock(unlockAt_ - now));
+    // The text shows whole seconds (and a day field beyond 24 h): it is formatted again only when
+    // those change, not every frame the widget is up (it stays active off screen during a run).
+    const TrucksManager::TimeSpan left = unlockAt_ - now;
+    const std::pair<std::int64_t, bool> shown{std::chrono::duration_cast<std::chrono::seconds>(left).count(),
+                                              left > std::chrono::hours{24}};
+    if (shown != shownSeconds_) {
+      shownSeconds_ = shown;
+      time->SetText(TrucksManager::FormatTimeToUnlock(left));
+    }
   }
   if (icon) icon->SetSprite(tm->VehicleIcon(first.id));
 }

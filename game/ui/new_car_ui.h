@@ -1,6 +1,9 @@
 #pragma once
 // The start screen's truck widget: counts down to the next truck, announces one that has just
 // been unlocked, and opens the truck list.
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -48,6 +51,8 @@ class NewCarUI : public engine::Component {
   // then at most once a second: a read builds the key and copies the stored text.
   int countdownId_ = -1;
   TrucksManagerClock::time_point unlockAt_{}, readAt_{};
+  // The countdown's whole seconds and long form as last shown; none: show it anew.
+  std::optional<std::pair<std::int64_t, bool>> shownSeconds_;
 };
 
 // Defined after the class: its defaults need the complete type.
