@@ -79,6 +79,16 @@ BENCHMARK(BM_GameFrameTruckDriving)
     ->Iterations(480)
     ->Unit(benchmark::kMicrosecond);
 
+// A challenge run of Level_001: the HUD's run timer against the time to beat, every frame.
+void BM_GameFrameChallengeRun(benchmark::State& state) {
+  auto world = StartGame(0, 0, true);
+  bench::DriveToSpeed(*world);
+  MeasureFrames(state, *world);
+  state.counters["challenge"] = game::GameManager::shared.openWorldChallengeLocal ? 1 : 0;
+  state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
+}
+BENCHMARK(BM_GameFrameChallengeRun)->Iterations(480)->Unit(benchmark::kMicrosecond);
+
 // Unload and load "Game" with its level, up to the first frame of the fresh scene with the level in.
 void BM_GameSceneRestart(benchmark::State& state) {
   auto world = StartGame(0);
