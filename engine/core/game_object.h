@@ -18,6 +18,8 @@ class World;
 class GameObject : public Object {
  public:
   ~GameObject() override;
+  GameObject* AsGameObject() override { return this; }
+  using Object::AsGameObject;
 
   // A new empty object at the root of the active scene (with a RectTransform when `ui`).
   static GameObject* Create(const std::string& name = "GameObject", bool ui = false);
