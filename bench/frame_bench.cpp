@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/cast_counter.h"
 #include "bench/game_fixture.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
@@ -33,13 +34,15 @@ constexpr int kFinger = 7;
 using bench::Frame;
 using bench::StartGame;
 
-// Times each frame of the benchmark's loop and reports its heap allocations (ours and Bullet's) and how many
-// of the bodies' contact searches against the road were skipped as provably empty, and the store's
-// string-keyed look-ups per frame (keys read every frame go through slots).
+// Times each frame of the benchmark's loop and reports its heap allocations (ours and Bullet's), its
+// dynamic_casts, how many of the bodies' contact searches against the road were skipped as
+// provably empty, and the store's string-keyed look-ups per frame (keys read every frame go
+// through slots).
 void MeasureFrames(benchmark::State& state, engine::World& world) {
   const engine::Physics& physics = world.Get<engine::Physics>();
   const std::uint64_t lookups0 = world.prefs().lookups();
   const std::uint64_t allocs0 = bench::AllocationCount(), bulletAllocs0 = bench::BulletAllocationCount();
+  const std::uint64_t casts0 = bench::CastCount();
   const std::uint64_t searched0 = physics.meshContactSearches(),
                       skipped0 = physics.meshContactSearchesSkipped();
   std::int64_t frames = 0;
@@ -51,6 +54,8 @@ void MeasureFrames(benchmark::State& state, engine::World& world) {
       static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
   state.counters["bullet_allocs_per_frame"] =
       static_cast<double>(bench::BulletAllocationCount() - bulletAllocs0) / static_cast<double>(frames);
+  state.counters["casts_per_frame"] =
+      static_cast<double>(bench::CastCount() - casts0) / static_cast<double>(frames);
   state.counters["store_lookups_per_frame"] =
       static_cast<double>(world.prefs().lookups() - lookups0) / static_cast<double>(frames);
   const double searched = static_cast<double>(physics.meshContactSearches() - searched0);
