@@ -1,10 +1,10 @@
 #include "bench/cast_counter.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <atomic>
 #include <cstddef>
-#include <cxxabi.h>
 
 namespace {
 std::atomic<std::uint64_t> gCasts{0};
