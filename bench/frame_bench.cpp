@@ -84,6 +84,16 @@ BENCHMARK(BM_GameFrameTruckDriving)
     ->Iterations(480)
     ->Unit(benchmark::kMicrosecond);
 
+// The start screen before a run, left alone: the shop, the truck widget's countdown and the
+// garage's unlock check twice a second.
+void BM_GameFrameStartScreen(benchmark::State& state) {
+  auto world = StartGame(0);
+  for (int i = 0; i < 180; ++i) Frame(*world);
+  MeasureFrames(state, *world);
+  state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
+}
+BENCHMARK(BM_GameFrameStartScreen)->Iterations(480)->Unit(benchmark::kMicrosecond);
+
 // A challenge run of Level_001: the HUD's run timer against the time to beat, every frame.
 void BM_GameFrameChallengeRun(benchmark::State& state) {
   auto world = StartGame(0, 0, true);

@@ -49,7 +49,7 @@ void TrucksManager::SetCurrentVehicleID(int id) {
 }
 
 int TrucksManager::UnlockedCarsAmount() const {
-  return engine::World::Current().prefs().GetInt(kPrefsUnlockedCarsAmount, 1);
+  return shared.unlockedCarsAmount.Get(engine::World::Current().prefs(), 1);
 }
 
 void TrucksManager::SetUnlockedCarsAmount(int amount) {

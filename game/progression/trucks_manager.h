@@ -54,6 +54,7 @@ class TrucksManager : public engine::Component {
     int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
     int currentVehicleID = 0;  // copy of the stored selection
     std::map<int, TruckKeys> keys;
+    engine::PrefSlot<int> unlockedCarsAmount{kPrefsUnlockedCarsAmount};  // read by every timer check
   };
   static Shared shared;
 
