@@ -24,6 +24,7 @@
 #include "game/run/level.h"
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_vehicle.h"
+#include "game/ui/panel_manager.h"
 #include "game/vehicle/rear_wheel_drive.h"
 
 namespace {
@@ -84,15 +85,28 @@ BENCHMARK(BM_GameFrameTruckDriving)
     ->Iterations(480)
     ->Unit(benchmark::kMicrosecond);
 
-// The start screen before a run, left alone: the shop, the truck widget's countdown and the
-// garage's unlock check twice a second.
-void BM_GameFrameStartScreen(benchmark::State& state) {
+// A screen left alone before a run: the start screen (the shop, the truck widget's countdown, the
+// garage's unlock check twice a second), the truck list with its countdowns, the world list and
+// the settings.
+void BM_GameFrameScreen(benchmark::State& state) {
+  static const char* const kScreens[] = {"game panel", "change car panel", "choose world panel",
+                                         "settings panel"};
+  const char* screen = kScreens[state.range(0)];
   auto world = StartGame(0);
+  if (state.range(0) > 0) {
+    game::PanelManager::HidePanels();
+    game::PanelManager::Show(screen, 0);
+  }
   for (int i = 0; i < 180; ++i) Frame(*world);
   MeasureFrames(state, *world);
+  state.SetLabel(screen);
   state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
 }
-BENCHMARK(BM_GameFrameStartScreen)->Iterations(480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrameScreen)
+    ->ArgName("screen")
+    ->DenseRange(0, 3)
+    ->Iterations(480)
+    ->Unit(benchmark::kMicrosecond);
 
 // A challenge run of Level_001: the HUD's run timer against the time to beat, every frame.
 void BM_GameFrameChallengeRun(benchmark::State& state) {

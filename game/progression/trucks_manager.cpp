@@ -40,7 +40,7 @@ std::string TrucksManager::UnlockedKey(int id) { return kPrefsVehicleUnlocked + 
 std::string TrucksManager::TimeKey(int id) { return kPrefsTimeToUnlock + std::to_string(id); }
 
 int TrucksManager::CurrentVehicleID() const {
-  return engine::World::Current().prefs().GetInt(kPrefsCurrentVehicle, 0);
+  return shared.currentVehicle.Get(engine::World::Current().prefs(), 0);
 }
 
 void TrucksManager::SetCurrentVehicleID(int id) {

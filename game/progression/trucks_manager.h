@@ -55,6 +55,7 @@ class TrucksManager : public engine::Component {
     int currentVehicleID = 0;  // copy of the stored selection
     std::map<int, TruckKeys> keys;
     engine::PrefSlot<int> unlockedCarsAmount{kPrefsUnlockedCarsAmount};  // read by every timer check
+    engine::PrefSlot<int> currentVehicle{kPrefsCurrentVehicle};          // read by every truck card
   };
   static Shared shared;
 
