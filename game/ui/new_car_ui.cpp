@@ -34,8 +34,7 @@ void SetShown(engine::Component* c, bool on) {
 
 void NewCarUI::OnEnable() {
   isButtonAnim = false;
-  countdownId_ = -1;
-  shownSeconds_.reset();
+  countdown_.Reset();
 }
 
 void NewCarUI::OnDisable() { shared.showChangeCar = false; }
@@ -75,23 +74,10 @@ void NewCarUI::Update() {
   show[0] = time.get();
   show[1] = newCarinText.get();
   apply();
-  if (time) {
-    const auto now = TrucksManagerClock::now();
-    if (first.id != countdownId_ || now < readAt_ || now - readAt_ >= std::chrono::seconds{1}) {
-      countdownId_ = first.id;
-      unlockAt_ = TrucksManager::UnlockMoment(first.id);
-      readAt_ = now;
-    }
-    // The text shows whole seconds (and a day field beyond 24 h): it is formatted again only when
-    // those change, not every frame the widget is up (it stays active off screen during a run).
-    const TrucksManager::TimeSpan left = unlockAt_ - now;
-    const std::pair<std::int64_t, bool> shown{std::chrono::duration_cast<std::chrono::seconds>(left).count(),
-                                              left > std::chrono::hours{24}};
-    if (shown != shownSeconds_) {
-      shownSeconds_ = shown;
-      time->SetText(TrucksManager::FormatTimeToUnlock(left));
-    }
-  }
+  // Up every frame of a run too (it slides off screen, it is not hidden): the countdown formats
+  // its text only when it changes.
+  if (time)
+    if (std::optional<std::string> t = countdown_.Next(first.id)) time->SetText(*t);
   if (icon) icon->SetSprite(tm->VehicleIcon(first.id));
 }
 

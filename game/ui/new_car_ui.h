@@ -1,15 +1,12 @@
 #pragma once
 // The start screen's truck widget: counts down to the next truck, announces one that has just
 // been unlocked, and opens the truck list.
-#include <cstdint>
-#include <optional>
-#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
-#include "game/progression/trucks_manager_clock.h"
+#include "game/ui/unlock_countdown.h"
 
 namespace engine {
 class Image;
@@ -47,12 +44,7 @@ class NewCarUI : public engine::Component {
 
  private:
   std::vector<const TruckParam*> locked_;  // reused every frame
-  // The countdown's truck and its unlock moment, read from the store when the truck changes and
-  // then at most once a second: a read builds the key and copies the stored text.
-  int countdownId_ = -1;
-  TrucksManagerClock::time_point unlockAt_{}, readAt_{};
-  // The countdown's whole seconds and long form as last shown; none: show it anew.
-  std::optional<std::pair<std::int64_t, bool>> shownSeconds_;
+  UnlockCountdown countdown_;
 };
 
 // Defined after the class: its defaults need the complete type.
