@@ -55,6 +55,7 @@ bool Audio::OpenDevice() {
 void Audio::UseBackend(std::unique_ptr<AudioBackend> backend) {
   for (auto& v : voices_) StopChannel(v);
   backend_ = std::move(backend);
+  UploadClips();
   SyncListener();
   for (auto& v : voices_)
     if (v.delay <= 0) StartChannel(v);
@@ -72,9 +73,23 @@ const AudioClip* Audio::Clip(const std::string& name) {
   std::string why;
   auto clip = AudioClip::LoadFile(name, path, &why);
   if (!clip) Log::Error("audio: cannot load clip {}: {}", path, why);
+  // Once the output has what it needs, the samples would only be a second copy.
+  if (clip && backend_->Upload(*clip)) clip->ReleaseSamples();
   const AudioClip* p = clip.get();
   clips_[name] = std::move(clip);
   return p;
+}
+
+void Audio::UploadClips() {
+  for (auto& [name, clip] : clips_) {
+    if (!clip) continue;
+    std::string why;
+    if (!clip->Reload(&why)) {
+      Log::Warn("audio: clip '{}' stays silent: {}", name, why);
+      continue;
+    }
+    if (!clip->path.empty() && backend_->Upload(*clip)) clip->ReleaseSamples();
+  }
 }
 
 const AudioClip* Audio::AddClip(std::unique_ptr<AudioClip> clip) {
@@ -186,11 +201,13 @@ void Audio::SetMainTime(AudioSource* owner, double t) {
 void Audio::OnCompleteLoads() { Advance(world_.time().unscaledDeltaTime); }
 
 void Audio::Advance(double dt) {
-  if (backend_->Poll(dt))
+  if (backend_->Poll(dt)) {
+    UploadClips();  // the new device has none of the old one's buffers
     for (auto& v : voices_) {
       v.channel = -1;  // the old channels went with the old device
       if (v.delay <= 0) StartChannel(v);
     }
+  }
   if (listenerPaused_ || appPaused_) return;
   for (auto& v : voices_) {
     if (v.paused) continue;

@@ -70,6 +70,8 @@ class Audio : public Subsystem {
   void StopChannel(Voice& v);
   void Advance(double dt);
   void SyncListener();
+  // Hands every clip to the backend, reading released ones again first (a new device).
+  void UploadClips();
   float GainOf(const Voice& v) const;
   float PitchOf(const Voice& v) const;
 

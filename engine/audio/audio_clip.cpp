@@ -99,7 +99,32 @@ std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::string& name, const st
     return Fail(error, std::string("cannot read the file: ") + e.what());
   }
   if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return Fail(error, "cannot read the file");
-  return FromWav(name, bytes, error);
+  auto clip = FromWav(name, bytes, error);
+  if (clip) clip->path = path;
+  return clip;
+}
+
+void AudioClip::ReleaseSamples() {
+  if (samples.empty()) return;
+  releasedFrames_ = frames();
+  std::vector<std::int16_t>().swap(samples);
+}
+
+bool AudioClip::Reload(std::string* error) {
+  if (!released()) return true;
+  if (path.empty()) {
+    if (error) *error = "made-up clip, nothing to read";
+    return false;
+  }
+  auto fresh = LoadFile(name, path, error);
+  if (!fresh) return false;
+  if (fresh->frames() != releasedFrames_ || fresh->channels != channels || fresh->sampleRate != sampleRate) {
+    // Voices keep their times by the length they started with.
+    if (error) *error = "the file changed since it was loaded";
+    return false;
+  }
+  samples = std::move(fresh->samples);
+  return true;
 }
 
 std::vector<std::uint8_t> AudioClip::ToWav(const std::vector<std::int16_t>& samples, int sampleRate,

@@ -23,6 +23,7 @@ class NullAudioBackend : public AudioBackend {
 
   const char* name() const override { return "null"; }
   int Start(const AudioClip& clip, float gain, float pitch, bool loop, float offset) override;
+  bool Upload(const AudioClip& /*clip*/) override { return true; }  // plays by length alone
   void Stop(int channel) override;
   void Set(int channel, float gain, float pitch) override;
   void SetListener(float gain, bool paused) override {

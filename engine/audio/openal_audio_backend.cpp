@@ -107,6 +107,7 @@ bool OpenALAudioBackend::DeviceConnected() const {
 unsigned OpenALAudioBackend::BufferFor(const AudioClip& clip) {
   auto it = buffers_.find(&clip);
   if (it != buffers_.end()) return it->second;
+  if (clip.samples.empty()) return 0;  // released: the subsystem reads it again for a new device
   ALuint buf = 0;
   alGetError();
   alGenBuffers(1, &buf);
@@ -122,7 +123,7 @@ unsigned OpenALAudioBackend::BufferFor(const AudioClip& clip) {
 }
 
 int OpenALAudioBackend::Start(const AudioClip& clip, float gain, float pitch, bool loop, float offset) {
-  if (!context_ || clip.samples.empty()) return -1;
+  if (!context_ || clip.frames() == 0) return -1;
   auto free = std::find(busy_.begin(), busy_.end(), false);
   if (free == busy_.end()) {
     Log::Debug("audio: all {} channels busy, '{}' stays silent", kChannels, clip.name);

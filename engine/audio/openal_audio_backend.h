@@ -28,6 +28,7 @@ class OpenALAudioBackend : public AudioBackend {
 
   const char* name() const override { return "openal"; }
   int Start(const AudioClip& clip, float gain, float pitch, bool loop, float offset) override;
+  bool Upload(const AudioClip& clip) override { return context_ && BufferFor(clip) != 0; }
   void Stop(int channel) override;
   void Set(int channel, float gain, float pitch) override;
   void SetListener(float gain, bool paused) override;

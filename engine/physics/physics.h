@@ -98,7 +98,7 @@ class Physics : public Subsystem {
   bool lastSubstep() const { return lastSubstep_; }
   void AddDebugLine(const math::Vector3& from, const math::Vector3& to, const math::Color& color);
 
-  int substeps = 4;             // internal steps per fixed step
+  int substeps = 3;             // internal steps per fixed step
   float maxLinearSpeed = 500;   // m/s; beyond this a body is reported and reset
   float maxAngularSpeed = 200;  // rad/s
   // Skips the contact search of a body against a static mesh while it is provably clear of it;

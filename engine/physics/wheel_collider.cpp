@@ -121,6 +121,11 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   return true;
 }
 
+void WheelCollider::Roll(float metres) {
+  if (!std::isfinite(metres)) return;
+  sim_->rollAngle = Mathf::Repeat(sim_->rollAngle + metres / SafeRadius() * Mathf::Rad2Deg, 360);
+}
+
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
   Vector3 mount;
   Quaternion mountRot;

@@ -74,6 +74,10 @@ class WheelCollider : public Component {
   bool GetGroundHit(WheelHit& hit) const;
   // Wheel centre and rotation (mount, steering and rolling).
   void GetWorldPose(math::Vector3& position, math::Quaternion& rotation) const;
+  // Turns the wheel as if it rolled `metres` forward on the ground, for a body carried along by
+  // its object instead of on its wheels (a parked car). Only the pose turns; the spin the tyre
+  // works with stays as it was.
+  void Roll(float metres);
   Rigidbody* attachedRigidbody() const;
   float compression() const;  // m of travel used, 0 fully extended
   // `radius` within the range the wheel handles; an out-of-range radius is reported once.

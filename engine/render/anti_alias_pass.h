@@ -20,10 +20,10 @@ class AntiAliasPass {
   void Resolve(unsigned framebuffer);
   // The offscreen target's framebuffer while a frame is drawn into it.
   unsigned framebuffer() const { return fbo_; }
-
- private:
+  // Frees the offscreen target (a quality without edge smoothing); Begin makes it again.
   void ReleaseTarget();
 
+ private:
   GlProgram program_;
   unsigned vao_ = 0;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;

@@ -79,13 +79,14 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
     }
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(atlasSize) * static_cast<std::size_t>(atlasSize));
+  constexpr int kPadding = 2;  // blank texels around each glyph, so filtering never reads a neighbour
   stbtt_pack_context pc;
-  if (!stbtt_PackBegin(&pc, pixels.data(), atlasSize, atlasSize, 0, 2, nullptr)) {
+  if (!stbtt_PackBegin(&pc, pixels.data(), atlasSize, atlasSize, 0, kPadding, nullptr)) {
     Log::Error("font: cannot start packing the glyph atlas");
     return false;
   }
   stbtt_PackSetOversampling(&pc, 1, 1);
-  const float inv = 1.0f / static_cast<float>(atlasSize);
+  int usedRows = 0;  // the packer fills rows from the top; the blank padding below counts too
   for (int fi = 0; fi < 2; ++fi) {
     Face& face = fi == 0 ? regular_ : bold_;
     face = {};
@@ -122,21 +123,37 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
         auto cp = static_cast<std::uint32_t>(kRanges[ri].first + k);
         if (pcx.xadvance == 0 && pcx.x1 == pcx.x0 && cp != 32) continue;  // not in the font
         if (cp != 32 && cp != 160 && !stbtt_FindGlyphIndex(&info, static_cast<int>(cp))) continue;
+        // Texel corners for now; turned into atlas coordinates once the atlas height is known.
         face.glyphs[cp] = {pcx.xoff,
                            pcx.yoff,
                            pcx.xoff2,
                            pcx.yoff2,
-                           static_cast<float>(pcx.x0) * inv,
-                           static_cast<float>(pcx.y0) * inv,
-                           static_cast<float>(pcx.x1) * inv,
-                           static_cast<float>(pcx.y1) * inv,
+                           static_cast<float>(pcx.x0),
+                           static_cast<float>(pcx.y0),
+                           static_cast<float>(pcx.x1),
+                           static_cast<float>(pcx.y1),
                            pcx.xadvance};
+        usedRows = std::max(usedRows, static_cast<int>(pcx.y1) + kPadding);
       }
     }
   }
   stbtt_PackEnd(&pc);
+  // The glyphs fill well under half of the square: keep only the rows they use, rounded up to a
+  // power of two, so the texture is no taller than needed. Power-of-two heights keep every glyph's
+  // atlas coordinates exact, so text samples the same texels as from the full square.
+  int height = 1;
+  while (height < usedRows && height < atlasSize) height *= 2;
+  pixels.resize(static_cast<std::size_t>(atlasSize) * static_cast<std::size_t>(height));
+  pixels.shrink_to_fit();
+  const float invW = 1.0f / static_cast<float>(atlasSize), invH = 1.0f / static_cast<float>(height);
+  for (Face* face : {&regular_, &bold_})
+    for (auto& [cp, g] : face->glyphs) {
+      g.u0 *= invW, g.u1 *= invW;
+      g.v0 *= invH, g.v1 *= invH;
+    }
   pixels_ = std::move(pixels);
-  size_ = atlasSize;
+  width_ = atlasSize;
+  height_ = height;
   bake_ = bakePixels;
   return true;
 }

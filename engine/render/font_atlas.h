@@ -34,12 +34,15 @@ class FontAtlas {
   // Rasterises both faces; false (with a log line) when a font is missing or does not fit.
   bool Load(const std::string& regularPath = kRegularPath, const std::string& boldPath = kBoldPath,
             float bakePixels = 44, int atlasSize = 2048);
-  bool loaded() const { return !pixels_.empty(); }
+  bool loaded() const { return width_ > 0; }
 
-  // One byte of coverage per texel, top row first.
+  // One byte of coverage per texel, top row first; empty once released.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  int width() const { return size_; }
-  int height() const { return size_; }
+  // Frees the pixels once they are in a texture; the glyphs and metrics stay for layout.
+  void ReleasePixels() { std::vector<std::uint8_t>().swap(pixels_); }
+  // `atlasSize` wide; as tall as the glyphs need (a power of two, at most `atlasSize`).
+  int width() const { return width_; }
+  int height() const { return height_; }
 
   const Glyph* Find(std::uint32_t codepoint, bool bold) const;
   float bakePixels() const { return bake_; }
@@ -60,7 +63,7 @@ class FontAtlas {
   float Advance(std::uint32_t cp, bool bold) const;
 
   std::vector<std::uint8_t> pixels_;
-  int size_ = 0;
+  int width_ = 0, height_ = 0;
   float bake_ = 44;
   Face regular_, bold_;
 };

@@ -111,11 +111,16 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   glBindVertexArray(0);
 
   if (!fonts_.Load()) Log::Error("render: no font; texts will not show");
-  if (fonts_.loaded())
+  // The atlases' pixels live on in their textures; only the glyph and sprite tables are read
+  // again.
+  if (fonts_.loaded()) {
     glyphTex_ = MakeTexture(fonts_.width(), fonts_.height(), GL_RED, fonts_.pixels().data(), false);
-  if (sprites_.Load(contentDir))
+    fonts_.ReleasePixels();
+  }
+  if (sprites_.Load(contentDir)) {
     spriteTex_ = MakeTexture(sprites_.width(), sprites_.height(), GL_RGBA, sprites_.pixels().data(), true);
-  else {
+    sprites_.ReleasePixels();
+  } else {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     spriteTex_ = MakeTexture(1, 1, GL_RGBA, white, false);
   }
@@ -442,6 +447,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   Camera* cam = renderer.camera();
   // The 3D image goes through the edge-smoothing pass when the level asks for it.
   antiAliased_ = cam && world.quality().antiAliasing && antiAlias_.Begin(width_, height_);
+  if (!world.quality().antiAliasing) antiAlias_.ReleaseTarget();        // its colour and depth: 7 MB at 720p
   const unsigned target = antiAliased_ ? antiAlias_.framebuffer() : 0;  // 0: the window
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);

@@ -30,6 +30,18 @@ std::shared_ptr<Mesh> ModelLibrary::Merged(const std::string& path, std::string&
   if (it != shared.merged.end()) return it->second;
   auto m = Get(path, error);
   if (!m) return nullptr;
+  // Most scenery is one part at the model's origin: the whole model is that part, so it is shared
+  // rather than copied (the copy would be the same vertices, held twice).
+  const Model::Node* only = nullptr;
+  int parts = 0;
+  for (const Model::Node& n : m->nodes)
+    if (n.mesh) only = &n, ++parts;
+  if (parts == 1 && only->position == math::Vector3{} && only->mesh->submeshes.empty() &&
+      only->mesh->normals.size() == only->mesh->positions.size() &&
+      only->mesh->colors.size() == only->mesh->positions.size()) {
+    shared.merged.emplace(path, only->mesh);
+    return only->mesh;
+  }
   auto mesh = std::make_shared<Mesh>(m->Merged());
   shared.merged.emplace(path, mesh);
   return mesh;

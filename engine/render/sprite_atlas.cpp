@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/log/log.h"
@@ -47,6 +48,8 @@ bool SpriteAtlas::LoadFrom(const nlohmann::json& index, std::vector<std::uint8_t
     Log::Error("sprites: {}: expected an object with \"sprites\"", where);
     return false;
   }
+  std::map<std::string, Sprite> sprites;
+  int bottom = 0;  // below the lowest sprite
   for (auto& [name, v] : index["sprites"].items()) {
     Sprite s;
     try {
@@ -67,15 +70,25 @@ bool SpriteAtlas::LoadFrom(const nlohmann::json& index, std::vector<std::uint8_t
       Log::Error("sprites: {}: sprite '{}' lies outside the {}x{} image", where, name, width, height);
       return false;
     }
-    s.u0 = static_cast<float>(s.x) / static_cast<float>(width);
-    s.v0 = static_cast<float>(s.y) / static_cast<float>(height);
-    s.u1 = static_cast<float>(s.x + s.w) / static_cast<float>(width);
-    s.v1 = static_cast<float>(s.y + s.h) / static_cast<float>(height);
-    sprites_[name] = s;
+    bottom = std::max(bottom, s.y + s.h);
+    sprites[name] = s;
   }
+  // Rows below the lowest sprite are never sampled: the texture ends a little under it (room for
+  // filtering and the first mipmaps' blocks, which then average the same texels as before).
+  constexpr int kRowStep = 128;
+  const int rows = std::min(height, (bottom + 16 + kRowStep - 1) / kRowStep * kRowStep);
+  rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 4);
+  rgba.shrink_to_fit();
+  for (auto& [name, s] : sprites) {
+    s.u0 = static_cast<float>(s.x) / static_cast<float>(width);
+    s.v0 = static_cast<float>(s.y) / static_cast<float>(rows);
+    s.u1 = static_cast<float>(s.x + s.w) / static_cast<float>(width);
+    s.v1 = static_cast<float>(s.y + s.h) / static_cast<float>(rows);
+  }
+  sprites_ = std::move(sprites);
   pixels_ = std::move(rgba);
   width_ = width;
-  height_ = height;
+  height_ = rows;
   return true;
 }
 

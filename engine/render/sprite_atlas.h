@@ -29,6 +29,8 @@ class SpriteAtlas {
 
   const Sprite* Find(const std::string& name) const;
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA, top row first
+  // Frees the pixels once they are in a texture; the sprites' places stay for drawing.
+  void ReleasePixels() { std::vector<std::uint8_t>().swap(pixels_); }
   int width() const { return width_; }
   int height() const { return height_; }
   std::vector<std::string> Names() const;

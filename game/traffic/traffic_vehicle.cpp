@@ -23,6 +23,7 @@
 namespace game {
 
 using engine::math::Mathf;
+using engine::math::Quaternion;
 using engine::math::Vector3;
 
 namespace {
@@ -227,6 +228,10 @@ void TrafficVehicle::Ride(float dt) {
   else if (rideSpeed < maxSpeed)
     rideSpeed = std::min(maxSpeed, rideSpeed + rideAcceleration * dt);
   speed = rideSpeed;
+  // Its wheels turn at the pace it rides (they are not simulated meanwhile).
+  if (!tyresFound) FindTyres();
+  for (Tyre& t : tyres)
+    if (engine::WheelCollider* w = t.wheel.get()) w->Roll(rideSpeed * dt);
   progress += rideSpeed * dt * spline->delta;
   if (progress >= 1) {
     DestroyInstant();
@@ -235,6 +240,43 @@ void TrafficVehicle::Ride(float dt) {
   const Vector3 next = spline->GetForward(progress, 0.001f);
   transform().SetPositionAndRotation(spline->GetPoint(progress, 0.001f) + Vector3::up() * rideLift,
                                      engine::math::Quaternion::LookRotation(next));
+}
+
+void TrafficVehicle::FindTyres() {
+  tyresFound = true;
+  tyres.clear();
+  for (engine::WheelCollider* w : gameObject().GetComponentsInChildren<engine::WheelCollider>(true)) {
+    const engine::GameObject& mount = w->gameObject();
+    for (std::size_t i = 0; i < mount.childCount(); ++i) {
+      engine::GameObject* child = mount.childAt(i);
+      if (!child->GetComponent<engine::MeshRenderer>()) continue;
+      const bool steers =
+          std::any_of(front.begin(), front.end(), [w](const auto& f) { return f.get() == w; });
+      tyres.push_back({w, child, child->transform().localRotation(), steers});
+      break;
+    }
+  }
+}
+
+void TrafficVehicle::LateUpdate() {
+  if (!tyresFound) FindTyres();
+  Vector3 at;
+  Quaternion turn;
+  for (Tyre& t : tyres) {
+    engine::WheelCollider* w = t.wheel.get();
+    engine::GameObject* shape = t.shape.get();
+    if (!w || !shape) continue;
+    w->GetWorldPose(at, turn);
+    if (ridingPath && t.steers) {
+      // The ride steers the shown wheels only: the wheel keeps the angle it drove with, for when
+      // it drives again.
+      const Quaternion mount = w->transform().rotation();
+      const Quaternion roll = Quaternion::Inverse(Quaternion::AngleAxis(w->steerAngle, Vector3::up())) *
+                              Quaternion::Inverse(mount) * turn;
+      turn = mount * Quaternion::AngleAxis(steerAngle, Vector3::up()) * roll;
+    }
+    shape->transform().SetRotation(turn * t.rest);
+  }
 }
 
 void TrafficVehicle::FixedUpdate() {

@@ -8,9 +8,11 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 
 namespace engine {
+class GameObject;
 class MeshRenderer;
 class Rigidbody;
 class WheelCollider;
@@ -69,6 +71,7 @@ class TrafficVehicle : public engine::Component {
 
   void Update() override;
   void FixedUpdate() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
@@ -80,6 +83,16 @@ class TrafficVehicle : public engine::Component {
   bool UpdateRide(engine::Rigidbody& body, float dt);
   // One frame along the path at the pace the car would drive.
   void Ride(float dt);
+  // Finds the tyre shown for each wheel (the wheel object's first child with a mesh).
+  void FindTyres();
+
+  // A wheel and the tyre mesh that shows it: the tyre turns with the wheel's steering and rolling.
+  struct Tyre {
+    engine::Ref<engine::WheelCollider> wheel;
+    engine::Ref<engine::GameObject> shape;
+    engine::math::Quaternion rest;  // the shape's own rotation under the wheel, as authored
+    bool steers = false;
+  };
 
   const HermitSpline* spline = nullptr;  // owned by the spawner, the car's parent
   engine::Ref<Traffic> traffic;
@@ -93,6 +106,8 @@ class TrafficVehicle : public engine::Component {
   float rideSpeed = 0;         // m/s along the path while riding
   float rideLift = 0;          // m, the car's height above its path point when it began riding
   float rideAcceleration = 0;  // m/s² towards the speed limit while riding
+  std::vector<Tyre> tyres;
+  bool tyresFound = false;
 };
 
 }  // namespace game

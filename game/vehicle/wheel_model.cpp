@@ -49,6 +49,9 @@ void WheelModel::Update() {
   if (target) {
     const Vector3 t = target->transform().localPosition();
     shapeTransform->SetLocalPosition({t.x, newWheel.y, t.z});
+  } else if (shapeTransform->parent() == &transform()) {
+    // Placed under this wheel: its local position is the pose's, worked out just above.
+    shapeTransform->SetLocalPosition(newWheel);
   } else {
     shapeTransform->SetPosition(p);
   }

@@ -124,18 +124,35 @@ TEST(ShippedModels, EveryModelTheContentNamesLoadsWithItsParts) {
   std::set<std::string> files;
   for (auto& [file, node] : named) files.insert(file);
   EXPECT_GE(files.size(), 25u) << "trucks, trailers, wheels and the worlds' scenery";
+  int singleParts = 0;
   for (auto& [file, node] : named) {
     std::string error;
     auto model = engine::ModelLibrary::Get(file, error);
     ASSERT_NE(model, nullptr) << error;
     if (node.empty()) {
-      EXPECT_GT(model->Merged().triangleCount(), 10u) << file;
+      const engine::Mesh copy = model->Merged();
+      EXPECT_GT(copy.triangleCount(), 10u) << file;
+      // What the filters draw: the same vertices as the copy, shared with the part when the model
+      // is one part at its origin.
+      auto shared = engine::ModelLibrary::Merged(file, error);
+      ASSERT_NE(shared, nullptr) << error;
+      EXPECT_EQ(shared->positions, copy.positions) << file;
+      EXPECT_EQ(shared->normals, copy.normals) << file;
+      EXPECT_EQ(shared->colors, copy.colors) << file;
+      EXPECT_EQ(shared->indices, copy.indices) << file;
+      int parts = 0;
+      for (const Model::Node& n : model->nodes) parts += n.mesh != nullptr;
+      if (parts == 1 && model->nodes.size() == 1) {
+        EXPECT_EQ(shared, model->nodes[0].mesh) << file << " is held twice";
+        ++singleParts;
+      }
     } else {
       const Model::Node* n = model->Find(node);
       ASSERT_TRUE(n && n->mesh) << file << " lacks the part " << node;
       EXPECT_GT(n->mesh->triangleCount(), 10u) << file << " " << node;
     }
   }
+  EXPECT_GT(singleParts, 0);
   // The conventions an artist follows: trucks mark their wheels, lights, exhaust and hitch.
   for (const char* truck : {"truck0", "truck1", "truck2", "truck3", "truck1000"}) {
     std::string error;

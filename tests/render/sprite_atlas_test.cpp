@@ -76,6 +76,35 @@ TEST(SpriteAtlas, RejectsMalformedIndexes) {
   EXPECT_EQ(a.Find("b"), nullptr);
 }
 
+TEST(SpriteAtlas, EndsALittleBelowItsLowestSpriteAndKeepsItsPlacesWithoutPixels) {
+  // 8 wide, 512 tall, one sprite in rows 100 to 109 whose texels say their row.
+  std::vector<std::uint8_t> px(8 * 512 * 4, 0);
+  for (int y = 100; y < 110; ++y)
+    for (int x = 0; x < 8; ++x) px[static_cast<std::size_t>((y * 8 + x) * 4)] = static_cast<std::uint8_t>(y);
+  engine::SpriteAtlas a;
+  ASSERT_TRUE(
+      a.LoadFrom({{"sprites", {{"a", {{"x", 2}, {"y", 100}, {"w", 4}, {"h", 10}}}}}}, px, 8, 512, "test"));
+  EXPECT_EQ(a.height(), 128) << "cut to whole steps of 128 rows, with room under the sprite";
+  ASSERT_EQ(a.pixels().size(), 8u * 128u * 4u);
+  EXPECT_EQ(a.pixels()[(105 * 8 + 3) * 4], 105) << "the rows kept are the same rows";
+  const auto* s = a.Find("a");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FLOAT_EQ(s->v0 * 128, 100.0f);
+  EXPECT_FLOAT_EQ(s->v1 * 128, 110.0f);
+
+  // A sprite at the very bottom keeps the whole image.
+  engine::SpriteAtlas full;
+  ASSERT_TRUE(
+      full.LoadFrom({{"sprites", {{"a", {{"x", 0}, {"y", 500}, {"w", 8}, {"h", 12}}}}}}, px, 8, 512, "t"));
+  EXPECT_EQ(full.height(), 512);
+  EXPECT_FLOAT_EQ(full.Find("a")->v1, 1.0f);
+
+  a.ReleasePixels();
+  EXPECT_TRUE(a.pixels().empty());
+  EXPECT_TRUE(a.loaded());
+  EXPECT_EQ(a.Find("a"), s) << "the sprites' places stay for drawing";
+}
+
 TEST(MakeSprites, DrawsEveryPictureIntoALoadableAtlas) {
   const auto* tool = app::FindTool("make-sprites");
   ASSERT_NE(tool, nullptr);

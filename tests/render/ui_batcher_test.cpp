@@ -208,6 +208,42 @@ TEST_F(FontFixture, AtlasCoversTheScriptsOfTheConsentTexts) {
   EXPECT_GT(fonts_->MeasureWidth("Hello", 32, true), fonts_->MeasureWidth("Hello", 32, false));
 }
 
+TEST_F(FontFixture, AtlasIsAsTallAsItsGlyphsAndTheirCoordinatesStayOnWholeTexels) {
+  const int w = fonts_->width(), h = fonts_->height();
+  ASSERT_EQ(fonts_->pixels().size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  EXPECT_LT(h, w);
+  EXPECT_EQ(h & (h - 1), 0) << "a power of two keeps the glyphs' coordinates exact";
+  int lowest = 0, inked = 0, glyphs = 0;
+  for (std::uint32_t cp = 33; cp < 0x500; ++cp) {
+    const engine::FontAtlas::Glyph* g = fonts_->Find(cp, cp % 2 == 0);
+    if (!g || g->u1 <= g->u0) continue;
+    ++glyphs;
+    const float x0 = g->u0 * static_cast<float>(w), y0 = g->v0 * static_cast<float>(h);
+    const float y1 = g->v1 * static_cast<float>(h);
+    EXPECT_EQ(x0, std::floor(x0)) << cp;
+    EXPECT_EQ(y0, std::floor(y0)) << cp;
+    lowest = std::max(lowest, static_cast<int>(y1));
+    bool ink = false;
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1) && !ink; ++y)
+      for (int x = static_cast<int>(x0); x < static_cast<int>(g->u1 * static_cast<float>(w)) && !ink; ++x)
+        ink = fonts_->pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                               static_cast<std::size_t>(x)] != 0;
+    inked += ink;
+  }
+  EXPECT_GT(glyphs, 500);
+  EXPECT_EQ(inked, glyphs) << "every glyph's box finds its own ink";
+  EXPECT_LT(lowest, h) << "a blank row below the lowest glyph, so filtering reads no clamped edge";
+  EXPECT_GT(lowest, h / 2) << "no taller than needed";
+
+  engine::FontAtlas released;
+  ASSERT_TRUE(released.Load());
+  released.ReleasePixels();
+  EXPECT_TRUE(released.pixels().empty());
+  EXPECT_TRUE(released.loaded()) << "layout still works from the glyph table";
+  EXPECT_EQ(released.height(), h);
+  EXPECT_FLOAT_EQ(released.MeasureWidth("Hello", 32, false), fonts_->MeasureWidth("Hello", 32, false));
+}
+
 TEST_F(FontFixture, LayoutWrapsAtWordsAndAligns) {
   const Rect r{10, 10, 300, 200};
   std::vector<engine::FontAtlas::PlacedGlyph> one, wrapped, right;

@@ -15,6 +15,10 @@ namespace engine {
 
 namespace {
 
+// A body below its sleeping speeds this long goes to sleep. Bullet's own 2 s kept every prop a
+// level places simulated, resting on its triangles, for the first two seconds of each run.
+constexpr btScalar kSleepAfter = 0.5f;  // s
+
 // Shared edges of a triangle mesh report the neighbour's normal otherwise, which makes wheels and
 // boxes hop at every seam.
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
@@ -119,13 +123,17 @@ BulletWorld::BulletWorld(Physics& physics) {
 }
 
 void BulletWorld::Step(float h) {
-  // Bullet's contact callback is one global: ours is in place only while this world steps.
+  // Bullet's contact callback is one global: ours is in place only while this world steps, and so
+  // is the time a body rests before it sleeps.
   ContactAddedCallback previous = gContactAddedCallback;
+  const btScalar previousSleep = gDeactivationTime;
   gContactAddedCallback = ContactAdded;
+  gDeactivationTime = kSleepAfter;
   ContactClearance::Use(filter_.physics->skipClearContacts ? &clearance_ : nullptr);
   world_.stepSimulation(h, 0);
   ContactClearance::Use(nullptr);
   gContactAddedCallback = previous;
+  gDeactivationTime = previousSleep;
 }
 
 BulletWorld::~BulletWorld() = default;

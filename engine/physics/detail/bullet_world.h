@@ -64,7 +64,16 @@ class BulletWorld {
   // Declared before the world so they outlive it.
   Filter filter_;
   Drawer drawer_;
-  btDefaultCollisionConfiguration config_;
+  // Bullet's pools start at 4,096 contact manifolds and pair algorithms (4.4 MB, every element
+  // written when the pool is made); the busiest level holds under 50 manifolds and 90 algorithms.
+  // A pool that runs out hands out heap memory instead, so this only bounds the kept room.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
+  btDefaultCollisionConfiguration config_{PoolSizes()};
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;

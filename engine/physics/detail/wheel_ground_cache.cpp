@@ -29,17 +29,17 @@ bool IsStaticMesh(const btCollisionObject* o) {
   return info && info->collider && !info->body && !info->trigger;
 }
 
-// The AABB of the world box lo..hi in the space `toLocal` maps into.
+// The AABB of the world box lo..hi in the space `toLocal` maps into: the centre moved, the half
+// extents through the rotation's absolute values (the same box as its eight corners give, without
+// moving them one by one).
 void LocalBox(const btTransform& toLocal, const btVector3& lo, const btVector3& hi, btVector3& outLo,
               btVector3& outHi) {
-  outLo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
-  outHi = -outLo;
-  for (int c = 0; c < 8; ++c) {
-    btVector3 p =
-        toLocal * btVector3(c & 1 ? hi.x() : lo.x(), c & 2 ? hi.y() : lo.y(), c & 4 ? hi.z() : lo.z());
-    outLo.setMin(p);
-    outHi.setMax(p);
-  }
+  const btVector3 centre = toLocal((lo + hi) * btScalar(0.5));
+  const btVector3 half = (hi - lo) * btScalar(0.5);
+  const btMatrix3x3 turn = toLocal.getBasis().absolute();
+  const btVector3 extent(turn[0].dot(half), turn[1].dot(half), turn[2].dot(half));
+  outLo = centre - extent;
+  outHi = centre + extent;
 }
 
 bool Inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/audio/audio_listener.h"
@@ -218,6 +219,57 @@ TEST_F(AudioFixture, ClipsLoadByNameFromContent) {
   EXPECT_FALSE(src->isPlaying());
 }
 
+// An output that keeps its own copy of what it is given (or not), and notes what it was given.
+class CopyingBackend : public ReopeningBackend {
+ public:
+  bool copies = true;
+  std::vector<std::size_t> uploaded;  // samples of each clip handed over
+  bool Upload(const AudioClip& clip) override {
+    uploaded.push_back(clip.samples.size());
+    return copies;
+  }
+};
+
+TEST_F(AudioFixture, FileClipsGiveUpTheirSamplesToTheOutputAndReadThemAgainForANewOne) {
+  const AudioClip* c = audio.Clip("engine_loop");
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->released()) << "the silent output needs no samples";
+  EXPECT_NEAR(c->length(), 1.0, 0.01);
+  src->clip = "engine_loop";
+  src->Play();
+  Run(0.9);
+  EXPECT_TRUE(src->isPlaying()) << "plays for its length without samples";
+  Run(0.2);
+  EXPECT_FALSE(src->isPlaying());
+
+  // A device that keeps no copy gets the samples read again and keeps them.
+  auto keeping = std::make_unique<CopyingBackend>();
+  keeping->copies = false;
+  CopyingBackend* k = keeping.get();
+  audio.UseBackend(std::move(keeping));
+  EXPECT_FALSE(c->released());
+  EXPECT_EQ(c->samples.size(), c->frames());
+  EXPECT_NE(std::find(k->uploaded.begin(), k->uploaded.end(), c->frames()), k->uploaded.end());
+
+  // A device with its own copy: handed the samples, which then go; after it is reopened (its
+  // buffers gone) it is handed them again.
+  auto copying = std::make_unique<CopyingBackend>();
+  CopyingBackend* dev = copying.get();
+  audio.UseBackend(std::move(copying));
+  EXPECT_TRUE(c->released());
+  const auto handed = [&] { return std::count(dev->uploaded.begin(), dev->uploaded.end(), c->frames()); };
+  EXPECT_EQ(handed(), 1);
+  dev->reopen = true;
+  Run(0.01);
+  EXPECT_EQ(handed(), 2);
+  EXPECT_TRUE(c->released());
+  src->Play();
+  EXPECT_EQ(dev->audibleChannels(), 1);
+
+  // Made-up clips have no file to read again, so they keep their samples.
+  EXPECT_FALSE(audio.Clip("tone")->released());
+}
+
 // The OpenAL path with OpenAL Soft's silent driver, when the library offers it.
 TEST(OpenALBackend, PlaysThroughTheNullDriver) {
   setenv("ALSOFT_DRIVERS", "null", 1);
@@ -236,6 +288,15 @@ TEST(OpenALBackend, PlaysThroughTheNullDriver) {
   al->SetListener(0.5f, true);
   al->SetListener(0.5f, false);
   EXPECT_FALSE(al->Poll(2.0)) << "a connected device is not reopened";
+
+  // A clip plays from the device's buffer once its own samples are gone.
+  for (int c : chans) al->Stop(c);
+  World w;
+  auto file = AudioClip::LoadFile("horn", w.contentDir() + "/audio/horn.wav", &why);
+  ASSERT_TRUE(file) << why;
+  ASSERT_TRUE(al->Upload(*file));
+  file->ReleaseSamples();
+  EXPECT_GE(al->Start(*file, 1, 1, false, 0), 0);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(WheelColliderScenario, ABodyArrivingUnderAWheelWithinAStepIsFound) {
     engine::World w;
     MakeRoad(engine::RoadMesh::Straight(100, 12, 0, 10), {0, 0, -50});
     Truck t = MakeTruck({0, 0, 0});
-    StepFor(w, 0.5f);
+    StepFor(w, 0.3f);  // settled, not yet asleep: a sleeping body's wheels do not look again
     const Vector3 under = t.wheels[0]->transform().position() - Vector3(0, 0.55f, 0);
     engine::Rigidbody* plank = MakeBox("plank", under + Vector3(away, 0, 0), 50, {1, 0.2f, 1});
     plank->SetIsKinematic(true);

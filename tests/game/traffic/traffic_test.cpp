@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
 #include "engine/core/transform.h"
+#include "engine/math/mathf.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -320,7 +321,9 @@ TEST(TrafficPause, ARefillFreezesTheCarAndItResumesWithTheSameVelocity) {
   const engine::math::Vector3 held = body->velocity();  // as the car kept it when it paused
   const engine::math::Vector3 at = v->transform().position();
   Frames(w, 120);
-  EXPECT_LT(engine::math::Vector3::Distance(at, v->transform().position()), 0.2f) << "asleep while paused";
+  // At most the one step it was paused in.
+  EXPECT_LT(engine::math::Vector3::Distance(at, v->transform().position()), 1.1f * before.magnitude() * 0.02f)
+      << "asleep while paused";
   GameManager::shared.GameRefill = false;
   Frames(w, 1);
   EXPECT_FALSE(v->paused());
@@ -392,6 +395,49 @@ TEST(TrafficRide, AFarCarRidesItsPathAtItsPaceAndDrivesOnItsWheelsWhenTheTruckCo
   Frames(w, 1);
   EXPECT_FALSE(v->riding());
   EXPECT_FALSE(body->IsSleeping());
+}
+
+// The tyre shown turns with its wheel, whether the car drives on its wheels or rides its path
+// asleep; riding, a wheel that does not steer turns by the way the car went over its radius (on
+// its wheels a driven tyre also slips).
+TEST(TrafficRide, TheTyresTurnAtThePaceTheCarGoesDrivingOrRiding) {
+  const json fields = {{"initAmoutOfVehicles", 1}, {"onlyInit", true}, {"maxSpeed", 10}};
+  for (const bool ride : {false, true}) {
+    engine::World w;
+    GameManager::shared.GameStared = true;
+    Traffic* t = LoadTraffic(w, fields, 800);
+    if (ride) Truck(w, -400);
+    t->StartSpawningEnter();
+    TrafficVehicle* v = t->Vehicles()[0];
+    for (int i = 0; i < 300 && v->riding() != ride; ++i) Frames(w, 1);
+    Frames(w, 120);  // up to its pace
+    ASSERT_EQ(v->riding(), ride);
+
+    engine::WheelCollider* rear = nullptr;
+    for (auto* wc : v->gameObject().GetComponentsInChildren<engine::WheelCollider>())
+      if (wc->transform().localPosition().z < 0) rear = wc;
+    ASSERT_NE(rear, nullptr);
+    ASSERT_GT(rear->transform().childCount(), 0);
+    const engine::Transform& tyre = *rear->transform().children()[0];
+
+    engine::math::Vector3 p;
+    engine::math::Quaternion before, after;
+    const engine::math::Quaternion tyreBefore = tyre.rotation();
+    rear->GetWorldPose(p, before);
+    const engine::math::Vector3 from = v->transform().position();
+    Frames(w, 1);
+    rear->GetWorldPose(p, after);
+    const float went = engine::math::Vector3::Distance(from, v->transform().position());
+    const float turned = engine::math::Quaternion::Angle(before, after);
+    const char* how = ride ? "riding" : "driving";
+    EXPECT_GT(went, 0.1f) << how;
+    EXPECT_GT(turned, 5) << how;
+    if (ride) {
+      EXPECT_NEAR(turned, went / rear->radius * engine::math::Mathf::Rad2Deg, 0.05f * turned);
+    }
+    EXPECT_NEAR(engine::math::Quaternion::Angle(tyreBefore, tyre.rotation()), turned, 0.15f * turned + 0.5f)
+        << how << ": the tyre shown";
+  }
 }
 
 }  // namespace
