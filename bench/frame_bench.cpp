@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/alloc_counter.h"
+#include "bench/cast_counter.h"
 #include "bench/game_fixture.h"
 #include "engine/content/resources.h"
 #include "engine/content/scene_manager.h"
@@ -23,6 +24,7 @@
 #include "game/run/level.h"
 #include "game/traffic/traffic.h"
 #include "game/traffic/traffic_vehicle.h"
+#include "game/ui/panel_manager.h"
 #include "game/vehicle/rear_wheel_drive.h"
 
 namespace {
@@ -33,13 +35,15 @@ constexpr int kFinger = 7;
 using bench::Frame;
 using bench::StartGame;
 
-// Times each frame of the benchmark's loop and reports its heap allocations and how many of the
-// bodies' contact searches against the road were skipped as provably empty, and the store's
-// string-keyed look-ups per frame (keys read every frame go through slots).
+// Times each frame of the benchmark's loop and reports its heap allocations (ours and Bullet's), its
+// dynamic_casts, how many of the bodies' contact searches against the road were skipped as
+// provably empty, and the store's string-keyed look-ups per frame (keys read every frame go
+// through slots).
 void MeasureFrames(benchmark::State& state, engine::World& world) {
   const engine::Physics& physics = world.Get<engine::Physics>();
   const std::uint64_t lookups0 = world.prefs().lookups();
-  const std::uint64_t allocs0 = bench::AllocationCount();
+  const std::uint64_t allocs0 = bench::AllocationCount(), bulletAllocs0 = bench::BulletAllocationCount();
+  const std::uint64_t casts0 = bench::CastCount();
   const std::uint64_t searched0 = physics.meshContactSearches(),
                       skipped0 = physics.meshContactSearchesSkipped();
   std::int64_t frames = 0;
@@ -49,6 +53,10 @@ void MeasureFrames(benchmark::State& state, engine::World& world) {
   }
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::AllocationCount() - allocs0) / static_cast<double>(frames);
+  state.counters["bullet_allocs_per_frame"] =
+      static_cast<double>(bench::BulletAllocationCount() - bulletAllocs0) / static_cast<double>(frames);
+  state.counters["casts_per_frame"] =
+      static_cast<double>(bench::CastCount() - casts0) / static_cast<double>(frames);
   state.counters["store_lookups_per_frame"] =
       static_cast<double>(world.prefs().lookups() - lookups0) / static_cast<double>(frames);
   const double searched = static_cast<double>(physics.meshContactSearches() - searched0);
@@ -76,6 +84,39 @@ BENCHMARK(BM_GameFrameTruckDriving)
     ->Arg(7)
     ->Iterations(480)
     ->Unit(benchmark::kMicrosecond);
+
+// A screen left alone before a run: the start screen (the shop, the truck widget's countdown, the
+// garage's unlock check twice a second), the truck list with its countdowns, the world list and
+// the settings.
+void BM_GameFrameScreen(benchmark::State& state) {
+  static const char* const kScreens[] = {"game panel", "change car panel", "choose world panel",
+                                         "settings panel"};
+  const char* screen = kScreens[state.range(0)];
+  auto world = StartGame(0);
+  if (state.range(0) > 0) {
+    game::PanelManager::HidePanels();
+    game::PanelManager::Show(screen, 0);
+  }
+  for (int i = 0; i < 180; ++i) Frame(*world);
+  MeasureFrames(state, *world);
+  state.SetLabel(screen);
+  state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
+}
+BENCHMARK(BM_GameFrameScreen)
+    ->ArgName("screen")
+    ->DenseRange(0, 3)
+    ->Iterations(480)
+    ->Unit(benchmark::kMicrosecond);
+
+// A challenge run of Level_001: the HUD's run timer against the time to beat, every frame.
+void BM_GameFrameChallengeRun(benchmark::State& state) {
+  auto world = StartGame(0, 0, true);
+  bench::DriveToSpeed(*world);
+  MeasureFrames(state, *world);
+  state.counters["challenge"] = game::GameManager::shared.openWorldChallengeLocal ? 1 : 0;
+  state.counters["run_live"] = game::GameManager::RunLive() ? 1 : 0;
+}
+BENCHMARK(BM_GameFrameChallengeRun)->Iterations(480)->Unit(benchmark::kMicrosecond);
 
 // Unload and load "Game" with its level, up to the first frame of the fresh scene with the level in.
 void BM_GameSceneRestart(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "game/kit/kit_launch_options.h"
 #include "game/progression/trucks_manager.h"
 #include "game/progression/upgrades.h"
+#include "game/run/game_manager.h"
 
 namespace bench {
 
@@ -17,7 +18,7 @@ constexpr int kFinger = 7;
 constexpr int kTutorialEnd = 4;
 }  // namespace
 
-std::unique_ptr<engine::World> StartGame(int level, int truck) {
+std::unique_ptr<engine::World> StartGame(int level, int truck, bool challenge) {
   engine::WorldOptions options;
   options.prefs = engine::Prefs::OpenMemory();
   auto world = std::make_unique<engine::World>(std::move(options));
@@ -25,6 +26,7 @@ std::unique_ptr<engine::World> StartGame(int level, int truck) {
   world->prefs().SetInt(game::Upgrades::kPrefsLevel, level);
   world->prefs().SetInt(game::TrucksManager::kPrefsCurrentVehicle, truck);
   world->prefs().SetInt("TutorialSteps", kTutorialEnd);
+  if (challenge) world->prefs().SetInt(game::GameManager::kPrefsOpenWorldChallenge, 5);
   game::KitLaunchOptions kit;
   kit.consentAnswer = true;
   kit.Apply();

@@ -10,8 +10,9 @@ namespace bench {
 
 constexpr double kFrameDt = 1.0 / 60;
 
-// Catalogue index `level`, garage truck `truck`, the tutorial done; 30 frames in.
-std::unique_ptr<engine::World> StartGame(int level, int truck = 0);
+// Catalogue index `level`, garage truck `truck`, the tutorial done, in challenge mode when
+// `challenge`; 30 frames in.
+std::unique_ptr<engine::World> StartGame(int level, int truck = 0, bool challenge = false);
 
 // One frame of game time, with the wall clock moving along.
 void Frame(engine::World& world);

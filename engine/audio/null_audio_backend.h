@@ -17,6 +17,10 @@ class NullAudioBackend : public AudioBackend {
     bool busy = false;
   };
 
+  // Room for the channels a scene sounds at once, so a sound started mid-run does not grow the list.
+  static constexpr std::size_t kChannelsKept = 64;
+  NullAudioBackend() { channels.reserve(kChannelsKept); }
+
   const char* name() const override { return "null"; }
   int Start(const AudioClip& clip, float gain, float pitch, bool loop, float offset) override;
   bool Upload(const AudioClip& /*clip*/) override { return true; }  // plays by length alone

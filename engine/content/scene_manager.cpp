@@ -71,12 +71,10 @@ void SceneManager::CompletePending() {
 const nlohmann::json& SceneManager::ParsedFile(const std::string& file) {
   // Scene files do not change while the game runs, but a stale copy must never be loaded: the
   // file's size and modification time are checked on every load, which costs a stat, not a parse.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  const auto mtime = ec ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+  const std::optional<FileStamp> stamp = FileStamp::Of(file);
   for (auto it = parsed_.begin(); it != parsed_.end(); ++it) {
     if (it->file != file) continue;
-    if (!ec && it->size == size && it->mtime == mtime) {
+    if (stamp && it->stamp == *stamp) {
       parsed_.splice(parsed_.begin(), parsed_, it);  // most recently used first
       return parsed_.front().data;
     }
@@ -84,11 +82,11 @@ const nlohmann::json& SceneManager::ParsedFile(const std::string& file) {
     break;
   }
   nlohmann::json data = SceneBuilder::ReadFile(file);
-  if (ec) {
+  if (!stamp) {
     uncached_ = std::move(data);
     return uncached_;
   }
-  parsed_.push_front({file, size, mtime, std::move(data)});
+  parsed_.push_front({file, *stamp, std::move(data)});
   while (parsed_.size() > kParsedScenes) parsed_.pop_back();
   return parsed_.front().data;
 }

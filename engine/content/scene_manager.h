@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/content/file_stamp.h"
 #include "engine/core/event.h"
 #include "engine/core/world.h"
 
@@ -46,8 +47,7 @@ class SceneManager : public Subsystem {
   static constexpr std::size_t kParsedScenes = 2;
   struct ParsedScene {
     std::string file;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type mtime;
+    FileStamp stamp;
     nlohmann::json data;
   };
 

@@ -21,6 +21,8 @@ class Component : public Object {
  public:
   Component() = default;
   ~Component() override;
+  Component* AsComponent() override { return this; }
+  using Object::AsComponent;
 
   GameObject& gameObject() const { return *gameObject_; }
   Transform& transform() const;

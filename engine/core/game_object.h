@@ -18,6 +18,8 @@ class World;
 class GameObject : public Object {
  public:
   ~GameObject() override;
+  GameObject* AsGameObject() override { return this; }
+  using Object::AsGameObject;
 
   // A new empty object at the root of the active scene (with a RectTransform when `ui`).
   static GameObject* Create(const std::string& name = "GameObject", bool ui = false);
@@ -70,6 +72,11 @@ class GameObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <typename T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // Appends to `out`: a caller that keeps its list searches again without allocating.
+  template <typename T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    CollectInChildren(out, includeInactive);
+  }
   template <typename T>
   T* GetComponentInParent() const;
 

@@ -5,6 +5,9 @@
 
 namespace engine {
 
+class Component;
+class GameObject;
+
 // Shared with every Ref to the object; cleared when the object is removed from the world.
 struct ObjectLife {
   class Object* object = nullptr;
@@ -18,6 +21,11 @@ class Object {
   virtual ~Object() { life_->object = nullptr; }
 
   const std::shared_ptr<ObjectLife>& life() const { return life_; }
+  // Which of the two it is, without a cast: removals and tweens ask for every object they take.
+  virtual GameObject* AsGameObject() { return nullptr; }
+  virtual Component* AsComponent() { return nullptr; }
+  const GameObject* AsGameObject() const { return const_cast<Object*>(this)->AsGameObject(); }
+  const Component* AsComponent() const { return const_cast<Object*>(this)->AsComponent(); }
   // True once Destroy was called; the object stays usable until it is removed at the end of the frame.
   bool destroyPending() const { return destroyPending_; }
 

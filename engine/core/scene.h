@@ -14,6 +14,8 @@ class Scene {
   bool isLoaded() const { return loaded_; }
   const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
   int rootCount() const { return static_cast<int>(roots_.size()); }
+  // Room for `extra` more root objects than it has now (objects a run moves to the root later).
+  void ReserveRoots(std::size_t extra) { roots_.reserve(roots_.size() + extra); }
 
  private:
   friend class World;

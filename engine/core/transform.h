@@ -72,6 +72,9 @@ class Transform : public Component {
   Transform* root();
   const std::vector<Transform*>& children() const { return children_; }
   int childCount() const { return static_cast<int>(children_.size()); }
+  // Room for `extra` more children than it has now, for objects a run parents here later (effects,
+  // labels), so that parenting them does not allocate in a frame.
+  void ReserveChildren(std::size_t extra) { children_.reserve(children_.size() + extra); }
   Transform* GetChild(int i) const;
   // Child by name or by a '/'-separated path of names.
   Transform* Find(const std::string& path) const;

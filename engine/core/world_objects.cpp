@@ -107,9 +107,9 @@ void World::Destroy(Object* obj, float delay) {
 
 void World::DestroyImmediate(Object* obj) {
   if (!obj || !obj->life()->object) return;
-  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+  if (GameObject* go = obj->AsGameObject()) {
     RemoveObjectTree(go);
-  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+  } else if (Component* c = obj->AsComponent()) {
     if (c->isTransform_) {
       Log::Error("a Transform cannot be removed from '{}'; destroy the object instead", c->name());
       return;

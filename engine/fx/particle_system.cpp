@@ -80,6 +80,13 @@ void ParticleSystem::Stop(bool clear) {
   if (clear) Clear();
 }
 
+// The pool and the burst marks are made with the object, so an effect that first plays mid-run
+// (landing sparks) does not allocate in that frame.
+void ParticleSystem::Awake() {
+  EnsureCapacity();
+  burstFired_.assign(bursts.size(), false);
+}
+
 void ParticleSystem::OnEnable() {
   EnabledList<ParticleSystem>::Add(this);
   if (playOnAwake) Play();

@@ -79,6 +79,7 @@ class ParticleSystem : public Component {
   // The scale factor applied to speed and size.
   float scaleFactor() const;
 
+  void Awake() override;
   // Listed while enabled (EnabledList), for the renderer's billboards.
   void OnEnable() override;
   void OnDisable() override;

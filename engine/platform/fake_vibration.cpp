@@ -23,8 +23,12 @@ void FakeVibration::Cancel() {
 void FakeVibration::Vibrate(int durationMs, int amplitude) {
   if (durationMs <= 0) return;
   Cancel();
+  if (requests_.size() == kKept) requests_.erase(requests_.begin());  // keeps its room
   requests_.push_back({durationMs, std::clamp(amplitude, kMinAmplitude, kMaxAmplitude), Now(), -1});
-  Trace::Emit("vibration", {{"durationMs", durationMs}, {"amplitude", requests_.back().amplitude}});
+  ++count_;
+  // The trace line's fields are built only for a listener.
+  if (Trace::listening())
+    Trace::Emit("vibration", {{"durationMs", durationMs}, {"amplitude", requests_.back().amplitude}});
 }
 
 }  // namespace engine

@@ -13,8 +13,8 @@ namespace engine {
 namespace {
 
 TweenManager* ManagerOf(const Object* target) {
-  if (const auto* c = dynamic_cast<const Component*>(target)) return &c->world().Get<TweenManager>();
-  if (const auto* g = dynamic_cast<const GameObject*>(target)) return &g->world().Get<TweenManager>();
+  if (const Component* c = target ? target->AsComponent() : nullptr) return &c->world().Get<TweenManager>();
+  if (const GameObject* g = target ? target->AsGameObject() : nullptr) return &g->world().Get<TweenManager>();
   World* w = World::CurrentOrNull();
   return w ? &w->Get<TweenManager>() : nullptr;
 }

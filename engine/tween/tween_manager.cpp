@@ -56,7 +56,7 @@ Tween TweenManager::Create(Kind kind, Object* target, const math::Vector3& to, f
   d->hasTarget = true;
   d->target = Ref<Object>(target);
   d->targetRaw = target;
-  if (const auto* c = dynamic_cast<const Component*>(target)) d->owner = &c->gameObject();
+  if (const Component* c = target ? target->AsComponent() : nullptr) d->owner = &c->gameObject();
   d->to = to;
   d->duration = duration > 0 ? duration : 0;
   d->axis = axis;
@@ -80,7 +80,7 @@ Tween TweenManager::CreateFloat(std::function<float()> getter, std::function<voi
     d->hasTarget = true;
     d->target = Ref<Object>(const_cast<Object*>(target));
     d->targetRaw = target;
-    if (const auto* c = dynamic_cast<const Component*>(target)) d->owner = &c->gameObject();
+    if (const Component* c = target ? target->AsComponent() : nullptr) d->owner = &c->gameObject();
   }
   return handle;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/core/static_state.h"
+#include "game/audio/vibration.h"
 
 namespace game {
 
@@ -60,6 +61,7 @@ void AudioManager::SetSoundsOn(bool value) {
 
 void AudioManager::Awake() {
   SetSoundsOn(SoundsOn());
+  Vibration::VibrationOn();  // the setting's first read, here rather than in the frame of a hit
   // ins_ directly: Ins() would find this very object in the scene.
   if (ins_) {
     duplicate_ = true;

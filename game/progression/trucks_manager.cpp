@@ -40,7 +40,7 @@ std::string TrucksManager::UnlockedKey(int id) { return kPrefsVehicleUnlocked + 
 std::string TrucksManager::TimeKey(int id) { return kPrefsTimeToUnlock + std::to_string(id); }
 
 int TrucksManager::CurrentVehicleID() const {
-  return engine::World::Current().prefs().GetInt(kPrefsCurrentVehicle, 0);
+  return shared.currentVehicle.Get(engine::World::Current().prefs(), 0);
 }
 
 void TrucksManager::SetCurrentVehicleID(int id) {
@@ -49,7 +49,7 @@ void TrucksManager::SetCurrentVehicleID(int id) {
 }
 
 int TrucksManager::UnlockedCarsAmount() const {
-  return engine::World::Current().prefs().GetInt(kPrefsUnlockedCarsAmount, 1);
+  return shared.unlockedCarsAmount.Get(engine::World::Current().prefs(), 1);
 }
 
 void TrucksManager::SetUnlockedCarsAmount(int amount) {

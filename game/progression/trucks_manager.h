@@ -54,6 +54,8 @@ class TrucksManager : public engine::Component {
     int availableCars = 4;     // ids 0 .. availableCars - 1 unlock on the timer
     int currentVehicleID = 0;  // copy of the stored selection
     std::map<int, TruckKeys> keys;
+    engine::PrefSlot<int> unlockedCarsAmount{kPrefsUnlockedCarsAmount};  // read by every timer check
+    engine::PrefSlot<int> currentVehicle{kPrefsCurrentVehicle};          // read by every truck card
   };
   static Shared shared;
 

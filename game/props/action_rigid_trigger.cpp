@@ -11,11 +11,21 @@ namespace {
 const auto kReg = engine::ComponentType<ActionRigidTrigger>("ActionRigidTrigger");
 }  // namespace
 
+engine::GameObject& ActionRigidTrigger::Group() const {
+  engine::Transform* group = transform().parent();
+  return group ? group->gameObject() : gameObject();
+}
+
+void ActionRigidTrigger::Start() {
+  receivers_.clear();
+  Group().GetComponentsInChildren(receivers_, true);
+}
+
 void ActionRigidTrigger::OnTriggerEnter(engine::Collider& other) {
   if (!IsVehicleBody(other)) return;
-  engine::Transform* group = transform().parent();
-  engine::GameObject& root = group ? group->gameObject() : gameObject();
-  for (ActionReceiver* r : root.GetComponentsInChildren<ActionReceiver>(true)) r->StartActon();
+  receivers_.clear();
+  Group().GetComponentsInChildren(receivers_, true);
+  for (ActionReceiver* r : receivers_) r->StartActon();
 }
 
 }  // namespace game

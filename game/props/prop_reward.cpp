@@ -49,7 +49,9 @@ void PropReward::KeepSparkles(const engine::TemplateRef& tmpl) {
       d->SetEnabled(false);  // kept for the next hit instead of removed
     }
     s->SetActive(false);  // before its first frame: no burst yet
-    shared.sparkles.push_back({engine::Ref<engine::GameObject>(s), 0, seconds});
+    shared.sparkles.push_back(
+        {engine::Ref<engine::GameObject>(s), 0, seconds,
+         engine::Ref<engine::ParticleSystem>(s->GetComponent<engine::ParticleSystem>())});
   }
 }
 
@@ -65,7 +67,7 @@ void PropReward::Sparks(const engine::math::Vector3& point, const engine::math::
     engine::GameObject* s = k.object.get();  // gone when its parent went
     if (!s || now < k.readyAt) continue;
     s->SetActive(false);
-    if (auto* ps = s->GetComponent<engine::ParticleSystem>()) ps->Stop(true);
+    if (engine::ParticleSystem* ps = k.particles.get()) ps->Stop(true);
     s->transform().SetParent(parent, false);
     s->transform().SetPosition(point);
     s->transform().SetRotation(rot);

@@ -9,6 +9,7 @@
 
 namespace engine {
 class GameObject;
+class ParticleSystem;
 class Transform;
 }  // namespace engine
 
@@ -23,8 +24,9 @@ struct PropReward {
   // A sparkle made with the scene and laid again by each hit once its burst is over.
   struct Sparkle {
     engine::Ref<engine::GameObject> object;
-    double readyAt = 0;  // s of game time
-    double seconds = 0;  // how long a burst shows: the template's removal time
+    double readyAt = 0;                             // s of game time
+    double seconds = 0;                             // how long a burst shows: the template's removal time
+    engine::Ref<engine::ParticleSystem> particles;  // found once, not on every hit
   };
   struct Shared {
     int paid = 0;     // rewards shown

@@ -8,14 +8,20 @@
 #include "engine/content/scene_builder.h"
 #include "engine/content/scene_manager.h"
 #include "engine/core/layers.h"
+#include "engine/core/scene.h"
 #include "engine/core/static_state.h"
+#include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/progression/trucks_manager.h"
 #include "game/progression/upgrades.h"
 #include "game/props/best_result_marker.h"
+#include "game/props/prop_reward.h"
 #include "game/run/level_load_error.h"
 #include "game/run/tutorial.h"
+#include "game/ui/ui.h"
+#include "game/vehicle/vehicle.h"
 
 namespace game {
 
@@ -87,7 +93,14 @@ std::vector<LevesParameters> LevelsManager::ParseCatalogue(const nlohmann::json&
 std::vector<LevesParameters> LevelsManager::LoadCatalogue(const std::string& name) {
   if (!SafeName(name)) throw engine::ContentError("'" + name + "' is not a catalogue name");
   const std::string file = engine::World::Current().contentDir() + "/levels/" + name + ".json";
-  return ParseCatalogue(engine::SceneBuilder::ReadFile(file), file);
+  // Every restart loads "Game" again: the catalogue is parsed once and checked by a stat after.
+  const std::optional<engine::FileStamp> stamp = engine::FileStamp::Of(file);
+  auto& kept = shared.catalogue;
+  if (stamp && kept && kept->file == file && kept->stamp == *stamp) return kept->records;
+  kept.reset();
+  std::vector<LevesParameters> records = ParseCatalogue(engine::SceneBuilder::ReadFile(file), file);
+  if (stamp) kept = Shared::Catalogue{file, *stamp, records};
+  return records;
 }
 
 void LevelsManager::LevelCompleted(int lvl) {
@@ -203,10 +216,30 @@ void LevelsManager::LoadVehicle() {
   LoadVehicle(tm->GetCurrVehiclePref());
 }
 
+namespace {
+// A run hangs sparks on the truck's colliders and flying coin labels on its coin target, and moves
+// the labels of prop hits to the root: their lists get the room with the truck, not in the frame
+// of a hit.
+void MakeRoomForRunEffects(engine::GameObject& truck) {
+  const UI* ui = UI::Ins();
+  const std::size_t labels = ui ? ui->coinsAnimList.size() : 0;
+  for (engine::Collider* c : truck.GetComponentsInChildren<engine::Collider>(true))
+    c->transform().ReserveChildren(PropReward::kKeptSparkles);
+  if (Vehicle* v = truck.GetComponentInChildren<Vehicle>(true))
+    if (engine::GameObject* target = v->animCoinsTarget.get()) target->transform().ReserveChildren(labels);
+  if (engine::Scene* s = ui ? ui->gameObject().scene() : nullptr)
+    s->ReserveRoots(labels + PropReward::kKeptSparkles);
+}
+}  // namespace
+
 void LevelsManager::LoadVehicle(const engine::TemplateRef& truck) {
   if (engine::GameObject* old = currentVehicleIns.get()) engine::Destroy(old);
   currentVehicleIns = engine::Instantiate(truck);
-  if (!currentVehicleIns) engine::Log::Error("LevelsManager: cannot create the truck '{}'", truck.path);
+  if (!currentVehicleIns) {
+    engine::Log::Error("LevelsManager: cannot create the truck '{}'", truck.path);
+    return;
+  }
+  MakeRoomForRunEffects(*currentVehicleIns);
 }
 
 void LevelsManager::SetBestResultMarker(bool orange) {

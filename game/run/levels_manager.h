@@ -2,9 +2,11 @@
 // The level catalogue and per-level progress. On creation it picks the level scene for this run
 // (stored level index modulo the catalogue size, or a tutorial scene) and loads it beside the
 // main scene; before the first frame it places the truck and the best-result marker.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/content/file_stamp.h"
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/game_object.h"
@@ -41,6 +43,13 @@ class LevelsManager : public engine::Component {
     bool loadFromLevel = false;
     int LevelsAmount = 0;
     bool lvlToLoadApplied = false;  // the developer override is used once per process
+    // The catalogue read last, kept for the next scene load while its file is unchanged.
+    struct Catalogue {
+      std::string file;
+      engine::FileStamp stamp;
+      std::vector<LevesParameters> records;
+    };
+    std::optional<Catalogue> catalogue;
   };
   static Shared shared;
 

@@ -342,8 +342,12 @@ void GamePanel::Update() {
     t.SetLocalPosition(p);
     holdToDriveText->SetActive(h.show);
   }
-  if (GameManager::shared.openWorldChallengeLocal && yourTimeText)
-    yourTimeText->SetText("your time: " + TimeFormat::Format(GameManager::shared.timeFromStart));
+  if (GameManager::shared.openWorldChallengeLocal && yourTimeText) {
+    // Longer than a short string's room: built in a kept buffer, so the timer does not allocate.
+    yourTime_.assign("your time: ");
+    yourTime_ += TimeFormat::Format(GameManager::shared.timeFromStart);
+    yourTimeText->SetText(yourTime_);
+  }
 }
 
 }  // namespace game

@@ -101,6 +101,7 @@ class GamePanel : public Panel {
   // A run that ended keeps the HUD until the game over panel; only the controls go.
   void RunEnded();
   bool runEnded_ = false;
+  std::string yourTime_;      // the challenge timer's text, rebuilt in place every frame
   float dimmerAlpha_ = 0.6f;  // the dimmer's designed alpha, read on Awake
   static inline engine::Ref<GamePanel> instance_;
 };

@@ -34,7 +34,7 @@ void SetShown(engine::Component* c, bool on) {
 
 void NewCarUI::OnEnable() {
   isButtonAnim = false;
-  countdownId_ = -1;
+  countdown_.Reset();
 }
 
 void NewCarUI::OnDisable() { shared.showChangeCar = false; }
@@ -74,15 +74,10 @@ void NewCarUI::Update() {
   show[0] = time.get();
   show[1] = newCarinText.get();
   apply();
-  if (time) {
-    const auto now = TrucksManagerClock::now();
-    if (first.id != countdownId_ || now < readAt_ || now - readAt_ >= std::chrono::seconds{1}) {
-      countdownId_ = first.id;
-      unlockAt_ = TrucksManager::UnlockMoment(first.id);
-      readAt_ = now;
-    }
-    time->SetText(TrucksManager::FormatTimeToUnlock(unlockAt_ - now));
-  }
+  // Up every frame of a run too (it slides off screen, it is not hidden): the countdown formats
+  // its text only when it changes.
+  if (time)
+    if (std::optional<std::string> t = countdown_.Next(first.id)) time->SetText(*t);
   if (icon) icon->SetSprite(tm->VehicleIcon(first.id));
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
 #include "engine/core/ref.h"
-#include "game/progression/trucks_manager_clock.h"
+#include "game/ui/unlock_countdown.h"
 
 namespace engine {
 class Image;
@@ -44,10 +44,7 @@ class NewCarUI : public engine::Component {
 
  private:
   std::vector<const TruckParam*> locked_;  // reused every frame
-  // The countdown's truck and its unlock moment, read from the store when the truck changes and
-  // then at most once a second: a read builds the key and copies the stored text.
-  int countdownId_ = -1;
-  TrucksManagerClock::time_point unlockAt_{}, readAt_{};
+  UnlockCountdown countdown_;
 };
 
 // Defined after the class: its defaults need the complete type.

@@ -149,8 +149,11 @@ void SettingsPanel::FitWindow() {
 
 void SettingsPanel::LateUpdate() {
   // The consent button reads as a switch: the dialog it opens changes the answer either way.
-  engine::GameObject* b = consentsButton.get();
-  engine::Text* label = b ? b->GetComponentInChildren<engine::Text>(true) : nullptr;
+  // The label is found once, not by a search of the button every frame.
+  if (!consentLabel_)
+    if (engine::GameObject* b = consentsButton.get())
+      consentLabel_ = engine::Ref<engine::Text>(b->GetComponentInChildren<engine::Text>(true));
+  engine::Text* label = consentLabel_.get();
   if (!label) return;
   const std::string text = Kordex::HasConsent(ConsentType::analytics) ? "CONSENT: ON" : "CONSENT: OFF";
   if (label->text() != text) label->SetText(text);

@@ -70,6 +70,7 @@ class SettingsPanel : public Panel {
   void OnEnable() override;
 
  private:
+  engine::Ref<engine::Text> consentLabel_;  // the consent button's label
   float windowTop_ = 0;
   bool windowTopKnown_ = false;
 };

@@ -57,6 +57,7 @@ void TruckUI::SetXScale(engine::Image* img, float x) {
 
 void TruckUI::OnEnable() {
   isButtonAnim = false;
+  countdown_.Reset();
   Refresh();
 }
 
@@ -86,9 +87,13 @@ void TruckUI::Update() {
     SetShown(buttonLock.get(), false);
     SetShown(buttonChallenge.get(), true);
   } else if (text) {
-    const TrucksManager* tm = TrucksManager::Ins();
     // Only a truck that still waits for its timer has a time left to show.
-    text->SetText(tm && !unlocked && !(param && param->challange) ? tm->GetTimeToUnlock(id) : std::string());
+    if (TrucksManager::Ins() && !unlocked && !(param && param->challange)) {
+      if (std::optional<std::string> t = countdown_.Next(id)) text->SetText(*t);
+    } else {
+      countdown_.Reset();
+      text->SetText(std::string());
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "game/progression/truck_param.h"
+#include "game/ui/unlock_countdown.h"
 
 namespace engine {
 class Image;
@@ -55,6 +56,9 @@ class TruckUI : public engine::Component {
 
   void OnEnable() override;
   void Update() override;
+
+ private:
+  UnlockCountdown countdown_;  // the lock's time left
 };
 
 }  // namespace game

@@ -160,7 +160,9 @@ void BodyBuilder::BuildLoose(Collider* c) {
 }
 
 void BodyBuilder::RebuildBody(Rigidbody* rb) {
-  std::vector<Collider*> kids;
+  // Kept lists: a prop knocked loose mid-run is rebuilt without allocating.
+  std::vector<Collider*>& kids = rebuildKids_;
+  kids.clear();
   for (Collider* c : colliders_)
     if (c->sim().inCompound && c->sim().owner.get() == rb) kids.push_back(c);
   DetachBody(rb);
@@ -170,14 +172,20 @@ void BodyBuilder::RebuildBody(Rigidbody* rb) {
   btTransform inv = objPose.inverse();
 
   // Child poses relative to the object, and the volume-weighted centre for an automatic centre of mass.
-  std::vector<btTransform> rel;
-  rel.reserve(kids.size());
+  std::vector<btTransform>& rel = rebuildPoses_;
+  rel.clear();
   math::Vector3 weighted;
   float volume = 0;
   for (Collider* c : kids) {
     math::Vector3 scale = c->transform().lossyScale();
-    c->sim().shape.reset();
-    c->sim().shape = c->BuildShape(scale, c->sim().offset, true);
+    // The same shape, size and scale build the same shape: a body turned dynamic or given a new
+    // mass keeps its children's shapes (and their offsets).
+    const bool same = c->sim().shape && c->sim().builtSignature == c->ShapeSignature() &&
+                      c->sim().builtScale == scale && c->sim().builtTrigger == c->isTrigger;
+    if (!same) {
+      c->sim().shape.reset();
+      c->sim().shape = c->BuildShape(scale, c->sim().offset, true);
+    }
     c->sim().builtSignature = c->ShapeSignature();
     c->sim().builtTrigger = c->isTrigger;
     c->sim().builtScale = scale;

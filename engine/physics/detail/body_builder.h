@@ -2,6 +2,8 @@
 // Builds and rebuilds what the physics world holds: compound bodies from their colliders, loose
 // static and trigger objects, and joints; notices changed settings and hands them to Bullet.
 // Private to the physics module.
+#include <LinearMath/btTransform.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +65,8 @@ class BodyBuilder {
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
+  std::vector<Collider*> rebuildKids_;  // RebuildBody's lists, kept between calls
+  std::vector<btTransform> rebuildPoses_;
 };
 
 }  // namespace engine

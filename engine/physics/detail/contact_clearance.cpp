@@ -21,6 +21,7 @@ constexpr std::uint64_t kRetrySteps = 5;
 constexpr std::uint64_t kForgetSteps = 100;
 constexpr std::size_t kTypicalTriangles = 64;
 constexpr std::size_t kTypicalPairs = 64;  // body-mesh pairs held at once
+constexpr std::size_t kSparePairs = 16;    // entries made up front
 // Clearance kept beyond the contact distance, well above the tolerance of Bullet's distance query.
 constexpr btScalar kSlack = 0.01f;  // m
 
@@ -320,6 +321,12 @@ void ContactClearance::EndStep() {
 ContactClearance::ContactClearance() {
   bounds_.reserve(kTypicalPairs);
   spare_.reserve(kTypicalPairs);
+  // Entries made with the world for the first pairs a run brings (props knocked onto the road):
+  // the first of them would otherwise allocate in its frame.
+  Bounds made;
+  for (std::uint64_t k = 0; k < kSparePairs; ++k)
+    made.try_emplace(k).first->second.triangles.reserve(kTypicalTriangles);
+  while (!made.empty()) spare_.push_back(made.extract(made.begin()));
 }
 
 }  // namespace engine

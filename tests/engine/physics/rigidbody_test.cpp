@@ -231,6 +231,27 @@ TEST(RigidbodyScenario, CollidersAddedAndRemovedAtRunTimeRebuildTheBody) {
   EXPECT_NEAR(body->transform().position().y, 1.0f, 0.05f);
 }
 
+// A body held kinematic and let go (a prop knocked loose) keeps its colliders' shapes across the
+// rebuild; a collider resized since gets a new one, whatever else made the body rebuild.
+TEST(RigidbodyScenario, ABodyLetGoFallsAndAResizedColliderIsRebuiltOnTheNextRelease) {
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(20, 10, 0, 2), {0, 0, -10});
+  Rigidbody* body = MakeBox("Body", {0, 3, 0});
+  body->SetIsKinematic(true);
+  StepFor(w, 1);
+  EXPECT_NEAR(body->transform().position().y, 3, 1e-4f) << "held";
+  body->SetIsKinematic(false);
+  StepFor(w, 2);
+  EXPECT_NEAR(body->transform().position().y, 0.5f, 0.05f);
+  body->SetIsKinematic(true);
+  body->gameObject().GetComponent<engine::BoxCollider>()->size = {1, 3, 1};
+  body->transform().SetPosition({0, 4, 0});
+  StepFor(w, 0.1f);
+  body->SetIsKinematic(false);
+  StepFor(w, 2);
+  EXPECT_NEAR(body->transform().position().y, 1.5f, 0.05f) << "rests on its new size";
+}
+
 TEST(RigidbodyScenario, FastBodyDoesNotTunnelThroughAThinRoad) {
   engine::World w;
   MakeRoad(engine::RoadMesh::Straight(20, 10, 0, 2, 0.1f), {0, 0, -10});

@@ -59,6 +59,17 @@ TEST_F(PlatformFakes, VibrationClampsAmplitudeAndIgnoresEmptyShots) {
   EXPECT_EQ(v.requests()[1].amplitude, 255);
 }
 
+TEST_F(PlatformFakes, VibrationKeepsTheLatestRequestsAndCountsThemAll) {
+  FakeVibration& v = *platform.fakeVibration();
+  const int n = static_cast<int>(FakeVibration::kKept) + 10;
+  for (int i = 1; i <= n; ++i) platform.vibration().Vibrate(i, 5);
+  EXPECT_EQ(v.count(), static_cast<std::uint64_t>(n));
+  ASSERT_EQ(v.requests().size(), FakeVibration::kKept);
+  EXPECT_EQ(v.requests().front().durationMs, 11) << "the oldest go first";
+  EXPECT_EQ(v.running(), &v.requests().back());
+  EXPECT_EQ(v.running()->durationMs, n);
+}
+
 TEST_F(PlatformFakes, GoingToTheBackgroundStopsVibration) {
   platform.vibration().Vibrate(1000, 5);
   w.SetApplicationPaused(true);

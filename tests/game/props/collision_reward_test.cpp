@@ -123,15 +123,15 @@ TEST(BizonWar, PaysEveryHalfSecondAndVibratesEverySecondWhilePushing) {
   auto* war = bison->AddComponent<game::BizonWar>();
   bison->AddComponent<Push>();
   auto& vib = *engine::Platform::Current().fakeVibration();
-  const std::size_t vib0 = vib.requests().size();
+  const std::uint64_t vib0 = vib.count();
   int steps = 0;
   while (!war->blocked() && steps++ < 200) w.Step(0.02);
   ASSERT_TRUE(war->blocked()) << "never touched the truck";
   EXPECT_EQ(PropReward::shared.paid, 1) << "pays on the step the push begins";
-  EXPECT_EQ(vib.requests().size() - vib0, 1u);
+  EXPECT_EQ(vib.count() - vib0, 1u);
   for (int i = 0; i < 109; ++i) w.Step(0.02);  // 2.2 s of contact in all
   EXPECT_EQ(PropReward::shared.paid, 5);
-  EXPECT_EQ(vib.requests().size() - vib0, 3u);
+  EXPECT_EQ(vib.count() - vib0, 3u);
   EXPECT_FLOAT_EQ(Upgrades::shared.LevelCoins, 125);
   // It stopped driving after 1.5 s and holds its steering since 2 s.
   EXPECT_FLOAT_EQ(cv->torque, 0);

@@ -31,7 +31,7 @@ int Chickens(const engine::GameObject& coop) {
   return n;
 }
 
-std::size_t Vibrations() { return engine::Platform::Current().fakeVibration()->requests().size(); }
+std::size_t Vibrations() { return engine::Platform::Current().fakeVibration()->count(); }
 
 TEST(Pigsy2, OneFlockPerCoopOneChickenEveryTwoFrames) {
   engine::World w;

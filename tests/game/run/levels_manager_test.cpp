@@ -1,7 +1,11 @@
 #include "game/run/levels_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/content/resources.h"
@@ -271,6 +275,33 @@ TEST(LevelsManagerCatalogue, ShippedCatalogueLoads) {
   EXPECT_EQ(names.size(), levels.size()) << "every record has its own scene";
   EXPECT_EQ(ids.size(), levels.size()) << "challenge identifiers are unique";
   EXPECT_THROW(LevelsManager::LoadCatalogue("../scenes/Game"), engine::ContentError);
+}
+
+// Every restart loads the catalogue again: it is parsed once, and read anew only when the file
+// changed (another size, or the same size and a new time).
+TEST(LevelsManagerCatalogue, AChangedCatalogueIsReadAgain) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("torbakk_catalogue_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "levels");
+  const fs::path file = dir / "levels" / "edited.json";
+  auto write = [&](const std::string& name) {
+    std::ofstream(file) << json{{"levels", {{{"name", name}, {"order", 1}}}}}.dump();
+  };
+  engine::WorldOptions o;
+  o.contentDir = dir.string();
+  engine::World w(std::move(o));
+  auto first = [] { return LevelsManager::LoadCatalogue("edited").at(0).name; };
+  write("Level_A");
+  EXPECT_EQ(first(), "Level_A");
+  EXPECT_EQ(first(), "Level_A");
+  write("Level_BB");  // another size
+  EXPECT_EQ(first(), "Level_BB");
+  write("Level_CC");  // the same size: the time tells
+  fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+  EXPECT_EQ(first(), "Level_CC");
+  fs::remove(file);
+  EXPECT_THROW(first(), engine::ContentError) << "a kept copy outlived its file";
+  fs::remove_all(dir);
 }
 
 TEST(LevelsManagerProgress, StoredFlagsCountersAndBestProgress) {

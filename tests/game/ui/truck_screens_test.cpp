@@ -98,6 +98,11 @@ TEST_F(TruckScreens, ATimerThatRunsOutSwitchesTheWidgetAndTheCardAndTheTruckIsCh
   EXPECT_TRUE(Up(w->newCarinText.get()));
   EXPECT_EQ(w->time->text(), "16:00:00");
   EXPECT_EQ(w->icon->sprite(), TrucksManager::Ins()->VehicleIcon(1));
+  // The countdown follows the clock second by second.
+  engine::WallClock::Advance(90.5);
+  Frames(g.w, 1);
+  EXPECT_NE(w->time->text(), "16:00:00");
+  EXPECT_EQ(w->time->text(), TrucksManager::Ins()->GetTimeToUnlock(1));
 
   engine::WallClock::Advance(20 * 3600.0);
   Frames(g.w, 40);
