@@ -1,31 +1,18 @@
 #include "bench/alloc_counter.h"
 
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/physics/detail/bullet_block_pool.h"
+
 namespace {
 std::atomic<std::uint64_t> gAllocs{0};
-std::atomic<std::uint64_t> gBulletAllocs{0};
-
-// Bullet's aligned allocator stays its own and takes its memory from these; a block it took from
-// malloc before the hook was set is freed the same way.
-void* BulletAlloc(std::size_t n) {
-  gBulletAllocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void BulletFree(void* p) { std::free(p); }
-const bool kBulletHook = [] {
-  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
-  return true;
-}();
 }  // namespace
 
 namespace bench {
 std::uint64_t AllocationCount() { return gAllocs.load(std::memory_order_relaxed); }
-std::uint64_t BulletAllocationCount() { return gBulletAllocs.load(std::memory_order_relaxed); }
+std::uint64_t BulletAllocationCount() { return engine::bullet_block_pool::HeapAllocations(); }
 }  // namespace bench
 
 // Every form is replaced, so that each block is freed by the allocator that made it (the library's

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/math/vector3.h"
+#include "engine/physics/detail/bullet_block_pool.h"
 #include "engine/physics/detail/contact_clearance.h"
 #include "engine/physics/detail/sim_state.h"
 
@@ -61,6 +62,10 @@ class BulletWorld {
     int getDebugMode() const override { return mode; }
   };
 
+  // First, so that what this world's Bullet objects allocate comes from the block pool.
+  struct PoolInstall {
+    PoolInstall() { bullet_block_pool::Install(); }
+  } poolInstall_;
   // Declared before the world so they outlive it.
   Filter filter_;
   Drawer drawer_;
