@@ -108,8 +108,6 @@ void Install() {
   (void)installed;
 }
 
-std::uint64_t HeapAllocations() {
-  return ThePool().heapAllocations.load(std::memory_order_relaxed);
-}
+std::uint64_t HeapAllocations() { return ThePool().heapAllocations.load(std::memory_order_relaxed); }
 
 }  // namespace engine::bullet_block_pool
