@@ -51,6 +51,9 @@ class Component : public Object {
            (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLatePhase);
   }
 
+  // Once, when the component joins its object, whether or not the object is active: for what must
+  // be ready before the component is first enabled (its world's lists), not for game logic.
+  virtual void OnAttach() {}
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}

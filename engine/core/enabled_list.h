@@ -13,8 +13,12 @@ template <typename T>
 class EnabledList : public Subsystem {
  public:
   static constexpr int kOrder = subsystem_order::EnabledLists;
-  explicit EnabledList(World& /*world*/) {}
+  // Room for a scene's worth, so that enabling one mid-run does not allocate.
+  explicit EnabledList(World& /*world*/) { items_.reserve(64); }
 
+  // For a component's OnAttach: the list exists before the first one is enabled, which may be
+  // mid-run (an inactive effect or label shown by the game).
+  static void Prepare(T* c) { c->world().template Get<EnabledList<T>>(); }
   // For a component's OnEnable and OnDisable.
   static void Add(T* c) {
     auto& items = c->world().template Get<EnabledList<T>>().items_;

@@ -57,6 +57,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
   world_->RegisterComponent(raw);
+  raw->OnAttach();
   if (!constructing_ && activeInHierarchy_) {
     raw->awoken_ = true;
     raw->Awake();

@@ -87,6 +87,8 @@ void ParticleSystem::Awake() {
   burstFired_.assign(bursts.size(), false);
 }
 
+void ParticleSystem::OnAttach() { EnabledList<ParticleSystem>::Prepare(this); }
+
 void ParticleSystem::OnEnable() {
   EnabledList<ParticleSystem>::Add(this);
   if (playOnAwake) Play();

@@ -81,6 +81,7 @@ class ParticleSystem : public Component {
 
   void Awake() override;
   // Listed while enabled (EnabledList), for the renderer's billboards.
+  void OnAttach() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

@@ -23,6 +23,8 @@ const auto kReg =
         });
 }  // namespace
 
+void SpriteRenderer::OnAttach() { EnabledList<SpriteRenderer>::Prepare(this); }
+
 void SpriteRenderer::OnEnable() { EnabledList<SpriteRenderer>::Add(this); }
 void SpriteRenderer::OnDisable() { EnabledList<SpriteRenderer>::Remove(this); }
 

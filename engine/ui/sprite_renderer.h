@@ -13,6 +13,7 @@ class SpriteRenderer : public Component {
   TORBAKK_COMPONENT(SpriteRenderer)
 
   // Listed while enabled (EnabledList), for the renderer's billboards.
+  void OnAttach() override;
   void OnEnable() override;
   void OnDisable() override;
 

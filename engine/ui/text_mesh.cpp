@@ -28,6 +28,8 @@ const auto kReg =
         });
 }  // namespace
 
+void TextMesh::OnAttach() { EnabledList<TextMesh>::Prepare(this); }
+
 void TextMesh::OnEnable() { EnabledList<TextMesh>::Add(this); }
 void TextMesh::OnDisable() { EnabledList<TextMesh>::Remove(this); }
 

@@ -16,6 +16,7 @@ class TextMesh : public Component {
   TORBAKK_COMPONENT(TextMesh)
 
   // Listed while enabled (EnabledList), for the renderer's billboards.
+  void OnAttach() override;
   void OnEnable() override;
   void OnDisable() override;
 
