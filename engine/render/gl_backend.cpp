@@ -213,54 +213,47 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   return &e;
 }
 
-void GlBackend::Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-                       std::vector<InstanceGroup>& groups, float longFace, bool mainView) {
-  single.clear();
-  singleRanks_.clear();
-  groups.clear();
-  groupIndex_.clear();
-  // Renderers sharing a one-part mesh and its colour are drawn together; the rest one by one, as
-  // are those with faces long enough to need their fog per pixel. Each keeps the place of its
-  // first renderer in `list` as its rank.
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    MeshRenderer* r = list[i];
+void GlBackend::Gather(const std::vector<MeshRenderer*>& list, float longFace, bool mainView) {
+  // Renderers sharing a one-part mesh, its colour and their kind of shadows are drawn together;
+  // the rest one by one, as are those with faces long enough to need their fog per pixel.
+  grouping_.Clear();
+  for (MeshRenderer* r : list) {
     const auto& mesh = MeshOf(*r, mainView);
     if (mesh->subMeshCount() != 1 || r->materials.size() > 1 ||
         HasLongFaces(*Upload(mesh), r->transform().localToWorldMatrix(), longFace)) {
-      single.push_back(r);
-      singleRanks_.push_back(i);
+      grouping_.AddSingle(r);
       continue;
     }
-    const Color c = r->MaterialColor(0);
-    const bool receive = mainView ? ReceivesShadows(*r) : r->receiveShadows;
-    auto key = std::make_tuple(mesh.get(), c.r, c.g, c.b, c.a, receive);
-    auto [it, fresh] = groupIndex_.emplace(key, groups.size());
-    if (fresh) groups.push_back({mesh, c, receive, false, i, 0, {}});
-    groups[it->second].members.push_back(r);
+    grouping_.Add(r, {mesh.get(), r->MaterialColor(0), mainView ? ShadowsFor(*r) : 0});
   }
-  // A group of one is cheaper as a plain draw; it keeps its rank among the plain ones.
-  bool moved = false;
-  for (auto it = groups.begin(); it != groups.end();) {
-    if (it->members.size() < 2) {
-      single.push_back(it->members.front());
-      singleRanks_.push_back(it->rank);
-      moved = true;
-      it = groups.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (moved) {
-    ranked_.clear();
-    for (std::size_t k = 0; k < single.size(); ++k) ranked_.push_back({singleRanks_[k], single[k]});
-    std::sort(ranked_.begin(), ranked_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t k = 0; k < ranked_.size(); ++k) std::tie(singleRanks_[k], single[k]) = ranked_[k];
+  grouping_.Finish();
+  const auto& found = grouping_.groups();
+  groups_.resize(found.size());
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const InstanceGrouping::Group& f = found[k];
+    InstanceGroup& g = groups_[k];
+    const MeshRenderer* first = grouping_.members()[f.first];
+    g.mesh = MeshOf(*first, mainView);
+    g.color = f.key.color;
+    g.shadows = f.key.shadows;
+    g.rank = f.rank;
+    g.members = grouping_.members().data() + f.first;
+    g.count = f.count;
   }
 }
 
-bool GlBackend::ReceivesShadows(const MeshRenderer& r) const {
+int GlBackend::WithoutMoving(int kind) { return kind == 1 ? 0 : kind; }
+
+int GlBackend::ShadowsFor(const Aabb& worldBox) const {
+  if (!shadowArea_ || !shadowArea_->Intersects(worldBox)) return 0;
+  if (frameShadows_ != WithoutMoving(frameShadows_) && !shadow_.movingArea().Reaches(worldBox))
+    return WithoutMoving(frameShadows_);
+  return frameShadows_;
+}
+
+int GlBackend::ShadowsFor(const MeshRenderer& r) const {
   Aabb b;
-  return r.receiveShadows && shadowArea_ && r.WorldBounds(b) && shadowArea_->Intersects(b);
+  return r.receiveShadows && r.WorldBounds(b) ? ShadowsFor(b) : 0;
 }
 
 const std::shared_ptr<Mesh>& GlBackend::MeshOf(const MeshRenderer& r, bool mainView) {
@@ -283,8 +276,8 @@ void GlBackend::UploadInstances(std::vector<InstanceGroup>& groups) {
   for (InstanceGroup& g : groups) {
     g.mirrored = false;
     g.first = instanceData_.size() / 16;
-    for (MeshRenderer* r : g.members) {
-      const Matrix4x4 m = r->transform().localToWorldMatrix();
+    for (std::size_t k = 0; k < g.count; ++k) {
+      const Matrix4x4 m = g.members[k]->transform().localToWorldMatrix();
       g.mirrored = g.mirrored || Mirrored(m);
       instanceData_.insert(instanceData_.end(), m.m, m.m + 16);
     }
@@ -327,7 +320,7 @@ void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
   GpuMesh* g = Upload(grp.mesh);
   glBindVertexArray(g->vao);
   BindInstances(grp.first);
-  const auto n = static_cast<int>(grp.members.size());
+  const auto n = static_cast<int>(grp.count);
   glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
                           n);
   UnbindInstances();
@@ -337,8 +330,9 @@ void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
 }
 
 void GlBackend::DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t count, const Matrix4x4& model,
-                           const Frustum& view, RenderStats& stats) {
-  g.chunks.Visible(start, count, model, view, ranges_);
+                           const Frustum& view, RenderStats& stats,
+                           const std::function<bool(const Aabb&)>& keep) {
+  g.chunks.Visible(start, count, model, view, ranges_, keep);
   for (const MeshChunks::Range& r : ranges_) {
     glDrawElements(GL_TRIANGLES, static_cast<int>(r.count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<std::size_t>(r.start) * sizeof(std::uint32_t)));
@@ -352,10 +346,10 @@ int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
   int drawn = 0;
   for (const InstanceGroup& grp : groups_) {
     DrawGroup(grp, stats);
-    drawn += static_cast<int>(grp.members.size());
+    drawn += static_cast<int>(grp.count);
   }
   glUniform1i(depthLoc_.instanced, 0);
-  for (MeshRenderer* r : single_) {
+  for (MeshRenderer* r : grouping_.singles()) {
     const auto& mesh = MeshOf(*r, false);
     GpuMesh* g = Upload(mesh);
     const Matrix4x4 model = r->transform().localToWorldMatrix();
@@ -505,12 +499,13 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     shadowsOn_ = false;
     if (sun && sun->shadows) {
       const Vector3 focus = camPos + camFwd * (q.shadowDistance * 0.5f);
-      auto drawCasters = [&](const std::vector<MeshRenderer*>& casters, const Matrix4x4& vp) {
+      auto drawCasters = [&](const std::vector<MeshRenderer*>& casters, const Matrix4x4& vp,
+                             const Matrix4x4& cullVp) {
         glUseProgram(depth_.id);
         glUniformMatrix4fv(depthLoc_.lightVP, 1, GL_FALSE, vp.m);
-        Gather(casters, single_, groups_, kNoLongFaces, false);
+        Gather(casters, kNoLongFaces, false);
         UploadInstances(groups_);
-        return DrawDepthOnly(stats, Frustum(vp));
+        return DrawDepthOnly(stats, Frustum(cullVp));
       };
       shadowsOn_ = shadow_.Render(renderer, q, lightDir, focus, drawCasters, stats);
       glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -537,7 +532,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     const bool staticShadows = shadows && shadow_.staticMap() != 0;
-    const int shadowKind = !shadows ? 0 : !staticShadows ? 1 : q.softShadows ? 3 : 2;
+    frameShadows_ = !shadows ? 0 : !staticShadows ? 1 : q.softShadows ? 3 : 2;
     const bool fog = RenderSettings::Current().fog;
     // Fog never starts beyond the far plane, so nothing pops out at the clip distance.
     const float fogEnd = std::min(RenderSettings::Current().fogEndDistance, cam->farClipPlane);
@@ -557,8 +552,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       shadowArea_.emplace(lightVP);
     else
       shadowArea_.reset();
-    auto useMesh = [&](bool instanced, bool pixelFog, bool receive) -> const MeshLocations* {
-      MeshProgram* mp = MeshProgramFor(instanced, receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
+    auto useMesh = [&](bool instanced, bool pixelFog, int shadowKind) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(instanced, shadowKind, !fog ? 0 : pixelFog ? 2 : 1);
       if (!mp) return nullptr;
       const MeshLocations& m = mp->loc;
       glUseProgram(mp->program.id);
@@ -584,22 +579,23 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       return &m;
     };
     const Frustum view(viewProj);
-    Gather(renderer.visible(), single_, groups_, longFace, true);
+    Gather(renderer.visible(), longFace, true);
     UploadInstances(groups_);
     // Nearest first, instanced groups (ranked by their nearest member) and plain draws merged;
     // faces long enough for fog per pixel (the ground) last, as they are mostly behind the rest.
     const MeshLocations* loc = nullptr;
-    // Kind: 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel; each with or
-    // without shadows.
+    // Kind: 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel; each with its
+    // kind of shadows.
     int bound = -1;
-    auto bind = [&](int kind, bool receive) {
-      if (kind * 2 + receive != bound) {
-        bound = kind * 2 + receive;
-        loc = useMesh(kind == 0, kind == 2, receive);
+    auto bind = [&](int kind, int shadowKind) {
+      if (kind * 8 + shadowKind != bound) {
+        bound = kind * 8 + shadowKind;
+        loc = useMesh(kind == 0, kind == 2, shadowKind);
       }
       return loc;
     };
-    auto drawSingle = [&](MeshRenderer* r, const Matrix4x4& model, GpuMesh* g, const MeshLocations& m) {
+    auto drawSubMeshes = [&](MeshRenderer* r, const Matrix4x4& model, GpuMesh* g, const MeshLocations& m,
+                             const std::function<bool(const Aabb&)>& keep) {
       const auto& mesh = MeshOf(*r, true);
       float nm[9];
       Mat3FromModel(model, nm);
@@ -613,10 +609,26 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
         if (sm.count == 0) continue;
         Color mc = r->MaterialColor(s);
         glUniform4f(m.material, mc.r, mc.g, mc.b, mc.a);
-        DrawInView(*g, sm.start, sm.count, model, view, stats);
+        DrawInView(*g, sm.start, sm.count, model, view, stats, keep);
       }
       glFrontFace(GL_CW);
       MaybeFlush(stats);
+    };
+    // A big mesh in runs (the ground, the road) takes the moving casters' look-up only in the runs
+    // their shadows reach, and none outside the maps.
+    auto drawSingle = [&](int kind, MeshRenderer* r, const Matrix4x4& model, GpuMesh* g) {
+      const int shadowKind = ShadowsFor(*r);
+      if (g->chunks.empty() || shadowKind == 0) {
+        if (const MeshLocations* m = bind(kind, shadowKind)) drawSubMeshes(r, model, g, *m, {});
+        return;
+      }
+      const int kinds[3] = {shadowKind, WithoutMoving(shadowKind), 0};
+      for (int i = 0; i < 3; ++i) {
+        const int k = kinds[i];
+        if ((i > 0 && k == kinds[0]) || (i > 1 && k == kinds[1])) continue;
+        if (const MeshLocations* m = bind(kind, k))
+          drawSubMeshes(r, model, g, *m, [&](const Aabb& box) { return ShadowsFor(box) == k; });
+      }
     };
     if (countShaded_) {
       if (!shadedQuery_) glGenQueries(1, &shadedQuery_);
@@ -628,11 +640,13 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glBeginQuery(GL_SAMPLES_PASSED, shadedQuery_);
     }
     longSingles_.clear();
+    const std::vector<MeshRenderer*>& singles = grouping_.singles();
+    const std::vector<std::size_t>& singleRanks = grouping_.singleRanks();
     std::size_t gi = 0, si = 0;
-    while (gi < groups_.size() || si < single_.size()) {
-      if (si == single_.size() || (gi < groups_.size() && groups_[gi].rank < singleRanks_[si])) {
+    while (gi < groups_.size() || si < singles.size()) {
+      if (si == singles.size() || (gi < groups_.size() && groups_[gi].rank < singleRanks[si])) {
         const InstanceGroup& grp = groups_[gi++];
-        const MeshLocations* m = bind(0, grp.receiveShadows);
+        const MeshLocations* m = bind(0, grp.shadows);
         if (!m) continue;
         if (grp.mirrored)
           glDisable(GL_CULL_FACE);
@@ -640,23 +654,20 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
           glEnable(GL_CULL_FACE);
         glUniform4f(m->material, grp.color.r, grp.color.g, grp.color.b, grp.color.a);
         DrawGroup(grp, stats);
-        stats.instanced += static_cast<int>(grp.members.size());
+        stats.instanced += static_cast<int>(grp.count);
         continue;
       }
-      MeshRenderer* r = single_[si++];
+      MeshRenderer* r = singles[si++];
       GpuMesh* g = Upload(MeshOf(*r, true));
       const Matrix4x4 model = r->transform().localToWorldMatrix();
       if (HasLongFaces(*g, model, longFace)) {
         longSingles_.push_back(r);
         continue;
       }
-      if (const MeshLocations* m = bind(1, ReceivesShadows(*r))) drawSingle(r, model, g, *m);
+      drawSingle(1, r, model, g);
     }
-    for (MeshRenderer* r : longSingles_) {
-      const MeshLocations* m = bind(2, ReceivesShadows(*r));
-      if (!m) continue;
-      drawSingle(r, r->transform().localToWorldMatrix(), Upload(MeshOf(*r, true)), *m);
-    }
+    for (MeshRenderer* r : longSingles_)
+      drawSingle(2, r, r->transform().localToWorldMatrix(), Upload(MeshOf(*r, true)));
 
     if (countShaded_) {
       glEndQuery(GL_SAMPLES_PASSED);

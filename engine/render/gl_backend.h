@@ -19,6 +19,7 @@
 #include "engine/render/font_atlas.h"
 #include "engine/render/frustum.h"
 #include "engine/render/gl_program.h"
+#include "engine/render/instance_grouping.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_chunks.h"
 #include "engine/render/render_backend.h"
@@ -85,11 +86,12 @@ class GlBackend : public RenderBackend {
   struct InstanceGroup {
     std::shared_ptr<Mesh> mesh;
     math::Color color;
-    bool receiveShadows = true;
+    int shadows = 0;        // the mesh program's kind of shadows (see MeshProgramFor)
     bool mirrored = false;  // some member is mirrored, which turns its faces inside out
     std::size_t rank = 0;   // place of its first member in the gathered list
     std::size_t first = 0;  // of its instances in the upload
-    std::vector<MeshRenderer*> members;
+    const MeshRenderer* const* members = nullptr;
+    std::size_t count = 0;
   };
 
   // Uniform locations of the programs drawn many times a frame, found once at link.
@@ -109,11 +111,15 @@ class GlBackend : public RenderBackend {
   // Splits `list` into instance groups and renderers drawn one by one; those whose faces are longer
   // than `longFace` in the world are always drawn one by one. The main view draws each renderer's
   // drawn mesh (the far variant in the fog), the shadow maps the far variant where there is one.
-  void Gather(const std::vector<MeshRenderer*>& list, std::vector<MeshRenderer*>& single,
-              std::vector<InstanceGroup>& groups, float longFace, bool mainView);
+  // The groups land in groups_, the rest in grouping_.singles().
+  void Gather(const std::vector<MeshRenderer*>& list, float longFace, bool mainView);
   static const std::shared_ptr<Mesh>& MeshOf(const MeshRenderer& r, bool mainView);
-  // Takes shadows and lies at least partly in this frame's shadow maps.
-  bool ReceivesShadows(const MeshRenderer& r) const;
+  // The kind of shadows `r` takes this frame: none unless it takes shadows and lies at least partly
+  // in the shadow maps; the moving casters' look-up only where their shadows can reach it.
+  int ShadowsFor(const MeshRenderer& r) const;
+  int ShadowsFor(const Aabb& worldBox) const;
+  // The kind `kind` less the moving casters' look-up.
+  static int WithoutMoving(int kind);
   static bool HasLongFaces(const GpuMesh& g, const math::Matrix4x4& model, float longFace);
   void UploadInstances(std::vector<InstanceGroup>& groups);
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
@@ -124,8 +130,9 @@ class GlBackend : public RenderBackend {
   // Draws the gathered renderers with the bound depth-only program; returns how many.
   int DrawDepthOnly(RenderStats& stats, const Frustum& view);
   // Draws indices [start, start + count) of the bound mesh, only its runs in `view`.
+  // With `keep`, only the runs whose world boxes it accepts.
   void DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t count, const math::Matrix4x4& model,
-                  const Frustum& view, RenderStats& stats);
+                  const Frustum& view, RenderStats& stats, const std::function<bool(const Aabb&)>& keep = {});
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void DrawSky(const math::Matrix4x4& invViewProj, const class Camera& cam, const math::Vector3& toSun,
                const math::Color& sunColor, float time);
@@ -138,9 +145,9 @@ class GlBackend : public RenderBackend {
   // The sky's program for this kind of sky (built on first use); null when it does not build.
   GlProgram* SkyProgram(int horizon, bool night, bool clouds, bool sun);
 
-  // The mesh program for one kind of draw (shadows: 0 none, 1 moving casters, 2 both maps, 3 both
-  // soft; fog: 0 none, 1 per vertex, 2 per pixel), built on first use; null when it does not build
-  // (said in `error`, else in the log).
+  // The mesh program for one kind of draw (shadows: 0 none, 1 the moving casters' map, 2 the map of
+  // everything, 3 the same soft; fog: 0 none, 1 per vertex, 2 per pixel), built on first use; null
+  // when it does not build (said in `error`, else in the log).
   MeshProgram* MeshProgramFor(bool instanced, int shadows, int fog, std::string* error = nullptr);
 
   GlProgram depth_, quad_;
@@ -158,15 +165,13 @@ class GlBackend : public RenderBackend {
   std::map<const Mesh*, GpuMesh> meshes_;
   unsigned instanceVbo_ = 0;
   std::vector<float> instanceData_;
-  std::vector<MeshRenderer*> casters_, single_;
+  InstanceGrouping grouping_;
   std::vector<InstanceGroup> groups_;
-  std::vector<std::size_t> singleRanks_;  // of single_, ascending
-  std::vector<std::pair<std::size_t, MeshRenderer*>> ranked_;
   std::vector<MeshRenderer*> longSingles_;
   std::vector<MeshChunks::Range> ranges_;
-  std::map<std::tuple<const Mesh*, float, float, float, float, bool>, std::size_t> groupIndex_;
   int frame_ = 0;
   std::optional<Frustum> shadowArea_;  // the light's view of this frame's maps, when shadows are on
+  int frameShadows_ = 0;               // this frame's richest kind of shadows
   bool countShaded_ = false;
   unsigned shadedQuery_ = 0;
   bool shadedPending_ = false;

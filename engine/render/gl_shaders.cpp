@@ -2,13 +2,13 @@
 
 namespace engine::gl_shaders {
 
-// The mesh program is built per kind of draw with INSTANCED, SHADOWS (0 none, 1 moving casters
-// only, 2 both maps with one tap, 3 both with the soft filter) and FOG (0 none, 1 per vertex, 2
-// per pixel) defined after the version line: software GL runs both sides of every branch, so what
-// a draw does not need is left out. Light and fog are worked out per vertex (the faces are flat or
-// gently rounded, and there is no highlight to lose): the pixels, many more than the vertices,
-// only add the shadowed sunlight. Faces long against the fog's depth (a wide ground plane) take
-// their fog per pixel, since across them it does not change evenly.
+// The mesh program is built per kind of draw with INSTANCED, SHADOWS (0 none, 1 the moving casters'
+// map, 2 the map of everything with one tap, 3 the same with the soft filter) and FOG (0 none, 1 per vertex,
+// 2 per pixel) defined after the version line: software GL runs both sides of every branch, so what a draw
+// does not need is left out. Light and fog are worked out per vertex (the faces are flat or gently rounded,
+// and there is no highlight to lose): the pixels, many more than the vertices, only add the shadowed
+// sunlight. Faces long against the fog's depth (a wide ground plane) take their fog per pixel, since across
+// them it does not change evenly.
 const char* const kMeshVsHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -191,8 +191,8 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 #endif
 out vec4 fragColor;
-uniform sampler2DShadow uShadowMap;        // static casters, kept between frames
-uniform sampler2DShadow uMovingShadowMap;  // moving casters, drawn every frame
+uniform sampler2DShadow uShadowMap;        // everything: the scenery kept, the moving casters redrawn
+uniform sampler2DShadow uMovingShadowMap;  // below the top quality: the moving casters alone
 uniform float uShadowStrength;
 uniform float uTexel;
 #if SHADOWS
@@ -201,15 +201,16 @@ float shadowFactor(float ndl) {
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = mix(0.0025, 0.0006, ndl);
   vec3 q = vec3(p.xy, p.z - bias);
+#if SHADOWS == 1
   // Moving casters: one hardware-filtered tap of their coarser map is already soft.
   float s = textureLod(uMovingShadowMap, q, 0.0);
-#if SHADOWS == 3
+#elif SHADOWS == 3
   // Two hardware-filtered taps (each blends 2x2 texels) set apart off the diagonal: nearly the
   // softness of a 2x2 grid of such taps at half its cost.
   vec2 o = vec2(0.75, 0.35) * uTexel;
-  s = min(s, 0.5 * (textureLod(uShadowMap, vec3(q.xy + o, q.z), 0.0) + textureLod(uShadowMap, vec3(q.xy - o, q.z), 0.0)));
-#elif SHADOWS == 2
-  s = min(s, textureLod(uShadowMap, q, 0.0));
+  float s = 0.5 * (textureLod(uShadowMap, vec3(q.xy + o, q.z), 0.0) + textureLod(uShadowMap, vec3(q.xy - o, q.z), 0.0));
+#else
+  float s = textureLod(uShadowMap, q, 0.0);
 #endif
   // Fade out toward the edge of the shadowed area instead of a hard border.
   vec2 e = min(p.xy, 1.0 - p.xy);

@@ -31,7 +31,8 @@ void MeshChunks::Build(const Mesh& mesh) {
 }
 
 void MeshChunks::Visible(std::uint32_t start, std::uint32_t count, const math::Matrix4x4& model,
-                         const Frustum& view, std::vector<Range>& out) const {
+                         const Frustum& view, std::vector<Range>& out,
+                         const std::function<bool(const Aabb&)>& keep) const {
   out.clear();
   if (chunks_.empty()) {
     if (count) out.push_back({start, count});
@@ -40,7 +41,8 @@ void MeshChunks::Visible(std::uint32_t start, std::uint32_t count, const math::M
   const std::uint32_t end = start + count;
   for (const Chunk& c : chunks_) {
     if (c.start < start || c.start + c.count > end) continue;
-    if (!view.Intersects(c.bounds.Transformed(model))) continue;
+    const Aabb box = c.bounds.Transformed(model);
+    if (!view.Intersects(box) || (keep && !keep(box))) continue;
     if (!out.empty() && out.back().start + out.back().count == c.start)
       out.back().count += c.count;
     else

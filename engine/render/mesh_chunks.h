@@ -4,6 +4,7 @@
 // for hundreds of metres, and under software GL every triangle sent costs the serial set-up even
 // when it is clipped away. Triangles built along a line lie in order, so runs stay compact.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/math/matrix4x4.h"
@@ -34,8 +35,9 @@ class MeshChunks {
 
   // The parts of indices [start, start + count) to draw for a mesh placed by `model`: the runs
   // whose boxes meet `view`, neighbours merged. Without chunks, the whole range.
+  // With `keep`, only the runs whose boxes in the world it accepts.
   void Visible(std::uint32_t start, std::uint32_t count, const math::Matrix4x4& model, const Frustum& view,
-               std::vector<Range>& out) const;
+               std::vector<Range>& out, const std::function<bool(const Aabb&)>& keep = {}) const;
 
  private:
   std::vector<Chunk> chunks_;

@@ -44,6 +44,7 @@ void ShadowPass::Map::Release() {
 }
 
 void ShadowPass::Release() {
+  dirty_.clear();
   static_.Release();
   spare_.Release();
   moving_.Release();
@@ -55,7 +56,37 @@ void ShadowPass::Fill(const Map& map, const std::vector<MeshRenderer*>& casters,
   glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
   glViewport(0, 0, map.size, map.size);
   glClear(GL_DEPTH_BUFFER_BIT);
-  if (!casters.empty()) drawn += draw(casters, lightVP);
+  if (!casters.empty()) drawn += draw(casters, lightVP, lightVP);
+}
+
+void ShadowPass::Restore(Renderer& renderer, const DrawCasters& draw, int& drawn) {
+  if (dirty_.empty()) return;
+  const math::Matrix4x4& vp = cache_.viewProjection();
+  const float half = 0.5f * static_cast<float>(static_.size);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_.fbo);
+  glViewport(0, 0, static_.size, static_.size);
+  glEnable(GL_SCISSOR_TEST);
+  for (const MovingShadowArea::TexelRect& r : dirty_) {
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // The scenery within the block, drawn as before (the same light view, so the same depths);
+    // only its parts in the block are sent.
+    const math::Matrix4x4 block =
+        math::Matrix4x4::Ortho(static_cast<float>(r.x0) / half - 1, static_cast<float>(r.x1) / half - 1,
+                               static_cast<float>(r.y0) / half - 1, static_cast<float>(r.y1) / half - 1, -1,
+                               1) *
+        vp;
+    const Frustum blockFrustum(block);
+    casters_.clear();
+    for (MeshRenderer* m : renderer.active()) {
+      Aabb b;
+      if (m->castShadows && m->isStatic() && m->WorldBounds(b) && blockFrustum.Intersects(b))
+        casters_.push_back(m);
+    }
+    if (!casters_.empty()) drawn += draw(casters_, vp, block);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  dirty_.clear();
 }
 
 bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math::Vector3& lightDir,
@@ -67,11 +98,12 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
   }
   const int size = 512 << std::clamp(q.shadowResolution, 0, 3);
   const bool all = q.shadowCasters == ShadowCasters::All;
-  // Moving casters are few and small: half the texels of the scenery's map are enough beside it.
-  const int movingSize = all ? std::max(512, size / 2) : size;
   const bool hadStatic = static_.tex != 0;
   const bool staticOk = static_.Ensure(all ? size : 0);
-  if (!moving_.Ensure(movingSize) || (all && !staticOk)) return false;
+  // With the scenery's map the moving casters go into it: a second map would cost every lit
+  // pixel a look-up more.
+  const bool movingOk = moving_.Ensure(all ? 0 : size);
+  if (!movingOk || (all && !staticOk)) return false;
   if (!hadStatic && static_.tex) cache_.Invalidate();  // a new map holds nothing yet
 
   const float radius = q.shadowDistance * 0.5f;
@@ -100,6 +132,7 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
       Aabb b;
       if (!r->WorldBounds(b) || !lightFrustum.Intersects(b)) continue;
       casters_.push_back(r);
+      if (!wantStatic) movingArea_.AddCaster(b);
     }
   };
   const int trianglesBefore = stats.triangles;
@@ -107,6 +140,7 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
     gather(true, Frustum(cache_.viewProjection()));
     Fill(static_, casters_, cache_.viewProjection(), draw, drawn);
     redrawn_ = true;
+    dirty_.clear();  // a fresh map holds no moving caster
   } else if (all && cache_.preparing()) {
     // A share of the static casters each frame; the set is the same from frame to frame, since
     // any change to it draws the map at once.
@@ -120,17 +154,29 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
     if (to > from) {
       const std::vector<MeshRenderer*> share(casters_.begin() + static_cast<std::ptrdiff_t>(from),
                                              casters_.begin() + static_cast<std::ptrdiff_t>(to));
-      drawn += draw(share, preparedVP);
+      drawn += draw(share, preparedVP, preparedVP);
     }
     if (++preparedParts_ == kPrepareFrames) {
       std::swap(static_, spare_);
       cache_.Commit();
       preparedParts_ = 0;
       redrawn_ = true;
+      dirty_.clear();
     }
   }
-  gather(false, Frustum(cache_.viewProjection()));
-  Fill(moving_, casters_, cache_.viewProjection(), draw, drawn);
+  const math::Matrix4x4& vp = cache_.viewProjection();
+  movingArea_.Reset(vp, all ? static_.size : moving_.size);
+  if (all) {
+    Restore(renderer, draw, drawn);
+    gather(false, Frustum(vp));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_.fbo);
+    glViewport(0, 0, static_.size, static_.size);
+    if (!casters_.empty()) drawn += draw(casters_, vp, vp);
+    movingArea_.TexelRects(static_.size, dirty_);
+  } else {
+    gather(false, Frustum(vp));
+    Fill(moving_, casters_, vp, draw, drawn);
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   stats.shadowCasters = drawn;
   stats.shadowTriangles = stats.triangles - trianglesBefore;
