@@ -517,6 +517,16 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     const Matrix4x4 lightVP = shadows ? shadow_.lightViewProjection() : Matrix4x4{};
 
     glDisable(GL_BLEND);
+    // Rows the overlay covers with opaque panels (an ad banner) are never seen: the 3D image
+    // leaves them out, but for two rows the edge smoothing above them reads.
+    const int hidden = std::clamp(
+        static_cast<int>(std::floor(renderer.ui().OpaqueBottom(static_cast<float>(width_)))), 0, height_);
+    auto scissorAbove = [&](int rows) {
+      if (rows <= 0) return;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, rows, width_, height_ - rows);
+    };
+    scissorAbove(hidden - 2);
     // Faces turned away are dropped before they are set up and binned, the serial part of a
     // frame under software GL. Meshes wind their fronts clockwise (the world is left-handed).
     glEnable(GL_CULL_FACE);
@@ -697,6 +707,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glDepthMask(GL_TRUE);
     }
     if (antiAliased_) {
+      scissorAbove(hidden);
       antiAlias_.Resolve(0);
       ++stats.drawCalls;
       ++stats.triangles;
@@ -704,6 +715,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   }
 
   // --- screen overlay, sharp: drawn after the smoothing ---
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -36,6 +36,23 @@ void UiDrawList::SetClip(const Rect& rect) {
   clip_ = static_cast<int>(clips_.size()) - 1;
 }
 
+float UiDrawList::OpaqueBottom(float screenWidth) const {
+  float covered = 0;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Command& c : commands_) {
+      const Rect& r = c.rect;
+      if (c.kind != Kind::Quad || !c.sprite.empty() || c.color.a < 1 ||
+          c.fill.method != QuadFillMethod::None || c.clip >= 0 || r.x > 0 || r.x + r.width < screenWidth ||
+          r.y > covered || r.y + r.height <= covered)
+        continue;
+      covered = r.y + r.height;
+      grew = true;
+    }
+  }
+  return covered;
+}
+
 void UiDrawList::Clear() {
   commands_.clear();
   clips_.clear();

@@ -49,6 +49,10 @@ class UiDrawList {
   void ClearClip() { clip_ = -1; }
   void Clear();
 
+  // How high from the bottom of a `screenWidth` wide screen plain opaque quads cover every
+  // pixel across (a banner, a full-screen panel): the 3D image there is never seen. 0 when none.
+  float OpaqueBottom(float screenWidth) const;
+
   const std::vector<Command>& commands() const { return commands_; }
   const std::vector<Rect>& clips() const { return clips_; }
 
