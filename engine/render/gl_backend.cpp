@@ -79,7 +79,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     return false;
   }
   // The richest mesh program checks that every part of the mesh shader builds on this driver.
-  if (!MeshProgramFor(true, 3, 1, &error) || !MeshProgramFor(false, 3, 2, &error)) return false;
+  if (!MeshProgramFor(3, 1, &error) || !MeshProgramFor(3, 2, &error)) return false;
   if (!depth_.Link(gl_shaders::kDepthVs, gl_shaders::kDepthFs, "shadow depth", error)) return false;
   {
     // The richest sky checks that every part of the sky's source builds on this driver.
@@ -89,7 +89,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   }
   if (!quad_.Link(gl_shaders::kQuadVs, gl_shaders::kQuadFs, "overlay", error)) return false;
   if (!antiAlias_.Init(error)) return false;
-  depthLoc_ = {depth_.U("uModel"), depth_.U("uLightVP"), depth_.U("uInstanced")};
+  depthLoc_ = {depth_.U("uLightVP")};
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -303,11 +303,26 @@ void GlBackend::BindInstances(std::size_t first) {
                           reinterpret_cast<const void*>(first * 64 + static_cast<std::size_t>(i) * 16));
     glVertexAttribDivisor(3 + i, 1);
   }
+  // Instanced scenery is scaled evenly, so the model matrix's own columns turn its normals.
+  for (unsigned i = 0; i < 3; ++i) {
+    glEnableVertexAttribArray(7 + i);
+    glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, 64,
+                          reinterpret_cast<const void*>(first * 64 + static_cast<std::size_t>(i) * 16));
+    glVertexAttribDivisor(7 + i, 1);
+  }
 }
 
 void GlBackend::UnbindInstances() {
-  // Plain draws of this vertex array must not read per-instance data.
-  for (unsigned i = 0; i < 4; ++i) glDisableVertexAttribArray(3 + i);
+  // Plain draws of this vertex array read the attributes' constant values instead.
+  for (unsigned i = 0; i < 7; ++i) glDisableVertexAttribArray(3 + i);
+}
+
+void GlBackend::SetModel(const Matrix4x4& model, bool normals) {
+  for (unsigned i = 0; i < 4; ++i) glVertexAttrib4fv(3 + i, model.m + i * 4);
+  if (!normals) return;
+  float nm[9];
+  Mat3FromModel(model, nm);
+  for (unsigned i = 0; i < 3; ++i) glVertexAttrib3fv(7 + i, nm + i * 3);
 }
 
 void GlBackend::PurgeMeshes() {
@@ -348,18 +363,16 @@ void GlBackend::DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t 
 }
 
 int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
-  glUniform1i(depthLoc_.instanced, 1);
   int drawn = 0;
   for (const InstanceGroup& grp : groups_) {
     DrawGroup(grp, stats);
     drawn += static_cast<int>(grp.members.size());
   }
-  glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
     const auto& mesh = MeshOf(*r, false);
     GpuMesh* g = Upload(mesh);
     const Matrix4x4 model = r->transform().localToWorldMatrix();
-    glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);
+    SetModel(model, false);
     glBindVertexArray(g->vao);
     DrawInView(*g, 0, static_cast<std::uint32_t>(mesh->indices.size()), model, view, stats);
     ++drawn;
@@ -400,12 +413,11 @@ void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const V
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, int fog, std::string* error) {
-  const int key = (instanced ? 100 : 0) + shadows * 10 + fog;
+GlBackend::MeshProgram* GlBackend::MeshProgramFor(int shadows, int fog, std::string* error) {
+  const int key = shadows * 10 + fog;
   auto it = meshPrograms_.find(key);
   if (it == meshPrograms_.end()) {
-    const std::string defines = std::string("#version 330 core\n#define INSTANCED ") +
-                                (instanced ? "1" : "0") + "\n#define SHADOWS " + std::to_string(shadows) +
+    const std::string defines = "#version 330 core\n#define SHADOWS " + std::to_string(shadows) +
                                 "\n#define FOG " + std::to_string(fog) + "\n";
     MeshProgram p;
     std::string failure;
@@ -413,11 +425,10 @@ GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, i
                        defines + gl_shaders::kMeshFsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshFsBody,
                        "mesh", failure)) {
       GlProgram& g = p.program;
-      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"),       g.U("uLightVP"),
-               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),        g.U("uCamPos"),
-               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),         g.U("uSkyHorizon"),
-               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadowStrength"), g.U("uTexel"),
-               g.U("uMaterial")};
+      p.loc = {g.U("uViewProj"),       g.U("uLightVP"),    g.U("uToLight"),   g.U("uLightColor"),
+               g.U("uAmbient"),        g.U("uCamPos"),     g.U("uFogColor"),  g.U("uFogRange"),
+               g.U("uSkyTop"),         g.U("uSkyHorizon"), g.U("uShadowMap"), g.U("uMovingShadowMap"),
+               g.U("uShadowStrength"), g.U("uTexel"),      g.U("uMaterial")};
     } else if (error) {
       *error = failure;
     } else {
@@ -557,8 +568,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       shadowArea_.emplace(lightVP);
     else
       shadowArea_.reset();
-    auto useMesh = [&](bool instanced, bool pixelFog, bool receive) -> const MeshLocations* {
-      MeshProgram* mp = MeshProgramFor(instanced, receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
+    auto useMesh = [&](bool pixelFog, bool receive) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
       if (!mp) return nullptr;
       const MeshLocations& m = mp->loc;
       glUseProgram(mp->program.id);
@@ -590,21 +601,19 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     // faces long enough for fog per pixel (the ground) last, as they are mostly behind the rest.
     const MeshLocations* loc = nullptr;
     // Kind: 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel; each with or
-    // without shadows.
+    // without shadows. The first two share a program.
     int bound = -1;
     auto bind = [&](int kind, bool receive) {
-      if (kind * 2 + receive != bound) {
-        bound = kind * 2 + receive;
-        loc = useMesh(kind == 0, kind == 2, receive);
+      const int program = (kind == 2) * 2 + receive;
+      if (program != bound) {
+        bound = program;
+        loc = useMesh(kind == 2, receive);
       }
       return loc;
     };
     auto drawSingle = [&](MeshRenderer* r, const Matrix4x4& model, GpuMesh* g, const MeshLocations& m) {
       const auto& mesh = MeshOf(*r, true);
-      float nm[9];
-      Mat3FromModel(model, nm);
-      glUniformMatrix4fv(m.model, 1, GL_FALSE, model.m);
-      glUniformMatrix3fv(m.normalMat, 1, GL_FALSE, nm);
+      SetModel(model, true);
       glEnable(GL_CULL_FACE);
       glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
       glBindVertexArray(g->vao);
