@@ -89,6 +89,18 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   }
   if (!quad_.Link(gl_shaders::kQuadVs, gl_shaders::kQuadFs, "overlay", error)) return false;
   if (!antiAlias_.Init(error)) return false;
+  {
+    // Asking a missing buffer for its size is an error: ask whether there is one, then its size.
+    GLint type = GL_NONE, bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    if (type != GL_NONE)
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                            &bits);
+    windowDepth_ = bits > 0;
+    if (!windowDepth_) Log::Info("render: the window has no depth buffer; the 3D image is drawn offscreen");
+  }
   depthLoc_ = {depth_.U("uLightVP")};
 
   glGenVertexArrays(1, &emptyVao_);
@@ -492,10 +504,14 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   if (++frame_ % 120 == 0) PurgeMeshes();
 
   Camera* cam = renderer.camera();
-  // The 3D image goes through the edge-smoothing pass when the level asks for it.
-  antiAliased_ = cam && world.quality().antiAliasing && antiAlias_.Begin(width_, height_);
-  if (!world.quality().antiAliasing) antiAlias_.ReleaseTarget();        // its colour and depth: 7 MB at 720p
-  const unsigned target = antiAliased_ ? antiAlias_.framebuffer() : 0;  // 0: the window
+  // The 3D image goes through the edge-smoothing pass when the level asks for it, and is drawn
+  // offscreen too when the window has no depth buffer (made for a quality that smooths).
+  const bool smooth = world.quality().antiAliasing;
+  const bool needTarget = smooth || !windowDepth_;
+  offscreen_ = cam && needTarget && antiAlias_.Begin(width_, height_);
+  antiAliased_ = offscreen_ && smooth;
+  if (!needTarget) antiAlias_.ReleaseTarget();                        // its colour and depth: 7 MB at 720p
+  const unsigned target = offscreen_ ? antiAlias_.framebuffer() : 0;  // 0: the window
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
@@ -698,6 +714,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       antiAlias_.Resolve(0);
       ++stats.drawCalls;
       ++stats.triangles;
+    } else if (offscreen_) {
+      antiAlias_.Copy(0);
     }
   }
 

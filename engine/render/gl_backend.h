@@ -66,6 +66,8 @@ class GlBackend : public RenderBackend {
   void CountShadedPixels(bool on) { countShaded_ = on; }
   // Whether the last frame's 3D image went through the edge-smoothing pass.
   bool antiAliased() const { return antiAliased_; }
+  // Whether the window has a depth buffer; without one every 3D image is drawn offscreen.
+  bool windowDepth() const { return windowDepth_; }
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
@@ -151,6 +153,8 @@ class GlBackend : public RenderBackend {
   std::map<int, GlProgram> skies_;
   AntiAliasPass antiAlias_;
   bool antiAliased_ = false;
+  bool windowDepth_ = true;
+  bool offscreen_ = false;  // this frame's 3D image is drawn into the smoothing pass's target
   unsigned emptyVao_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   std::size_t quadCapacity_ = 0;
