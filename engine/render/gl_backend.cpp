@@ -189,7 +189,12 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   }
   e.source = mesh;
   e.revision = mesh->revision();
+  if (mesh->released() && mesh->indexCount() > 0)
+    Log::Warn(
+        "render: a mesh of {} triangles gave up its arrays before this renderer had them; it stays unseen",
+        mesh->triangleCount());
   const std::size_t n = mesh->positions.size();
+  e.indexCount = static_cast<std::uint32_t>(mesh->indices.size());
   std::vector<float> data(n * 10);
   for (std::size_t i = 0; i < n; ++i) {
     float* d = &data[i * 10];
@@ -222,6 +227,7 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 40, off(6));
   glBindVertexArray(0);
+  if (mesh->releaseAfterUpload) mesh->ReleaseArrays();
   return &e;
 }
 
@@ -355,11 +361,10 @@ void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
   glBindVertexArray(g->vao);
   BindInstances(grp.first);
   const auto n = static_cast<int>(grp.members.size());
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
-                          n);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(g->indexCount), GL_UNSIGNED_INT, nullptr, n);
   UnbindInstances();
   ++stats.drawCalls;
-  stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+  stats.triangles += static_cast<int>(g->indexCount / 3) * n;
   MaybeFlush(stats);
 }
 
@@ -381,12 +386,11 @@ int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
     drawn += static_cast<int>(grp.members.size());
   }
   for (MeshRenderer* r : single_) {
-    const auto& mesh = MeshOf(*r, false);
-    GpuMesh* g = Upload(mesh);
+    GpuMesh* g = Upload(MeshOf(*r, false));
     const Matrix4x4 model = r->transform().localToWorldMatrix();
     SetModel(model, false);
     glBindVertexArray(g->vao);
-    DrawInView(*g, 0, static_cast<std::uint32_t>(mesh->indices.size()), model, view, stats);
+    DrawInView(*g, 0, g->indexCount, model, view, stats);
     ++drawn;
   }
   return drawn;
@@ -635,7 +639,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glBindVertexArray(g->vao);
       for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
         Mesh::SubMesh sm = mesh->subMesh(s);
-        if (sm.count == 0) continue;
+        if (sm.count == 0 || sm.start + sm.count > g->indexCount) continue;
         Color mc = r->MaterialColor(s);
         glUniform4f(m.material, mc.r, mc.g, mc.b, mc.a);
         DrawInView(*g, sm.start, sm.count, model, view, stats);

@@ -79,8 +79,9 @@ class GlBackend : public RenderBackend {
     std::weak_ptr<Mesh> source;
     std::uint64_t revision = 0;
     unsigned vao = 0, vbo = 0, ibo = 0;
-    float longestEdge = 0;  // of any triangle, in the mesh's own units
-    MeshChunks chunks;      // big meshes: runs of triangles drawn only in view
+    std::uint32_t indexCount = 0;  // uploaded: the mesh may have released its arrays since
+    float longestEdge = 0;         // of any triangle, in the mesh's own units
+    MeshChunks chunks;             // big meshes: runs of triangles drawn only in view
   };
 
   // Renderers drawn together in one instanced call.
