@@ -259,8 +259,15 @@ void Physics::Substep(float h, float fraction, int index) {
     }
   }
   for (Collider* c : builder_->colliders()) {
+    if (!c->sim().object || !c->isTrigger) continue;
     Rigidbody* rb = c->sim().owner.get();
-    if (!c->sim().object || !c->isTrigger || !rb || !rb->sim().body) continue;
+    if (!rb || !rb->sim().body) {
+      bullet_->KeepStanding(c->sim().object.get());
+      continue;
+    }
+    // A rider's bounds follow its body: Bullet refreshes them.
+    if (c->sim().object->getActivationState() == ISLAND_SLEEPING)
+      c->sim().object->forceActivationState(ACTIVE_TAG);
     c->sim().object->setWorldTransform(rb->sim().body->getWorldTransform() *
                                        bt::Pose(c->sim().riderPos, c->sim().riderRot));
   }
