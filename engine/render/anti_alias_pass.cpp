@@ -18,8 +18,7 @@ void main() {
 }
 )";
 
-// The edge test, shared by the marking and the blending pass so both find the same edges.
-const char* kFsHead = R"(#version 330 core
+const char* kFs = R"(#version 330 core
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uScene;
@@ -28,27 +27,17 @@ float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 // Whole pixels, unfiltered: the cheapest read under software GL. Clamped at the border.
 vec3 at(ivec2 p, ivec2 last) { return texelFetch(uScene, clamp(p, ivec2(0), last), 0).rgb; }
 vec3 between(vec2 uv) { return textureLod(uScene, uv, 0.0).rgb; }
-vec3 m;
-float lNW, lNE, lSW, lSE;
-// 1 where the brightness around the pixel changes enough to smooth, else 0.
-float edgeHere() {
+void main() {
   ivec2 p = ivec2(gl_FragCoord.xy);
   ivec2 last = textureSize(uScene, 0) - 1;
-  m = at(p, last);
+  vec3 m = at(p, last);
   float lM = luma(m);
-  lNW = luma(at(p + ivec2(-1, -1), last));
-  lNE = luma(at(p + ivec2(1, -1), last));
-  lSW = luma(at(p + ivec2(-1, 1), last));
-  lSE = luma(at(p + ivec2(1, 1), last));
+  float lNW = luma(at(p + ivec2(-1, -1), last));
+  float lNE = luma(at(p + ivec2(1, -1), last));
+  float lSW = luma(at(p + ivec2(-1, 1), last));
+  float lSE = luma(at(p + ivec2(1, 1), last));
   float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
   float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-  return step(max(0.03, lMax * 0.125), lMax - lMin);
-}
-)";
-
-const char* kFsBlend = R"(
-void main() {
-  float edge = edgeHere();
   // Blend along the edge: across it the brightness changes, along it it does not. Software GL
   // shades both sides of a branch, so flat areas are not skipped but blended by nothing: the
   // weight is 0 where the contrast is low.
@@ -57,38 +46,16 @@ void main() {
   float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
   dir = clamp(dir * scale, -8.0, 8.0) * uTexel;
   vec3 a = 0.5 * (between(vUv - dir * 0.25) + between(vUv + dir * 0.25));
+  float edge = step(max(0.03, lMax * 0.125), lMax - lMin);
   fragColor = vec4(mix(m, a, edge), 1.0);
-}
-)";
-
-// The first of two passes into a window with a depth buffer: every pixel as it is, and the edges
-// marked in the depth (0, the rest 1), so that the blending pass, depth-tested, skips every block
-// of pixels without an edge. Most of the picture has none.
-const char* kFsMark = R"(
-void main() {
-  float edge = edgeHere();
-  fragColor = vec4(m, 1.0);
-  gl_FragDepth = 1.0 - edge;
 }
 )";
 
 }  // namespace
 
 bool AntiAliasPass::Init(std::string& error) {
-  if (!program_.Link(kVs, std::string(kFsHead) + kFsBlend, "anti-aliasing", error)) return false;
+  if (!program_.Link(kVs, kFs, "anti-aliasing", error)) return false;
   glGenVertexArrays(1, &vao_);
-  // The window's depth holds nothing of the frame (the 3D image has its own): it can carry the
-  // edges. Without one the blending pass runs on every pixel.
-  GLint depthBits = 0;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
-                                        &depthBits);
-  const bool asked = glGetError() == GL_NO_ERROR;  // a window without depth may refuse the question
-  std::string markError;
-  if (asked && depthBits > 0 && !mark_.Link(kVs, std::string(kFsHead) + kFsMark, "edge marking", markError))
-    Log::Warn("render: {}; edge smoothing runs on every pixel", markError);
   return true;
 }
 
@@ -103,7 +70,6 @@ void AntiAliasPass::ReleaseTarget() {
 void AntiAliasPass::Release() {
   ReleaseTarget();
   program_.Release();
-  mark_.Release();
   if (vao_) glDeleteVertexArrays(1, &vao_);
   vao_ = 0;
 }
@@ -147,32 +113,16 @@ void AntiAliasPass::Copy(unsigned framebuffer) {
 void AntiAliasPass::Resolve(unsigned framebuffer) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glUseProgram(program_.id);
+  glUniform1i(program_.U("uScene"), 0);
+  glUniform2f(program_.U("uTexel"), 1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, color_);
   glBindVertexArray(vao_);
-  const float texel[2] = {1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_)};
-  const bool masked = framebuffer == 0 && mark_.id != 0;
-  if (masked) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    glDepthMask(GL_TRUE);
-    glUseProgram(mark_.id);
-    glUniform1i(mark_.U("uScene"), 0);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    // The triangle lies at depth 0.5: it passes only over the edges' 0.
-    glDepthFunc(GL_GREATER);
-    glDepthMask(GL_FALSE);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-  }
-  glUseProgram(program_.id);
-  glUniform1i(program_.U("uScene"), 0);
-  glUniform2f(program_.U("uTexel"), texel[0], texel[1]);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Edge smoothing after the 3D image: the scene is drawn into an offscreen colour target, then one
 // full-screen pass blends along the edges it finds by brightness (FXAA style) into the window.
-// Under software GL this costs a fraction of multisampling, which shades and stores every sample;
-// a first pass marks the edges in the window's depth, so the blending skips the flat areas.
+// Under software GL this costs a fraction of multisampling, which shades and stores every sample.
 // Needs a current context; Release() must run while it is still current.
 #include <string>
 
@@ -29,7 +28,6 @@ class AntiAliasPass {
 
  private:
   GlProgram program_;
-  GlProgram mark_;  // marks the edges in the window's depth; empty when the window has none
   unsigned vao_ = 0;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   int width_ = 0, height_ = 0;
