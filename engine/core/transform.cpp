@@ -25,8 +25,20 @@ Matrix4x4 Transform::localToWorldMatrix() const {
   return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
+void Transform::DropWorldPose() {
+  stale_ = true;
+  positionKept_ = rotationKept_ = false;
+  for (Transform* c : children_)
+    if (!c->stale_) c->DropWorldPose();
+}
+
 Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition()) : localPosition();
+  if (!positionKept_) {
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition()) : localPosition();
+    positionKept_ = true;
+    KeepWorldPose();
+  }
+  return worldPosition_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
@@ -34,7 +46,12 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  if (!rotationKept_) {
+    worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    rotationKept_ = true;
+    KeepWorldPose();
+  }
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -128,6 +145,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     roots.erase(std::remove(roots.begin(), roots.end(), &go), roots.end());
   }
   parent_ = newParent;
+  if (!stale_) DropWorldPose();
   go.world().TouchHierarchy();
   Scene* scene = go.scene_;
   if (newParent) {

@@ -88,7 +88,10 @@ class Transform : public Component {
   std::uint64_t version() const;
 
  protected:
-  void Touch() { ++localVersion_; }
+  void Touch() {
+    ++localVersion_;
+    if (!stale_) DropWorldPose();
+  }
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
@@ -97,9 +100,24 @@ class Transform : public Component {
   friend class GameObject;
   friend class World;
   friend class Scene;
+  // Forgets the kept world pose here and below: this transform or an ancestor changed.
+  void DropWorldPose();
+  // A world pose was kept here: the ancestors' changes must reach this transform again.
+  void KeepWorldPose() const {
+    for (const Transform* t = this; t && t->stale_; t = t->parent_) t->stale_ = false;
+  }
+
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   std::uint64_t localVersion_ = 0;
+  // The world position and rotation as last worked out through the parents, kept until this
+  // transform or an ancestor changes: most objects are read far more often than they move.
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable bool positionKept_ = false;
+  mutable bool rotationKept_ = false;
+  // Nothing is kept here or anywhere below, so a change need not walk down from here.
+  mutable bool stale_ = true;
 };
 
 // Layout rectangle of a UI object, relative to its parent's rectangle.

@@ -198,6 +198,7 @@ void World::RemoveObjectTree(GameObject* go) {
     auto& sib = t->parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
     t->parent_ = nullptr;
+    t->DropWorldPose();
   } else if (go->scene_) {
     auto& roots = go->scene_->roots_;
     roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());

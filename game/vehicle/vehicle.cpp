@@ -124,6 +124,7 @@ void Vehicle::OnDestroy() { RefillPanel::EventRefill.Remove(refillToken_); }
 void Vehicle::Start() {
   if (!rigid) rigid = GetComponent<engine::Rigidbody>();
   if (!rigid) engine::Log::Error("Vehicle '{}' has no body; it cannot drive", gameObject().Path());
+  drive = GetComponent<RearWheelDrive>();
   if (!trailer2Prefab.valid() && !trailerV1 && !trailerV2 && rigid) rigid->mass = truckMass;
   shared.SpiritLevel = true;
 
@@ -424,7 +425,6 @@ bool Vehicle::GroundCheck() {
   const float now = engine::Time::timeSinceLevelLoad();
   if (now <= checkGroundTime) return false;
   checkGroundTime = now + kGroundCheckInterval;
-  auto* drive = GetComponent<RearWheelDrive>();
   if (!drive) return false;
   for (auto& w : drive->wheels) {
     if (!w || !w->GetGroundHit(wheelHit) || !wheelHit.collider) continue;

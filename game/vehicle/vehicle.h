@@ -20,6 +20,8 @@ class Rigidbody;
 
 namespace game {
 
+class RearWheelDrive;
+
 class Vehicle : public engine::Component {
  public:
   TORBAKK_COMPONENT(Vehicle)
@@ -116,6 +118,7 @@ class Vehicle : public engine::Component {
   int flyingCombo = 0;
   float flyingCoinsPaid = 0;                 // this run's air coins
   engine::Ref<engine::GameObject> coinAnim;  // the label of the latest flying payment
+  engine::Ref<RearWheelDrive> drive;         // found at start: the ground check reads its wheels
   float distance5secTimer = 0;
   float tmpDistance5sec = 0;
   int noRoadCounter = 0;

@@ -183,6 +183,22 @@ bool BulletWorld::Cast(const math::Vector3& origin, const math::Vector3& directi
   return true;
 }
 
+bool BulletWorld::Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  auto awake = [](const btCollisionObject* o) {
+    return o->isActive() || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  };
+  if (!awake(a) && !awake(b)) return false;
+  return a->checkCollideWith(b) && b->checkCollideWith(a);
+}
+
+void BulletWorld::KeepStanding(btCollisionObject* obj) {
+  btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+  if (!proxy) return;
+  if (obj->getActivationState() != ISLAND_SLEEPING) obj->setActivationState(ISLAND_SLEEPING);
+  const btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+  world_.getBroadphase()->setAabb(proxy, lo, hi, &dispatcher_);
+}
+
 void BulletWorld::Reinsert(btCollisionObject* obj) {
   if (!obj->getBroadphaseHandle()) return;
   auto* info = InfoOf(obj);

@@ -42,6 +42,10 @@ class BulletWorld {
   // Takes an object out of the broadphase and puts it back, so every pair it is in is found and
   // filtered anew.
   void Reinsert(btCollisionObject* obj);
+  // A trigger standing in the world sleeps, so Bullet does not work its unchanged bounds out again
+  // every internal step; it is given them again instead, which keeps it among the broadphase's
+  // moving proxies as Bullet's own refresh did (the order in which pairs are met stays the same).
+  void KeepStanding(btCollisionObject* obj);
 
   btDiscreteDynamicsWorld& world() { return world_; }
   btCollisionDispatcher& dispatcher() { return dispatcher_; }
@@ -62,6 +66,13 @@ class BulletWorld {
     int getDebugMode() const override { return mode; }
   };
 
+  // Bullet's, except that a sleeping trigger (one standing in the world) still meets sleeping
+  // bodies, as it did awake: a parked car drives into it.
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  };
+
   // First, so that what this world's Bullet objects allocate comes from the block pool.
   struct PoolInstall {
     PoolInstall() { bullet_block_pool::Install(); }
@@ -79,7 +90,7 @@ class BulletWorld {
     return info;
   }
   btDefaultCollisionConfiguration config_{PoolSizes()};
-  btCollisionDispatcher dispatcher_{&config_};
+  Dispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
   btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};

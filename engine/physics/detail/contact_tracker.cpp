@@ -38,6 +38,7 @@ ContactTracker::ContactTracker(btCollisionDispatcher& dispatcher) : dispatcher_(
   nextPairs_.reserve(kTypicalPairs);
   scratch_.contacts.reserve(kTypicalContacts);
   targets_.reserve(kTypicalTargets);
+  restingAtStart_.reserve(kTypicalPairs);
 }
 
 void ContactTracker::Forget(const Collider* c) {
@@ -54,7 +55,17 @@ void ContactTracker::Gather(int substep, bool all) {
     btPersistentManifold* m = d.getManifoldByIndexInternal(i);
     const int np = m->getNumContacts();
     if (np == 0) continue;
-    if (!all && !m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
+    const bool resting = !m->getBody0()->isActive() && !m->getBody1()->isActive();
+    if (resting) {
+      if (substep == 0) {
+        restingAtStart_.push_back(m);
+      } else if (!all ||
+                 std::find(restingAtStart_.begin(), restingAtStart_.end(), m) != restingAtStart_.end()) {
+        // Resting at the first substep and now, so in between too (a woken body stays awake for
+        // longer than a step): Bullet has not touched the points gathered then.
+        continue;
+      }
+    }
     auto* i0 = InfoOf(m->getBody0());
     auto* i1 = InfoOf(m->getBody1());
     if (!i0 || !i1) continue;

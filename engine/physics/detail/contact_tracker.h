@@ -10,6 +10,7 @@
 #include "engine/physics/collision.h"
 
 class btCollisionDispatcher;
+class btPersistentManifold;
 
 namespace engine {
 
@@ -20,10 +21,14 @@ class ContactTracker {
   explicit ContactTracker(btCollisionDispatcher& dispatcher);
 
   // Starts collecting the contacts of a new step.
-  void BeginStep() { raw_.clear(); }
-  // Records the touching points Bullet holds after a substep. Between the first and the last
-  // substep the manifolds of two sleeping or static sides may be passed over: Bullet leaves them as
-  // they are, and a step's events read only a pair's first and last points.
+  void BeginStep() {
+    raw_.clear();
+    restingAtStart_.clear();
+  }
+  // Records the touching points Bullet holds after a substep. After the first substep the
+  // manifolds of two sleeping or static sides may be passed over: Bullet leaves them as they are,
+  // and a step's events read only a pair's first and last points. A manifold resting since the
+  // first substep is not read again in the last: its first points are its last ones.
   void Gather(int substep, bool all);
   // Groups this step's contacts by pair, compares with the last step's pairs and raises the
   // callbacks.
@@ -67,6 +72,7 @@ class ContactTracker {
   std::vector<Pair> pairs_, nextPairs_;  // sorted by (idA, idB)
   Collision scratch_;
   std::vector<Ref<Component>> targets_;
+  std::vector<const btPersistentManifold*> restingAtStart_;  // both sides asleep or static
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/sphere_collider.h"
@@ -86,6 +87,22 @@ TEST(TriggerScenario, BodyPassingThroughReportsEnterOnceStayWhileInsideAndExit) 
   EXPECT_EQ(Count(log, "Ball trigger exit Gate"), 1);
   // The ball is not slowed by a trigger.
   EXPECT_EQ(Count(log, "Ball collision enter Gate"), 0);
+}
+
+TEST(TriggerScenario, ParkedBodyMovedThroughAStandingTriggerEntersAndLeaves) {
+  // Both sleep: the trigger because it stands still, the body because it is parked.
+  Log log;
+  engine::World w;
+  Gate g = MakeGate(log, engine::layers::Default);
+  g.ball->SetParked(true);
+  for (int i = 0; i <= 60; ++i) {
+    g.ball->transform().SetPosition({0, 0, -3 + 0.1f * static_cast<float>(i)});
+    StepFor(w, engine::Time::fixedDeltaTime());
+  }
+  EXPECT_TRUE(g.ball->IsSleeping());
+  EXPECT_EQ(Count(log, "Gate trigger enter Ball"), 1);
+  EXPECT_GT(Count(log, "Gate trigger stay Ball"), 5);
+  EXPECT_EQ(Count(log, "Gate trigger exit Ball"), 1);
 }
 
 TEST(TriggerScenario, LayerMatrixExclusionSilencesThePair) {
@@ -213,6 +230,46 @@ TEST(CollisionScenario, ChildColliderReportsToItsObjectAndToTheBodyObject) {
   body->transform().SetPosition({0, 5, 0});
   StepFor(w, 0.1f);
   EXPECT_EQ(Count(log, "Foot collision exit Road"), 1);
+}
+
+TEST(CollisionScenario, BodyAsleepOnTheRoadInsideATriggerKeepsReportingTheSameContacts) {
+  struct Probe : engine::Component {
+    std::vector<std::vector<engine::ContactPoint>> stays;
+    int triggerStays = 0;
+    void OnCollisionStay(const Collision& c) override { stays.push_back(c.contacts); }
+    void OnTriggerStay(Collider&) override { ++triggerStays; }
+  };
+  engine::World w;
+  MakeRoad(engine::RoadMesh::Straight(10, 10, 0, 1), {0, 0, -5});
+  auto* zone = engine::GameObject::Create("Zone");
+  auto* box = zone->AddComponent<engine::BoxCollider>();
+  box->isTrigger = true;
+  box->size = {6, 6, 6};
+  Rigidbody* body = MakeBox("Body", {0, 0.55f, 0});
+  auto* probe = body->gameObject().AddComponent<Probe>();
+  for (int i = 0; i < 400 && !body->IsSleeping(); ++i) StepFor(w, 0.02f);
+  ASSERT_TRUE(body->IsSleeping());
+  probe->stays.clear();
+  probe->triggerStays = 0;
+  const int steps = 20;
+  StepFor(w, steps * engine::Time::fixedDeltaTime());
+  // Every step while asleep: one stay from the road with the points it rests on, and the zone's.
+  ASSERT_GE(probe->stays.size(), static_cast<std::size_t>(steps - 1));
+  EXPECT_EQ(probe->triggerStays, static_cast<int>(probe->stays.size()));
+  for (const auto& contacts : probe->stays) {
+    ASSERT_EQ(contacts.size(), probe->stays.front().size());
+    ASSERT_FALSE(contacts.empty());
+    for (std::size_t k = 0; k < contacts.size(); ++k) {
+      EXPECT_EQ(contacts[k].point, probe->stays.front()[k].point);
+      EXPECT_NEAR(contacts[k].point.y, 0, 0.05f);
+    }
+  }
+  // Woken and pushed out, it slides off the zone's side of the road: the events follow it.
+  body->SetVelocity({0, 0, 8});
+  probe->stays.clear();
+  StepFor(w, 0.1f);
+  ASSERT_FALSE(probe->stays.empty());
+  EXPECT_GT(probe->stays.back().front().point.z, probe->stays.front().front().point.z);
 }
 
 TEST(CollisionScenario, DestroyingAnObjectInsideACallbackIsSafe) {
