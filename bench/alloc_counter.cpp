@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/physics/detail/bullet_block_pool.h"
+#include "engine/physics/physics.h"
 
 namespace {
 std::atomic<std::uint64_t> gAllocs{0};
@@ -12,7 +12,7 @@ std::atomic<std::uint64_t> gAllocs{0};
 
 namespace bench {
 std::uint64_t AllocationCount() { return gAllocs.load(std::memory_order_relaxed); }
-std::uint64_t BulletAllocationCount() { return engine::bullet_block_pool::HeapAllocations(); }
+std::uint64_t BulletAllocationCount() { return engine::Physics::bulletHeapAllocations(); }
 }  // namespace bench
 
 // Every form is replaced, so that each block is freed by the allocator that made it (the library's

@@ -195,6 +195,14 @@ int Run(const PlayOptions& o) {
   wopt.height = o.benchFrames > 0 ? 720 : o.height;
   wopt.fullscreen = o.fullscreen && o.benchFrames == 0;
   wopt.vsync = !scripted;
+  {
+    // The quality the run starts at (the settings panel can change it later): one that smooths
+    // edges draws the 3D image offscreen with a depth buffer of its own.
+    engine::QualitySettings start;
+    engine::QualityLevels::Apply(
+        start, o.quality >= 0 ? o.quality : game::SettingsPanel::LevelOfStep(game::SettingsPanel::Quality()));
+    wopt.depth = !start.antiAliasing;
+  }
   std::string error;
   bool glMissing = false;
   if (!window.Open(wopt, error, glMissing)) {

@@ -20,6 +20,9 @@ class SdlWindow : public WindowEvents {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;
+    // A depth buffer of the window's own: not needed while the 3D image is drawn offscreen for
+    // edge smoothing (3.5 MB at 720p); the renderer copes without one at any quality.
+    bool depth = true;
     std::string title = "Torbakk";
   };
 

@@ -12,6 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/body_builder.h"
+#include "engine/physics/detail/bullet_block_pool.h"
 #include "engine/physics/detail/bullet_convert.h"
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/detail/contact_tracker.h"
@@ -63,6 +64,7 @@ Physics::~Physics() {
 std::size_t Physics::bodyCount() const { return builder_->bodies().size(); }
 std::uint64_t Physics::meshContactSearches() const { return bullet_->clearance().searched(); }
 std::uint64_t Physics::meshContactSearchesSkipped() const { return bullet_->clearance().skipped(); }
+std::uint64_t Physics::bulletHeapAllocations() { return bullet_block_pool::HeapAllocations(); }
 
 void Physics::AddBody(Rigidbody* rb) {
   ++bodiesVersion_;

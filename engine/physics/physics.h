@@ -66,6 +66,8 @@ class Physics : public Subsystem {
   // Contact searches of bodies against static meshes made and skipped since the start.
   std::uint64_t meshContactSearches() const;
   std::uint64_t meshContactSearchesSkipped() const;
+  // Times Bullet's memory went to the heap since the start (its small blocks come from a pool).
+  static std::uint64_t bulletHeapAllocations();
 
   // Nearest hit along the ray among non-trigger colliders on the mask's layers.
   static bool Raycast(const math::Vector3& origin, const math::Vector3& direction, float maxDistance,

@@ -18,6 +18,9 @@ class AntiAliasPass {
   bool Begin(int width, int height);
   // Draws the smoothed image over the whole of `framebuffer` (0: the window), which stays bound.
   void Resolve(unsigned framebuffer);
+  // Copies the image as it is instead (a window without a depth buffer at a quality that does
+  // not smooth); `framebuffer` stays bound.
+  void Copy(unsigned framebuffer);
   // The offscreen target's framebuffer while a frame is drawn into it.
   unsigned framebuffer() const { return fbo_; }
   // Frees the offscreen target (a quality without edge smoothing); Begin makes it again.

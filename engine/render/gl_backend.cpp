@@ -79,7 +79,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     return false;
   }
   // The richest mesh program checks that every part of the mesh shader builds on this driver.
-  if (!MeshProgramFor(true, 3, 1, &error) || !MeshProgramFor(false, 3, 2, &error)) return false;
+  if (!MeshProgramFor(3, 1, &error) || !MeshProgramFor(3, 2, &error)) return false;
   if (!depth_.Link(gl_shaders::kDepthVs, gl_shaders::kDepthFs, "shadow depth", error)) return false;
   {
     // The richest sky checks that every part of the sky's source builds on this driver.
@@ -89,7 +89,19 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   }
   if (!quad_.Link(gl_shaders::kQuadVs, gl_shaders::kQuadFs, "overlay", error)) return false;
   if (!antiAlias_.Init(error)) return false;
-  depthLoc_ = {depth_.U("uModel"), depth_.U("uLightVP"), depth_.U("uInstanced")};
+  {
+    // Asking a missing buffer for its size is an error: ask whether there is one, then its size.
+    GLint type = GL_NONE, bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &type);
+    if (type != GL_NONE)
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                            &bits);
+    windowDepth_ = bits > 0;
+    if (!windowDepth_) Log::Info("render: the window has no depth buffer; the 3D image is drawn offscreen");
+  }
+  depthLoc_ = {depth_.U("uLightVP")};
 
   glGenVertexArrays(1, &emptyVao_);
   glGenBuffers(1, &instanceVbo_);
@@ -177,7 +189,12 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   }
   e.source = mesh;
   e.revision = mesh->revision();
+  if (mesh->released() && mesh->indexCount() > 0)
+    Log::Warn(
+        "render: a mesh of {} triangles gave up its arrays before this renderer had them; it stays unseen",
+        mesh->triangleCount());
   const std::size_t n = mesh->positions.size();
+  e.indexCount = static_cast<std::uint32_t>(mesh->indices.size());
   std::vector<float> data(n * 10);
   for (std::size_t i = 0; i < n; ++i) {
     float* d = &data[i * 10];
@@ -210,6 +227,7 @@ GlBackend::GpuMesh* GlBackend::Upload(const std::shared_ptr<Mesh>& mesh) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 40, off(6));
   glBindVertexArray(0);
+  if (mesh->releaseAfterUpload) mesh->ReleaseArrays();
   return &e;
 }
 
@@ -303,11 +321,26 @@ void GlBackend::BindInstances(std::size_t first) {
                           reinterpret_cast<const void*>(first * 64 + static_cast<std::size_t>(i) * 16));
     glVertexAttribDivisor(3 + i, 1);
   }
+  // Instanced scenery is scaled evenly, so the model matrix's own columns turn its normals.
+  for (unsigned i = 0; i < 3; ++i) {
+    glEnableVertexAttribArray(7 + i);
+    glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, 64,
+                          reinterpret_cast<const void*>(first * 64 + static_cast<std::size_t>(i) * 16));
+    glVertexAttribDivisor(7 + i, 1);
+  }
 }
 
 void GlBackend::UnbindInstances() {
-  // Plain draws of this vertex array must not read per-instance data.
-  for (unsigned i = 0; i < 4; ++i) glDisableVertexAttribArray(3 + i);
+  // Plain draws of this vertex array read the attributes' constant values instead.
+  for (unsigned i = 0; i < 7; ++i) glDisableVertexAttribArray(3 + i);
+}
+
+void GlBackend::SetModel(const Matrix4x4& model, bool normals) {
+  for (unsigned i = 0; i < 4; ++i) glVertexAttrib4fv(3 + i, model.m + i * 4);
+  if (!normals) return;
+  float nm[9];
+  Mat3FromModel(model, nm);
+  for (unsigned i = 0; i < 3; ++i) glVertexAttrib3fv(7 + i, nm + i * 3);
 }
 
 void GlBackend::PurgeMeshes() {
@@ -328,11 +361,10 @@ void GlBackend::DrawGroup(const InstanceGroup& grp, RenderStats& stats) {
   glBindVertexArray(g->vao);
   BindInstances(grp.first);
   const auto n = static_cast<int>(grp.members.size());
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(grp.mesh->indices.size()), GL_UNSIGNED_INT, nullptr,
-                          n);
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<int>(g->indexCount), GL_UNSIGNED_INT, nullptr, n);
   UnbindInstances();
   ++stats.drawCalls;
-  stats.triangles += static_cast<int>(grp.mesh->indices.size() / 3) * n;
+  stats.triangles += static_cast<int>(g->indexCount / 3) * n;
   MaybeFlush(stats);
 }
 
@@ -348,20 +380,17 @@ void GlBackend::DrawInView(const GpuMesh& g, std::uint32_t start, std::uint32_t 
 }
 
 int GlBackend::DrawDepthOnly(RenderStats& stats, const Frustum& view) {
-  glUniform1i(depthLoc_.instanced, 1);
   int drawn = 0;
   for (const InstanceGroup& grp : groups_) {
     DrawGroup(grp, stats);
     drawn += static_cast<int>(grp.members.size());
   }
-  glUniform1i(depthLoc_.instanced, 0);
   for (MeshRenderer* r : single_) {
-    const auto& mesh = MeshOf(*r, false);
-    GpuMesh* g = Upload(mesh);
+    GpuMesh* g = Upload(MeshOf(*r, false));
     const Matrix4x4 model = r->transform().localToWorldMatrix();
-    glUniformMatrix4fv(depthLoc_.model, 1, GL_FALSE, model.m);
+    SetModel(model, false);
     glBindVertexArray(g->vao);
-    DrawInView(*g, 0, static_cast<std::uint32_t>(mesh->indices.size()), model, view, stats);
+    DrawInView(*g, 0, g->indexCount, model, view, stats);
     ++drawn;
   }
   return drawn;
@@ -400,12 +429,11 @@ void GlBackend::DrawSky(const Matrix4x4& invViewProj, const Camera& cam, const V
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, int fog, std::string* error) {
-  const int key = (instanced ? 100 : 0) + shadows * 10 + fog;
+GlBackend::MeshProgram* GlBackend::MeshProgramFor(int shadows, int fog, std::string* error) {
+  const int key = shadows * 10 + fog;
   auto it = meshPrograms_.find(key);
   if (it == meshPrograms_.end()) {
-    const std::string defines = std::string("#version 330 core\n#define INSTANCED ") +
-                                (instanced ? "1" : "0") + "\n#define SHADOWS " + std::to_string(shadows) +
+    const std::string defines = "#version 330 core\n#define SHADOWS " + std::to_string(shadows) +
                                 "\n#define FOG " + std::to_string(fog) + "\n";
     MeshProgram p;
     std::string failure;
@@ -413,11 +441,10 @@ GlBackend::MeshProgram* GlBackend::MeshProgramFor(bool instanced, int shadows, i
                        defines + gl_shaders::kMeshFsHead + gl_shaders::kSkyFunc + gl_shaders::kMeshFsBody,
                        "mesh", failure)) {
       GlProgram& g = p.program;
-      p.loc = {g.U("uModel"),     g.U("uNormalMat"),       g.U("uViewProj"),       g.U("uLightVP"),
-               g.U("uToLight"),   g.U("uLightColor"),      g.U("uAmbient"),        g.U("uCamPos"),
-               g.U("uFogColor"),  g.U("uFogRange"),        g.U("uSkyTop"),         g.U("uSkyHorizon"),
-               g.U("uShadowMap"), g.U("uMovingShadowMap"), g.U("uShadowStrength"), g.U("uTexel"),
-               g.U("uMaterial")};
+      p.loc = {g.U("uViewProj"),       g.U("uLightVP"),    g.U("uToLight"),   g.U("uLightColor"),
+               g.U("uAmbient"),        g.U("uCamPos"),     g.U("uFogColor"),  g.U("uFogRange"),
+               g.U("uSkyTop"),         g.U("uSkyHorizon"), g.U("uShadowMap"), g.U("uMovingShadowMap"),
+               g.U("uShadowStrength"), g.U("uTexel"),      g.U("uMaterial")};
     } else if (error) {
       *error = failure;
     } else {
@@ -481,10 +508,14 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
   if (++frame_ % 120 == 0) PurgeMeshes();
 
   Camera* cam = renderer.camera();
-  // The 3D image goes through the edge-smoothing pass when the level asks for it.
-  antiAliased_ = cam && world.quality().antiAliasing && antiAlias_.Begin(width_, height_);
-  if (!world.quality().antiAliasing) antiAlias_.ReleaseTarget();        // its colour and depth: 7 MB at 720p
-  const unsigned target = antiAliased_ ? antiAlias_.framebuffer() : 0;  // 0: the window
+  // The 3D image goes through the edge-smoothing pass when the level asks for it, and is drawn
+  // offscreen too when the window has no depth buffer (made for a quality that smooths).
+  const bool smooth = world.quality().antiAliasing;
+  const bool needTarget = smooth || !windowDepth_;
+  offscreen_ = cam && needTarget && antiAlias_.Begin(width_, height_);
+  antiAliased_ = offscreen_ && smooth;
+  if (!needTarget) antiAlias_.ReleaseTarget();                        // its colour and depth: 7 MB at 720p
+  const unsigned target = offscreen_ ? antiAlias_.framebuffer() : 0;  // 0: the window
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
@@ -557,8 +588,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       shadowArea_.emplace(lightVP);
     else
       shadowArea_.reset();
-    auto useMesh = [&](bool instanced, bool pixelFog, bool receive) -> const MeshLocations* {
-      MeshProgram* mp = MeshProgramFor(instanced, receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
+    auto useMesh = [&](bool pixelFog, bool receive) -> const MeshLocations* {
+      MeshProgram* mp = MeshProgramFor(receive ? shadowKind : 0, !fog ? 0 : pixelFog ? 2 : 1);
       if (!mp) return nullptr;
       const MeshLocations& m = mp->loc;
       glUseProgram(mp->program.id);
@@ -590,27 +621,25 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     // faces long enough for fog per pixel (the ground) last, as they are mostly behind the rest.
     const MeshLocations* loc = nullptr;
     // Kind: 0 instanced, 1 plain with fog per vertex, 2 plain with fog per pixel; each with or
-    // without shadows.
+    // without shadows. The first two share a program.
     int bound = -1;
     auto bind = [&](int kind, bool receive) {
-      if (kind * 2 + receive != bound) {
-        bound = kind * 2 + receive;
-        loc = useMesh(kind == 0, kind == 2, receive);
+      const int program = (kind == 2) * 2 + receive;
+      if (program != bound) {
+        bound = program;
+        loc = useMesh(kind == 2, receive);
       }
       return loc;
     };
     auto drawSingle = [&](MeshRenderer* r, const Matrix4x4& model, GpuMesh* g, const MeshLocations& m) {
       const auto& mesh = MeshOf(*r, true);
-      float nm[9];
-      Mat3FromModel(model, nm);
-      glUniformMatrix4fv(m.model, 1, GL_FALSE, model.m);
-      glUniformMatrix3fv(m.normalMat, 1, GL_FALSE, nm);
+      SetModel(model, true);
       glEnable(GL_CULL_FACE);
       glFrontFace(Mirrored(model) ? GL_CCW : GL_CW);
       glBindVertexArray(g->vao);
       for (std::size_t s = 0; s < mesh->subMeshCount(); ++s) {
         Mesh::SubMesh sm = mesh->subMesh(s);
-        if (sm.count == 0) continue;
+        if (sm.count == 0 || sm.start + sm.count > g->indexCount) continue;
         Color mc = r->MaterialColor(s);
         glUniform4f(m.material, mc.r, mc.g, mc.b, mc.a);
         DrawInView(*g, sm.start, sm.count, model, view, stats);
@@ -689,6 +718,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       antiAlias_.Resolve(0);
       ++stats.drawCalls;
       ++stats.triangles;
+    } else if (offscreen_) {
+      antiAlias_.Copy(0);
     }
   }
 

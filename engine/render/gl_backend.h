@@ -66,6 +66,8 @@ class GlBackend : public RenderBackend {
   void CountShadedPixels(bool on) { countShaded_ = on; }
   // Whether the last frame's 3D image went through the edge-smoothing pass.
   bool antiAliased() const { return antiAliased_; }
+  // Whether the window has a depth buffer; without one every 3D image is drawn offscreen.
+  bool windowDepth() const { return windowDepth_; }
 
   const FontAtlas& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }
@@ -77,8 +79,9 @@ class GlBackend : public RenderBackend {
     std::weak_ptr<Mesh> source;
     std::uint64_t revision = 0;
     unsigned vao = 0, vbo = 0, ibo = 0;
-    float longestEdge = 0;  // of any triangle, in the mesh's own units
-    MeshChunks chunks;      // big meshes: runs of triangles drawn only in view
+    std::uint32_t indexCount = 0;  // uploaded: the mesh may have released its arrays since
+    float longestEdge = 0;         // of any triangle, in the mesh's own units
+    MeshChunks chunks;             // big meshes: runs of triangles drawn only in view
   };
 
   // Renderers drawn together in one instanced call.
@@ -94,15 +97,15 @@ class GlBackend : public RenderBackend {
 
   // Uniform locations of the programs drawn many times a frame, found once at link.
   struct MeshLocations {
-    int model, normalMat, viewProj, lightVP, toLight, lightColor, ambient, camPos, fogColor, fogRange, skyTop,
-        skyHorizon, shadowMap, movingShadowMap, shadowStrength, texel, material;
+    int viewProj, lightVP, toLight, lightColor, ambient, camPos, fogColor, fogRange, skyTop, skyHorizon,
+        shadowMap, movingShadowMap, shadowStrength, texel, material;
   };
   struct MeshProgram {
     GlProgram program;
     MeshLocations loc{};
   };
   struct DepthLocations {
-    int model, lightVP, instanced;
+    int lightVP;
   };
 
   bool Init(const std::string& contentDir, std::string& error);
@@ -119,6 +122,9 @@ class GlBackend : public RenderBackend {
   // Points the bound vertex array's per-instance matrices at instance `first` of the upload.
   void BindInstances(std::size_t first);
   void UnbindInstances();
+  // Gives a plain draw its model matrix (and the normal matrix, where the program lights) as the
+  // constant value of the per-instance attributes.
+  static void SetModel(const math::Matrix4x4& model, bool normals);
   // Draws one uploaded instance group with the bound program and its uniforms.
   void DrawGroup(const InstanceGroup& grp, RenderStats& stats);
   // Draws the gathered renderers with the bound depth-only program; returns how many.
@@ -138,16 +144,18 @@ class GlBackend : public RenderBackend {
   // The sky's program for this kind of sky (built on first use); null when it does not build.
   GlProgram* SkyProgram(int horizon, bool night, bool clouds, bool sun);
 
-  // The mesh program for one kind of draw (shadows: 0 none, 1 moving casters, 2 both maps, 3 both
-  // soft; fog: 0 none, 1 per vertex, 2 per pixel), built on first use; null when it does not build
-  // (said in `error`, else in the log).
-  MeshProgram* MeshProgramFor(bool instanced, int shadows, int fog, std::string* error = nullptr);
+  // The mesh program for one kind of draw, plain or instanced (shadows: 0 none, 1 moving casters, 2
+  // both maps, 3 both soft; fog: 0 none, 1 per vertex, 2 per pixel), built on first use; null when
+  // it does not build (said in `error`, else in the log).
+  MeshProgram* MeshProgramFor(int shadows, int fog, std::string* error = nullptr);
 
   GlProgram depth_, quad_;
   std::map<int, MeshProgram> meshPrograms_;
   std::map<int, GlProgram> skies_;
   AntiAliasPass antiAlias_;
   bool antiAliased_ = false;
+  bool windowDepth_ = true;
+  bool offscreen_ = false;  // this frame's 3D image is drawn into the smoothing pass's target
   unsigned emptyVao_ = 0;
   unsigned quadVao_ = 0, quadVbo_ = 0;
   std::size_t quadCapacity_ = 0;

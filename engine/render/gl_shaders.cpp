@@ -2,26 +2,26 @@
 
 namespace engine::gl_shaders {
 
-// The mesh program is built per kind of draw with INSTANCED, SHADOWS (0 none, 1 moving casters
-// only, 2 both maps with one tap, 3 both with the soft filter) and FOG (0 none, 1 per vertex, 2
-// per pixel) defined after the version line: software GL runs both sides of every branch, so what
-// a draw does not need is left out. Light and fog are worked out per vertex (the faces are flat or
-// gently rounded, and there is no highlight to lose): the pixels, many more than the vertices,
-// only add the shadowed sunlight. Faces long against the fog's depth (a wide ground plane) take
-// their fog per pixel, since across them it does not change evenly.
+// The mesh program is built per kind of draw with SHADOWS (0 none, 1 moving casters only, 2 both
+// maps with one tap, 3 both with the soft filter) and FOG (0 none, 1 per vertex, 2 per pixel)
+// defined after the version line: software GL runs both sides of every branch, so what a draw does
+// not need is left out. Plain and instanced draws share it: the model and normal matrices are
+// vertex attributes, per instance from the instance buffer or one constant value for a plain draw
+// (each compiled program costs the driver about 2 MB). Light and fog are worked out per vertex (the faces are
+// flat or gently rounded, and there is no highlight to lose): the pixels, many more than the vertices, only
+// add the shadowed sunlight. Faces long against the fog's depth (a wide ground plane) take their fog per
+// pixel, since across them it does not change evenly.
 const char* const kMeshVsHead = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-#if INSTANCED
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
-#else
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-#endif
+layout(location = 7) in vec3 aNormalMat0;
+layout(location = 8) in vec3 aNormalMat1;
+layout(location = 9) in vec3 aNormalMat2;
 uniform mat4 uViewProj;
 uniform mat4 uLightVP;
 uniform vec4 uMaterial;
@@ -43,14 +43,10 @@ out vec4 vLight;  // xyz: position in the light's map; w: how squarely the sun m
 
 const char* const kMeshVsBody = R"(
 void main() {
-#if INSTANCED
-  // Instanced scenery is scaled evenly, so the model matrix turns normals as well.
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-  mat3 normalMat = mat3(model);
-#else
-  mat4 model = uModel;
-  mat3 normalMat = uNormalMat;
-#endif
+  // Instanced scenery is scaled evenly and reads the model matrix's own columns here; a plain draw
+  // passes the inverse transpose, as it may be scaled unevenly.
+  mat3 normalMat = mat3(aNormalMat0, aNormalMat1, aNormalMat2);
   vec4 w = model * vec4(aPos, 1.0);
   vec3 n = normalize(normalMat * aNormal);
   float ndl = max(dot(n, uToLight), 0.0);
@@ -242,11 +238,10 @@ layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
-uniform mat4 uModel;
 uniform mat4 uLightVP;
-uniform int uInstanced;
 void main() {
-  mat4 model = uInstanced == 1 ? mat4(aModel0, aModel1, aModel2, aModel3) : uModel;
+  // Per instance, or one constant value for a plain draw.
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   gl_Position = uLightVP * model * vec4(aPos, 1.0);
 }
 )";

@@ -39,11 +39,25 @@ float Noise1(float x, std::uint32_t seed) {
 }  // namespace
 
 void Mesh::MarkChanged() {
+  // An edit fills the arrays again: they are what is drawn from now on.
+  released_ = false;
   revision_ = ++gRevision;
   RecalculateBounds();
 }
 
+void Mesh::ReleaseArrays() {
+  if (released_) return;
+  vertexCount_ = positions.size();
+  indexCount_ = indices.size();
+  released_ = true;
+  std::vector<Vector3>().swap(positions);
+  std::vector<Vector3>().swap(normals);
+  std::vector<Color>().swap(colors);
+  std::vector<std::uint32_t>().swap(indices);
+}
+
 void Mesh::RecalculateBounds() {
+  if (released_) return;  // the bounds of the arrays that went
   if (positions.empty()) {
     bounds_ = {};
     return;
@@ -66,7 +80,7 @@ void Mesh::RecalculateNormals() {
 }
 
 Mesh::SubMesh Mesh::subMesh(std::size_t i) const {
-  if (submeshes.empty()) return {0, static_cast<std::uint32_t>(indices.size())};
+  if (submeshes.empty()) return {0, static_cast<std::uint32_t>(indexCount())};
   return submeshes.at(i);
 }
 

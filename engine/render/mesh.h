@@ -31,11 +31,20 @@ class Mesh {
 
   const Aabb& bounds() const { return bounds_; }
   void RecalculateBounds();
+  // Counts of the arrays, kept when they are released.
+  std::size_t vertexCount() const { return released_ ? vertexCount_ : positions.size(); }
+  std::size_t indexCount() const { return released_ ? indexCount_ : indices.size(); }
+
+  // Set by an owner that knows nothing but the drawing reads the arrays: once the GPU has them they
+  // are freed (bounds, counts and submeshes stay). Headless runs never upload, so keep them.
+  bool releaseAfterUpload = false;
+  void ReleaseArrays();
+  bool released() const { return released_; }
   // Area-weighted vertex normals from the triangles.
   void RecalculateNormals();
   std::size_t subMeshCount() const { return submeshes.empty() ? 1 : submeshes.size(); }
   SubMesh subMesh(std::size_t i) const;
-  std::size_t triangleCount() const { return indices.size() / 3; }
+  std::size_t triangleCount() const { return indexCount() / 3; }
 
   // Appends a flat triangle or quad (own vertices, face normal). Quad corners in order.
   void AddTriangle(const math::Vector3& a, const math::Vector3& b, const math::Vector3& c,
@@ -64,6 +73,8 @@ class Mesh {
  private:
   Aabb bounds_;
   std::uint64_t revision_ = 0;
+  bool released_ = false;
+  std::size_t vertexCount_ = 0, indexCount_ = 0;
 };
 
 }  // namespace engine

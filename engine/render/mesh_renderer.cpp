@@ -30,7 +30,7 @@ bool MeshRenderer::WorldBounds(Aabb& out) const {
   auto* f = filter();
   if (!f) return false;
   const auto& mesh = f->sharedMesh();
-  if (!mesh || mesh->positions.empty()) return false;
+  if (!mesh || mesh->vertexCount() == 0) return false;
   out = mesh->bounds().Transformed(transform().localToWorldMatrix());
   return true;
 }

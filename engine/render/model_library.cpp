@@ -8,6 +8,25 @@ namespace engine {
 
 static const bool kReset = StaticState::Register(ModelLibrary::shared);
 
+namespace {
+
+// Most scenery is one part at the model's origin (beside its far variant, which is not drawn
+// whole): the whole model is that part, so it is shared rather than copied (the copy would be
+// the same vertices, held twice).
+const Model::Node* WholePart(const Model& m) {
+  const Model::Node* only = nullptr;
+  int parts = 0;
+  for (const Model::Node& n : m.nodes)
+    if (n.mesh && !Model::IsFarVariant(n.name)) only = &n, ++parts;
+  if (parts == 1 && only->position == math::Vector3{} && only->mesh->submeshes.empty() &&
+      only->mesh->normals.size() == only->mesh->positions.size() &&
+      only->mesh->colors.size() == only->mesh->positions.size())
+    return only;
+  return nullptr;
+}
+
+}  // namespace
+
 std::string ModelLibrary::FullPath(const std::string& path) {
   return World::Current().contentDir() + "/models/" + path;
 }
@@ -21,6 +40,11 @@ std::shared_ptr<const Model> ModelLibrary::Get(const std::string& path, std::str
   }
   auto model = std::make_shared<Model>();
   if (!GltfFile::Read(FullPath(path), *model, error)) return nullptr;
+  // Far variants and the part a model is drawn whole as are only drawn: their arrays go once
+  // uploaded. Other parts stay, as a merged copy of the model may still be made from them.
+  const Model::Node* whole = WholePart(*model);
+  for (const Model::Node& n : model->nodes)
+    if (n.mesh && (&n == whole || Model::IsFarVariant(n.name))) n.mesh->releaseAfterUpload = true;
   shared.models.emplace(path, model);
   return model;
 }
@@ -30,20 +54,12 @@ std::shared_ptr<Mesh> ModelLibrary::Merged(const std::string& path, std::string&
   if (it != shared.merged.end()) return it->second;
   auto m = Get(path, error);
   if (!m) return nullptr;
-  // Most scenery is one part at the model's origin (beside its far variant, which is not drawn
-  // whole): the whole model is that part, so it is shared rather than copied (the copy would be
-  // the same vertices, held twice).
-  const Model::Node* only = nullptr;
-  int parts = 0;
-  for (const Model::Node& n : m->nodes)
-    if (n.mesh && !Model::IsFarVariant(n.name)) only = &n, ++parts;
-  if (parts == 1 && only->position == math::Vector3{} && only->mesh->submeshes.empty() &&
-      only->mesh->normals.size() == only->mesh->positions.size() &&
-      only->mesh->colors.size() == only->mesh->positions.size()) {
-    shared.merged.emplace(path, only->mesh);
-    return only->mesh;
+  if (const Model::Node* whole = WholePart(*m)) {
+    shared.merged.emplace(path, whole->mesh);
+    return whole->mesh;
   }
   auto mesh = std::make_shared<Mesh>(m->Merged());
+  mesh->releaseAfterUpload = true;
   shared.merged.emplace(path, mesh);
   return mesh;
 }

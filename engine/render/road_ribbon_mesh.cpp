@@ -47,7 +47,9 @@ void RoadRibbonMesh::Build() {
   auto line = CenterLine();
   auto* filter = GetComponent<MeshFilter>();
   if (!filter) filter = gameObject().AddComponent<MeshFilter>();
-  filter->SetMesh(Mesh::RoadRibbon(line, width, thickness));
+  Mesh road = Mesh::RoadRibbon(line, width, thickness);
+  road.releaseAfterUpload = true;  // only drawn; a rebuild makes a new one
+  filter->SetMesh(std::move(road));
   if (!GetComponent<MeshRenderer>()) {
     auto* r = gameObject().AddComponent<MeshRenderer>();
     r->materials = {{0.3f, 0.31f, 0.34f, 1}, {0.45f, 0.42f, 0.38f, 1}, {0.95f, 0.93f, 0.85f, 1}};
@@ -62,7 +64,9 @@ void RoadRibbonMesh::Build() {
     }
     auto* tf = g->GetComponent<MeshFilter>();
     if (!tf) tf = g->AddComponent<MeshFilter>();
-    tf->SetMesh(Mesh::Terrain(line, terrainWidth, width + 1.0f, terrainDrop, 5));
+    Mesh ground = Mesh::Terrain(line, terrainWidth, width + 1.0f, terrainDrop, 5);
+    ground.releaseAfterUpload = true;
+    tf->SetMesh(std::move(ground));
     auto* tr = g->GetComponent<MeshRenderer>();
     if (!tr) tr = g->AddComponent<MeshRenderer>();
     tr->materials = {terrainColor};

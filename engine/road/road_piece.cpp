@@ -35,6 +35,7 @@ T* Ensure(GameObject& g) {
 void Apply(GameObject& g, Mesh mesh, std::vector<math::Color> materials, bool collider) {
   std::vector<math::Vector3> verts = mesh.positions;
   std::vector<int> tris(mesh.indices.begin(), mesh.indices.end());
+  mesh.releaseAfterUpload = true;  // the collider has its own copy
   Ensure<MeshFilter>(g)->SetMesh(std::move(mesh));
   Ensure<MeshRenderer>(g)->materials = std::move(materials);
   if (collider) Ensure<MeshCollider>(g)->SetMesh(std::move(verts), std::move(tris));

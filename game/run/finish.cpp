@@ -49,7 +49,7 @@ bool Finish::ArchBox(engine::Aabb& box) {
     const engine::math::Matrix4x4 toFinish = transform().worldToLocalMatrix();
     for (auto* r : gameObject().GetComponentsInChildren<engine::MeshRenderer>(true)) {
       auto* f = r->GetComponent<engine::MeshFilter>();
-      if (!f || !f->sharedMesh() || f->sharedMesh()->positions.empty()) continue;
+      if (!f || !f->sharedMesh() || f->sharedMesh()->vertexCount() == 0) continue;
       // From the mesh's own frame straight into the finish's, so the turned arch stays a tight box.
       const engine::Aabb local =
           f->sharedMesh()->bounds().Transformed(toFinish * r->transform().localToWorldMatrix());

@@ -7,7 +7,10 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/road/road_piece.h"
 
 namespace {
 
@@ -178,6 +181,72 @@ TEST(MeshFilter, SameShapesShareOneMesh) {
   EXPECT_EQ(b->sharedMesh(), before);
   EXPECT_EQ(b->sharedMesh()->revision(), revision);
   EXPECT_NEAR(a->sharedMesh()->bounds().extents().x * 2, 5.0f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// What the drawing, the culling and the finish line read stays when the arrays go; an edit
+// brings the arrays back as what is drawn.
+TEST(MeshArrays, ReleasedMeshesKeepTheirCountsBoundsAndParts) {
+  struct Case {
+    const char* name;
+    Mesh mesh;
+  };
+  Mesh road = Mesh::RoadRibbon({{0, 0, 0}, {0, 0, 10}, {5, 1, 20}}, 6, 0.5f);
+  Case cases[] = {{"box", Mesh::Box({2, 4, 6})}, {"road", road}};
+  for (Case& c : cases) {
+    Mesh& m = c.mesh;
+    const std::size_t vertices = m.positions.size(), indices = m.indices.size(), parts = m.subMeshCount();
+    std::vector<Mesh::SubMesh> subs;
+    for (std::size_t s = 0; s < parts; ++s) subs.push_back(m.subMesh(s));
+    const engine::Aabb bounds = m.bounds();
+    const auto revision = m.revision();
+    m.ReleaseArrays();
+    EXPECT_TRUE(m.released()) << c.name;
+    EXPECT_TRUE(m.positions.empty() && m.normals.empty() && m.colors.empty() && m.indices.empty()) << c.name;
+    EXPECT_EQ(m.vertexCount(), vertices) << c.name;
+    EXPECT_EQ(m.indexCount(), indices) << c.name;
+    EXPECT_EQ(m.triangleCount(), indices / 3) << c.name;
+    ASSERT_EQ(m.subMeshCount(), parts) << c.name;
+    for (std::size_t s = 0; s < parts; ++s) {
+      EXPECT_EQ(m.subMesh(s).start, subs[s].start) << c.name;
+      EXPECT_EQ(m.subMesh(s).count, subs[s].count) << c.name;
+    }
+    m.RecalculateBounds();
+    EXPECT_EQ(m.bounds().min, bounds.min) << c.name;
+    EXPECT_EQ(m.bounds().max, bounds.max) << c.name;
+    EXPECT_EQ(m.revision(), revision) << c.name << ": nothing to upload again";
+
+    m.submeshes.clear();
+    m.AddTriangle({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, engine::math::Color::white());
+    m.MarkChanged();
+    EXPECT_FALSE(m.released()) << c.name;
+    EXPECT_EQ(m.vertexCount(), 3u) << c.name;
+    EXPECT_EQ(m.subMesh(0).count, 3u) << c.name;
+    EXPECT_NE(m.revision(), revision) << c.name;
+  }
+}
+
+// A road's drawn mesh gives up its arrays once uploaded: the collider holds its own triangles, and
+// the renderer its bounds.
+TEST(MeshArrays, AReleasedRoadStillCarriesAndIsStillCulled) {
+  engine::World w;
+  engine::GameObject* g = engine::GameObject::Create("Road");
+  g->SetActive(false);  // builds when it wakes, with its centre line set
+  g->AddComponent<engine::RoadPiece>()->points = {{0, 0, 0}, {0, 0, 25}, {0, 0, 50}};
+  g->SetActive(true);
+  const auto& mesh = g->GetComponent<engine::MeshFilter>()->sharedMesh();
+  ASSERT_TRUE(mesh->releaseAfterUpload);
+  mesh->ReleaseArrays();  // as the renderer does once the GPU has them
+  w.Step(1.0 / 60);
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({0, 10, 25}, {0, -1, 0}, 20, ~0u, hit));
+  EXPECT_NEAR(hit.distance, 10, 0.05f);
+  engine::Aabb bounds;
+  ASSERT_TRUE(g->GetComponent<engine::MeshRenderer>()->WorldBounds(bounds));
+  EXPECT_GT(bounds.max.z - bounds.min.z, 45);
 }
 
 }  // namespace

@@ -275,3 +275,42 @@ TEST(FarVariants, ShippedOnesAreCheaperAndStayInsideTheModel) {
   }
   EXPECT_GE(withFar, 4) << "the city's buildings";
 }
+
+// Once uploaded, what only the drawing reads gives up its arrays: a one-part model's mesh, far
+// variants and merged copies. The parts of a model of several stay, as the whole model is merged
+// from them, also after a part alone was drawn and released.
+TEST(ModelLibrary, OnlyWhatNothingElseReadsMayGiveUpItsArrays) {
+  fs::path dir = TempDir("release");
+  Model several = TwoParts();
+  several.nodes.push_back(
+      {"cab.far", {0, 2, 1}, std::make_shared<engine::Mesh>(engine::Mesh::Box({1, 2, 3}))});
+  Model one;
+  auto box = std::make_shared<engine::Mesh>(engine::Mesh::Box({1, 1, 1}));
+  box->colors.assign(box->positions.size(), {1, 1, 1, 1});
+  one.nodes.push_back({"main", {}, box});
+  std::string error;
+  ASSERT_TRUE(engine::GltfFile::Write((dir / "models/several.glb").string(), several, error)) << error;
+  ASSERT_TRUE(engine::GltfFile::Write((dir / "models/one.glb").string(), one, error)) << error;
+  engine::WorldOptions o;
+  o.contentDir = dir.string();
+  engine::World world(std::move(o));
+
+  auto m = engine::ModelLibrary::Get("several.glb", error);
+  ASSERT_NE(m, nullptr) << error;
+  EXPECT_FALSE(m->Find("body")->mesh->releaseAfterUpload);
+  EXPECT_FALSE(m->Find("cab")->mesh->releaseAfterUpload);
+  EXPECT_TRUE(m->Find("cab.far")->mesh->releaseAfterUpload);
+  m->Find("cab.far")->mesh->ReleaseArrays();
+  auto merged = engine::ModelLibrary::Merged("several.glb", error);
+  ASSERT_NE(merged, nullptr) << error;
+  EXPECT_TRUE(merged->releaseAfterUpload);
+  EXPECT_EQ(merged->triangleCount(), 13u) << "the parts are whole, the far variant is not merged in";
+
+  auto whole = engine::ModelLibrary::Merged("one.glb", error);
+  ASSERT_NE(whole, nullptr) << error;
+  EXPECT_TRUE(whole->releaseAfterUpload);
+  whole->ReleaseArrays();
+  engine::ModelLibrary::shared.merged.clear();
+  EXPECT_EQ(engine::ModelLibrary::Merged("one.glb", error), whole) << "still shared once released";
+  fs::remove_all(dir);
+}

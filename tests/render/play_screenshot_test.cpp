@@ -136,14 +136,17 @@ TEST_F(PlayUnderXvfb, ShadowsFollowTheQualityLevel) {
   EXPECT_LT(lighter, darker / 20);
 }
 
-// What each level asks for is what the window's renderer does: shadow map size and edge smoothing.
+// What each level asks for is what the window's renderer does: shadow map size and edge smoothing,
+// and a window without a depth buffer of its own where the smoothing target has one.
 TEST_F(PlayUnderXvfb, TheRendererDrawsWhatTheQualityLevelSets) {
   struct Case {
     int quality;
     const char* expected;
+    bool windowDepth;
   };
-  for (Case c : {Case{0, "shadow map 0, anti-aliasing off"}, Case{1, "shadow map 1024, anti-aliasing on"},
-                 Case{2, "shadow map 2048, anti-aliasing on"}}) {
+  for (Case c :
+       {Case{0, "shadow map 0, anti-aliasing off", true}, Case{1, "shadow map 1024, anti-aliasing on", false},
+        Case{2, "shadow map 2048, anti-aliasing on", false}}) {
     fs::remove_all(dir_ / "data");
     ASSERT_EQ(Play({"--scene", "RenderTest", "--bench-frames", "2", "--quality", std::to_string(c.quality)}),
               0);
@@ -152,6 +155,8 @@ TEST_F(PlayUnderXvfb, TheRendererDrawsWhatTheQualityLevelSets) {
     text << log.rdbuf();
     EXPECT_NE(text.str().find("bench quality " + std::to_string(c.quality) + ": " + c.expected),
               std::string::npos)
+        << text.str();
+    EXPECT_EQ(text.str().find("the window has no depth buffer") == std::string::npos, c.windowDepth)
         << text.str();
   }
 }

@@ -46,6 +46,7 @@ void BodyBuilder::AddBody(Rigidbody* rb) {
   rb->sim().registered = true;
   rb->sim().dirty = true;
   bodies_.push_back(rb);
+  bodyOn_.try_emplace(&rb->gameObject(), rb);
   dirty_ = true;
 }
 
@@ -66,6 +67,15 @@ void BodyBuilder::RemoveBody(Rigidbody* rb) {
   rb->sim().compound.reset();
   rb->sim().emptyShape.reset();
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), rb), bodies_.end());
+  if (auto it = bodyOn_.find(&rb->gameObject()); it != bodyOn_.end() && it->second == rb) {
+    // Another registered body on the same object takes its place, first in component order.
+    bodyOn_.erase(it);
+    for (const auto& c : rb->gameObject().components())
+      if (auto* other = dynamic_cast<Rigidbody*>(c.get()); other && other->sim().registered) {
+        bodyOn_.emplace(&rb->gameObject(), other);
+        break;
+      }
+  }
   dirty_ = true;
 }
 
@@ -107,7 +117,7 @@ void BodyBuilder::RemoveJoint(Joint* j) {
 
 Rigidbody* BodyBuilder::DesiredOwner(Collider* c) const {
   for (const GameObject* g = &c->gameObject(); g; g = g->parentObject())
-    if (auto* rb = g->GetComponent<Rigidbody>(); rb && rb->sim().registered) return rb;
+    if (Rigidbody* rb = RegisteredBodyOn(*g)) return rb;
   return nullptr;
 }
 

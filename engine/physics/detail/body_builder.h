@@ -5,12 +5,14 @@
 #include <LinearMath/btTransform.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class BulletWorld;
 class Collider;
+class GameObject;
 class Joint;
 class Physics;
 class Rigidbody;
@@ -45,6 +47,12 @@ class BodyBuilder {
   std::uint64_t looseVersion() const { return looseVersion_; }
 
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
+  // The registered body on this very object, if any: what a wheel or collider looks for up its
+  // parents each time bodies change, found without testing every component's type.
+  Rigidbody* RegisteredBodyOn(const GameObject& go) const {
+    auto it = bodyOn_.find(&go);
+    return it == bodyOn_.end() ? nullptr : it->second;
+  }
   const std::vector<Collider*>& colliders() const { return colliders_; }
   const std::vector<Joint*>& joints() const { return joints_; }
 
@@ -63,6 +71,7 @@ class BodyBuilder {
   std::uint64_t looseVersion_ = 0;
   std::uint64_t flushes_ = 0;
   std::vector<Rigidbody*> bodies_;
+  std::unordered_map<const GameObject*, Rigidbody*> bodyOn_;
   std::vector<Collider*> colliders_;
   std::vector<Joint*> joints_;
   std::vector<Collider*> rebuildKids_;  // RebuildBody's lists, kept between calls

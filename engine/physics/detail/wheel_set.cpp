@@ -92,7 +92,7 @@ void WheelSet::Prepare(const std::vector<Joint*>& joints, float stepSeconds) {
     if (rb && !(rb->sim().registered && rb->sim().body)) rb = nullptr;
     if (lookUp || !rb) {
       for (const GameObject* g = &w->gameObject(); g && !rb; g = g->parentObject())
-        if (auto* r = g->GetComponent<Rigidbody>(); r && r->sim().registered && r->sim().body) rb = r;
+        if (Rigidbody* r = physics_.builder().RegisteredBodyOn(*g); r && r->sim().body) rb = r;
     }
     w->sim().body = rb;
     if (!rb || rb->isKinematic()) {
