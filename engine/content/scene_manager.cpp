@@ -68,7 +68,7 @@ void SceneManager::CompletePending() {
   completing_ = false;
 }
 
-const nlohmann::json& SceneManager::ParsedFile(const std::string& file) {
+nlohmann::json SceneManager::ParsedFile(const std::string& file) {
   // Scene files do not change while the game runs, but a stale copy must never be loaded: the
   // file's size and modification time are checked on every load, which costs a stat, not a parse.
   const std::optional<FileStamp> stamp = FileStamp::Of(file);
@@ -76,23 +76,21 @@ const nlohmann::json& SceneManager::ParsedFile(const std::string& file) {
     if (it->file != file) continue;
     if (stamp && it->stamp == *stamp) {
       parsed_.splice(parsed_.begin(), parsed_, it);  // most recently used first
-      return parsed_.front().data;
+      return nlohmann::json::from_cbor(parsed_.front().packed);
     }
     parsed_.erase(it);
     break;
   }
   nlohmann::json data = SceneBuilder::ReadFile(file);
-  if (!stamp) {
-    uncached_ = std::move(data);
-    return uncached_;
-  }
-  parsed_.push_front({file, *stamp, std::move(data)});
+  if (!stamp) return data;  // a file whose size or time cannot be read is parsed every time
+  parsed_.push_front({file, *stamp, nlohmann::json::to_cbor(data)});
   while (parsed_.size() > kParsedScenes) parsed_.pop_back();
-  return parsed_.front().data;
+  return data;
 }
 
 bool SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
   const nlohmann::json* data = nullptr;
+  nlohmann::json fromFile;  // this load's tree, freed when it is built
   std::string file;
   auto reg = registered_.find(name);
   try {
@@ -102,7 +100,8 @@ bool SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
     } else {
       if (!SafeSceneName(name)) throw ContentError("'" + name + "' is not a scene name");
       file = world_.contentDir() + "/scenes/" + name + ".json";
-      data = &ParsedFile(file);
+      fromFile = ParsedFile(file);
+      data = &fromFile;
     }
   } catch (const ContentError& e) {
     lastError_ = e.what();

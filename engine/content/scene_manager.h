@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/content/file_stamp.h"
 #include "engine/core/event.h"
@@ -43,21 +44,21 @@ class SceneManager : public Subsystem {
   void OnCompleteLoads() override { CompletePending(); }
 
  private:
-  // Parsed scene files kept for the next load: the main scene and the level played (a few MB).
+  // Parsed scene files kept for the next load: the main scene and the level played, packed as
+  // CBOR (a quarter of the parsed tree, and read back faster than the text is parsed).
   static constexpr std::size_t kParsedScenes = 2;
   struct ParsedScene {
     std::string file;
     FileStamp stamp;
-    nlohmann::json data;
+    std::vector<std::uint8_t> packed;
   };
 
   bool LoadNow(const std::string& name, LoadSceneMode mode);
-  const nlohmann::json& ParsedFile(const std::string& file);  // throws ContentError
+  nlohmann::json ParsedFile(const std::string& file);  // throws ContentError
   World& world_;
   std::deque<std::pair<std::string, LoadSceneMode>> queue_;
   std::map<std::string, nlohmann::json> registered_;
   std::list<ParsedScene> parsed_;
-  nlohmann::json uncached_;  // a file whose size or time cannot be read is parsed every time
   bool completing_ = false;
   std::string lastError_;
 };

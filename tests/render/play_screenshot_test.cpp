@@ -161,6 +161,44 @@ TEST_F(PlayUnderXvfb, TheRendererDrawsWhatTheQualityLevelSets) {
   }
 }
 
+// A window made for a quality that smooths edges has no depth buffer of its own. Switched in the
+// settings to the lowest step (no smoothing) and restarted, it draws what a window made for that
+// quality draws: the same clicks from a start at quality 0 give the same picture, but for the
+// wall-clock countdown and a few far pixels (the offscreen depth has 24 bits, the window's more).
+TEST_F(PlayUnderXvfb, AWindowWithoutDepthDrawsAQualityWithoutSmoothing) {
+  const std::string w = "UI/settings panel/Window/";
+  const std::vector<std::string> clicks{
+      "--click", "20:UI/game panel/SettingsButton", "--click", "50:" + w + "qualityButton",
+      "--click", "70:" + w + "qualityButton",       "--click", "90:" + w + "qualityButton",
+      "--click", "110:" + w + "restartButton"};
+  auto run = [&](const char* shot, std::vector<std::string> args, bool& depthless) {
+    fs::remove_all(dir_ / "data");
+    args.insert(args.end(), {"--screenshot", (dir_ / shot).string(), "--frames", "240"});
+    args.insert(args.end(), clicks.begin(), clicks.end());
+    ASSERT_EQ(Play(args), 0);
+    std::ifstream log(dir_ / "data" / "torbakk.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    depthless = text.str().find("the window has no depth buffer") != std::string::npos;
+    EXPECT_EQ(text.str().find("could not click"), std::string::npos) << text.str();
+  };
+  bool depthlessA = false, depthlessB = true;
+  run("switched.png", {}, depthlessA);  // starts at the stored step 2: smoothing
+  run("low.png", {"--quality", "0"}, depthlessB);
+  EXPECT_TRUE(depthlessA);
+  EXPECT_FALSE(depthlessB);
+  Image a, b;
+  ASSERT_TRUE(Load(dir_ / "switched.png", a));
+  ASSERT_TRUE(Load(dir_ / "low.png", b));
+  ASSERT_EQ(a.rgb.size(), b.rgb.size());
+  long differ = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); i += 3)
+    differ += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                  std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+              24;
+  EXPECT_LT(differ, 1000) << "of " << a.w * a.h << " pixels";
+}
+
 TEST_F(PlayUnderXvfb, MissingOpenGlBaselineExitsWithStatus3) {
   // Mesa can be told to offer less than the game needs.
   EXPECT_EQ(Play({"--scene", "RenderTest", "--screenshot", (dir_ / "x.png").string(), "--frames", "1"},
