@@ -11,8 +11,9 @@ class GlTexture {
   static unsigned Create(int width, int height, unsigned internalFormat, unsigned format, unsigned type,
                          const void* data, Filter filter);
   // A square depth texture that compares against a reference (for sampler2DShadow), filtered so
-  // one tap already blends four comparisons.
-  static unsigned CreateShadowDepth(int size);
+  // one tap already blends four comparisons. A `wrapping` map repeats at its edges (a window onto
+  // a larger grid of texels, as the kept scenery map is).
+  static unsigned CreateShadowDepth(int size, bool wrapping);
 };
 
 }  // namespace engine
