@@ -1,6 +1,7 @@
 #pragma once
 // Texture set-up shared by the backend's images, its offscreen target and the shadow maps, so
-// every texture is clamped at its edges and filtered the same way. Needs a current context.
+// every texture is clamped at its edges (but a shadow map that wraps around) and filtered the same
+// way. Needs a current context.
 
 namespace engine {
 

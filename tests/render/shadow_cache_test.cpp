@@ -106,8 +106,8 @@ TEST(ShadowCache, OnlyTheStripsNewlyCoveredAreDrawnAndNeverWhereLookUpsRead) {
   struct Case {
     const char* what;
     Vector3 move;                   // in steps
-    TexelRect window;               // in steps past the first window's corner
-    std::vector<TexelRect> strips;  // the blocks drawn, in texels of the first window
+    TexelRect window;               // grid texels, the first window at 0 to n
+    std::vector<TexelRect> strips;  // the blocks drawn, in grid texels
   };
   // The step in texels: the window moves by it.
   ShadowCache cache;
