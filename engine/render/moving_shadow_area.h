@@ -13,8 +13,8 @@ namespace engine {
 
 class MovingShadowArea {
  public:
-  // Starts a frame whose maps use the light's orthographic view-projection `lightVP`, with a
-  // moving casters' map `mapSize` texels square (the margin covers its filtered tap).
+  // Starts a frame whose maps use the light's orthographic view-projection `lightVP`, whose clip
+  // square spans at least `mapSize` texels a side (the margin covers the filtered tap).
   void Reset(const math::Matrix4x4& lightVP, int mapSize);
   void AddCaster(const Aabb& worldBox);
   // Whether a moving caster's shadow can fall on anything inside `worldBox`.

@@ -156,7 +156,9 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
     redrawn_ = redrawn_ || !strips_.empty();
 
     const math::Matrix4x4& vp = cache_.viewProjection();
-    movingArea_.Reset(vp, static_.size);
+    // The margin is two texels of the covered square, which is narrower than the map while strips
+    // are owed.
+    movingArea_.Reset(vp, std::min(cache_.covered().width(), cache_.covered().height()));
     gather(false, Frustum(vp));
     if (!casters_.empty()) {
       // Into each repeat of the map the covered texels reach, each caster only where it shows.
