@@ -2,10 +2,14 @@
 // templates themselves.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/layers.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/tire_marks.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/render_backend.h"
+#include "engine/render/renderer.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/vehicle/center_of_mass.h"
@@ -21,6 +25,12 @@ using namespace vehicletest;
 using game::EasySuspension;
 using game::GameManager;
 using game::Upgrades;
+
+// A window that shows nothing: the frames count as drawn.
+class NoDraw : public engine::RenderBackend {
+ public:
+  void Draw(engine::World&, engine::Renderer&) override {}
+};
 
 TEST(EasySuspensionRules, DampingRatioForBeginnersByUpgradeOrOwnButNeverBelowTheFloor) {
   struct Case {
@@ -250,6 +260,8 @@ TEST(TruckTemplates, EveryTruckIsAWholeRigThatShowsItsWheels) {
     EXPECT_EQ(d.drive->particles.size(), 2u);
     EXPECT_EQ(d.body->centerOfMass(), d.truck->GetComponent<game::CenterOfMass>()->center);
     EXPECT_GE(d.truck->GetComponentsInChildren<game::LandingSparkle>().size(), 4u);
+    // The visible wheels follow in drawn frames.
+    w.Get<engine::Renderer>().AttachBackend(std::make_unique<NoDraw>());
     Begin();
     Hold(w, true);
     RunFor(w, 2);
