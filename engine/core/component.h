@@ -40,16 +40,28 @@ class Component : public Object {
   virtual const char* TypeName() const { return "Component"; }
 
   // Bits of the per-frame methods a type overrides (FixedUpdate, Update, LateUpdate), so the
-  // frame calls only those. Types without TORBAKK_COMPONENT get every phase.
-  static constexpr std::uint8_t kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7;
+  // frame calls only those, and whether it hears any trigger or collision callback, so a step's
+  // contacts go only to those that do. Types without TORBAKK_COMPONENT get every phase.
+  static constexpr std::uint8_t kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kContactPhase = 8,
+                                kAllPhases = 15;
   virtual std::uint8_t OverriddenPhases() const { return kAllPhases; }
   template <typename T>
   static constexpr std::uint8_t PhasesOf() {
     using Base = void (Component::*)();
+    using Trigger = void (Component::*)(Collider&);
+    using Touch = void (Component::*)(const Collision&);
+    const bool contacts = !std::is_same_v<decltype(&T::OnTriggerEnter), Trigger> ||
+                          !std::is_same_v<decltype(&T::OnTriggerStay), Trigger> ||
+                          !std::is_same_v<decltype(&T::OnTriggerExit), Trigger> ||
+                          !std::is_same_v<decltype(&T::OnCollisionEnter), Touch> ||
+                          !std::is_same_v<decltype(&T::OnCollisionStay), Touch> ||
+                          !std::is_same_v<decltype(&T::OnCollisionExit), Touch>;
     return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 0 : kFixedPhase) |
            (std::is_same_v<decltype(&T::Update), Base> ? 0 : kUpdatePhase) |
-           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLatePhase);
+           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLatePhase) | (contacts ? kContactPhase : 0);
   }
+  // Overrides a trigger or collision callback (every component until the World has listed it).
+  bool HearsContacts() const { return !isTransform_ && (phases_ & kContactPhase); }
 
   // Once, when the component joins its object, whether or not the object is active: for what must
   // be ready before the component is first enabled (its world's lists), not for game logic.

@@ -142,10 +142,7 @@ void Renderer::UpdateVisibility() {
 
 void Renderer::OnRender() {
   // What only shows on screen is brought up to date for the frame about to be drawn.
-  if (backend_) {
-    const auto& followers = EnabledList<DrawFollower>::In(world_);
-    for (std::size_t i = 0; i < followers.size(); ++i) followers[i]->BeforeDraw();
-  }
+  if (backend_) DrawFollower::BeforeDrawAll(world_);
   // Nothing reads the scene's draw lists without a backend: headless frames skip the walk.
   if (backend_) uiBridge_.Build(world_, *this);
   onBuildDrawLists.Invoke(*this);

@@ -168,10 +168,13 @@ void ContactTracker::DeliverSide(int eventIndex, Collider* self, Collider* other
   if (!self->gameObject().activeInHierarchy()) return;
   auto& targets = targets_;
   targets.clear();
-  for (auto& comp : self->gameObject().components()) targets.emplace_back(comp.get());
+  for (auto& comp : self->gameObject().components())
+    if (comp->HearsContacts()) targets.emplace_back(comp.get());
   Rigidbody* body = self->sim().owner.get();
   if (body && &body->gameObject() != &self->gameObject() && body->gameObject().activeInHierarchy())
-    for (auto& comp : body->gameObject().components()) targets.emplace_back(comp.get());
+    for (auto& comp : body->gameObject().components())
+      if (comp->HearsContacts()) targets.emplace_back(comp.get());
+  if (targets.empty()) return;
   Ref<Collider> otherRef(other);
 
   if (ev.trigger) {
