@@ -13,9 +13,9 @@ namespace {
 
 // The triangles around the body are gathered this far past its bounds, plus the way it travels
 // in kRegionSeconds at its speed, so a bound lasts while the body drives on.
-constexpr btScalar kRegionMargin = 0.5f;    // m
-constexpr btScalar kRegionSeconds = 0.05f;  // s
-constexpr btScalar kMaxRegion = 3.0f;       // m
+constexpr btScalar kRegionMargin = 0.5f;   // m
+constexpr btScalar kRegionSeconds = 0.1f;  // s
+constexpr btScalar kMaxRegion = 3.0f;      // m
 // A body found too close to take a bound waits this many steps before the next try.
 constexpr std::uint64_t kRetrySteps = 5;
 constexpr std::uint64_t kForgetSteps = 100;

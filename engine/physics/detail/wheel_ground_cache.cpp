@@ -13,7 +13,7 @@ namespace {
 // Bodies up to this size are found by the search for what can reach a wheel during a step.
 constexpr btScalar kMaxBodyRadius = 10;  // m
 // The meshes' triangles are gathered this far around a group's boxes, so they serve a few steps.
-constexpr btScalar kMeshRoom = 1.0f;  // m
+constexpr btScalar kMeshRoom = 2.0f;  // m
 // Room kept for the bodies near a wheel and for the road triangles a wheel and a whole group
 // gather, so a steady frame does not grow the lists.
 constexpr std::size_t kTypicalOthers = 16;
