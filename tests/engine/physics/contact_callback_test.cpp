@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -285,6 +286,94 @@ TEST(CollisionScenario, DestroyingAnObjectInsideACallbackIsSafe) {
   a->SetVelocity({5, 0, 0});
   StepFor(w, 0.5f);
   EXPECT_EQ(engine::FindObjectsOfType<Rigidbody>().size(), 1u);
+}
+
+// Listeners that each override one callback: the tracker hands an event only to the components
+// whose type overrides its callback, and every one of them still hears its own.
+template <int Kind>
+class OneCallback;
+using HearsTriggerEnter = OneCallback<0>;
+using HearsTriggerStay = OneCallback<1>;
+using HearsTriggerExit = OneCallback<2>;
+using HearsCollisionEnter = OneCallback<3>;
+using HearsCollisionStay = OneCallback<4>;
+using HearsCollisionExit = OneCallback<5>;
+template <>
+class OneCallback<0> : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(HearsTriggerEnter)
+  Log* log = nullptr;
+  void OnTriggerEnter(Collider&) override { log->lines.push_back("trigger enter"); }
+};
+template <>
+class OneCallback<1> : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(HearsTriggerStay)
+  Log* log = nullptr;
+  void OnTriggerStay(Collider&) override { log->lines.push_back("trigger stay"); }
+};
+template <>
+class OneCallback<2> : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(HearsTriggerExit)
+  Log* log = nullptr;
+  void OnTriggerExit(Collider&) override { log->lines.push_back("trigger exit"); }
+};
+template <>
+class OneCallback<3> : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(HearsCollisionEnter)
+  Log* log = nullptr;
+  void OnCollisionEnter(const Collision&) override { log->lines.push_back("collision enter"); }
+};
+template <>
+class OneCallback<4> : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(HearsCollisionStay)
+  Log* log = nullptr;
+  void OnCollisionStay(const Collision&) override { log->lines.push_back("collision stay"); }
+};
+template <>
+class OneCallback<5> : public engine::Component {
+ public:
+  TORBAKK_COMPONENT(HearsCollisionExit)
+  Log* log = nullptr;
+  void OnCollisionExit(const Collision&) override { log->lines.push_back("collision exit"); }
+};
+
+template <typename... T>
+void AddListeners(engine::GameObject& g, Log& log) {
+  ((g.AddComponent<T>()->log = &log), ...);
+}
+
+TEST(ContactDelivery, EachCallbackReachesTheComponentsThatOverrideIt) {
+  Log log;
+  engine::World w;
+  // Through a gate: enter, stays, exit.
+  Gate g = MakeGate(log, engine::layers::Default);
+  AddListeners<HearsTriggerEnter, HearsTriggerStay, HearsTriggerExit, HearsCollisionEnter>(*g.gate, log);
+  StepFor(w, 2);
+  EXPECT_EQ(Count(log, "trigger enter"), 1);
+  EXPECT_GT(Count(log, "trigger stay"), 3);
+  EXPECT_EQ(Count(log, "trigger exit"), 1);
+  EXPECT_EQ(Count(log, "collision enter"), 0) << "a trigger raises no collision callbacks";
+
+  // Onto a floor: enter, stays; lifted off: exit.
+  auto* floor = engine::GameObject::Create("Floor");
+  floor->transform().SetPosition({20, -1, 0});
+  floor->AddComponent<engine::BoxCollider>()->size = {6, 1, 6};
+  Rigidbody* box = MakeBox("Box", {20, 0.05f, 0});  // just above the floor
+  AddListeners<HearsCollisionEnter, HearsCollisionStay, HearsCollisionExit, HearsTriggerStay>(
+      box->gameObject(), log);
+  log.lines.clear();
+  StepFor(w, 0.3f);
+  EXPECT_EQ(Count(log, "collision enter"), 1);
+  EXPECT_GT(Count(log, "collision stay"), 3);
+  EXPECT_EQ(Count(log, "trigger stay"), 0);
+  box->MovePosition({20, 5, 0});
+  box->SetVelocity({0, 0, 0});
+  StepFor(w, 0.1f);
+  EXPECT_EQ(Count(log, "collision exit"), 1);
 }
 
 }  // namespace
