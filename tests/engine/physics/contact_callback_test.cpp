@@ -290,56 +290,20 @@ TEST(CollisionScenario, DestroyingAnObjectInsideACallbackIsSafe) {
 
 // Listeners that each override one callback: the tracker hands an event only to the components
 // whose type overrides its callback, and every one of them still hears its own.
-template <int Kind>
-class OneCallback;
-using HearsTriggerEnter = OneCallback<0>;
-using HearsTriggerStay = OneCallback<1>;
-using HearsTriggerExit = OneCallback<2>;
-using HearsCollisionEnter = OneCallback<3>;
-using HearsCollisionStay = OneCallback<4>;
-using HearsCollisionExit = OneCallback<5>;
-template <>
-class OneCallback<0> : public engine::Component {
- public:
-  TORBAKK_COMPONENT(HearsTriggerEnter)
-  Log* log = nullptr;
-  void OnTriggerEnter(Collider&) override { log->lines.push_back("trigger enter"); }
-};
-template <>
-class OneCallback<1> : public engine::Component {
- public:
-  TORBAKK_COMPONENT(HearsTriggerStay)
-  Log* log = nullptr;
-  void OnTriggerStay(Collider&) override { log->lines.push_back("trigger stay"); }
-};
-template <>
-class OneCallback<2> : public engine::Component {
- public:
-  TORBAKK_COMPONENT(HearsTriggerExit)
-  Log* log = nullptr;
-  void OnTriggerExit(Collider&) override { log->lines.push_back("trigger exit"); }
-};
-template <>
-class OneCallback<3> : public engine::Component {
- public:
-  TORBAKK_COMPONENT(HearsCollisionEnter)
-  Log* log = nullptr;
-  void OnCollisionEnter(const Collision&) override { log->lines.push_back("collision enter"); }
-};
-template <>
-class OneCallback<4> : public engine::Component {
- public:
-  TORBAKK_COMPONENT(HearsCollisionStay)
-  Log* log = nullptr;
-  void OnCollisionStay(const Collision&) override { log->lines.push_back("collision stay"); }
-};
-template <>
-class OneCallback<5> : public engine::Component {
- public:
-  TORBAKK_COMPONENT(HearsCollisionExit)
-  Log* log = nullptr;
-  void OnCollisionExit(const Collision&) override { log->lines.push_back("collision exit"); }
-};
+#define HEARS_ONE(Name, Callback, Line)                    \
+  class Name : public engine::Component {                  \
+   public:                                                 \
+    TORBAKK_COMPONENT(Name)                                \
+    Log* log = nullptr;                                    \
+    void Callback override { log->lines.push_back(Line); } \
+  };
+HEARS_ONE(HearsTriggerEnter, OnTriggerEnter(Collider&), "trigger enter")
+HEARS_ONE(HearsTriggerStay, OnTriggerStay(Collider&), "trigger stay")
+HEARS_ONE(HearsTriggerExit, OnTriggerExit(Collider&), "trigger exit")
+HEARS_ONE(HearsCollisionEnter, OnCollisionEnter(const Collision&), "collision enter")
+HEARS_ONE(HearsCollisionStay, OnCollisionStay(const Collision&), "collision stay")
+HEARS_ONE(HearsCollisionExit, OnCollisionExit(const Collision&), "collision exit")
+#undef HEARS_ONE
 
 template <typename... T>
 void AddListeners(engine::GameObject& g, Log& log) {
