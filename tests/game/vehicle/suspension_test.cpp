@@ -2,14 +2,10 @@
 // templates themselves.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "engine/core/layers.h"
 #include "engine/fx/particle_system.h"
 #include "engine/fx/tire_marks.h"
 #include "engine/physics/wheel_collider.h"
-#include "engine/render/render_backend.h"
-#include "engine/render/renderer.h"
 #include "game/progression/upgrades.h"
 #include "game/run/game_manager.h"
 #include "game/vehicle/center_of_mass.h"
@@ -17,6 +13,7 @@
 #include "game/vehicle/landing_sparkle.h"
 #include "game/vehicle/vehicle_trigger.h"
 #include "game/vehicle/wheel_model.h"
+#include "tests/fixtures/drawn_frames.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 
 namespace {
@@ -25,12 +22,6 @@ using namespace vehicletest;
 using game::EasySuspension;
 using game::GameManager;
 using game::Upgrades;
-
-// A window that shows nothing: the frames count as drawn.
-class NoDraw : public engine::RenderBackend {
- public:
-  void Draw(engine::World&, engine::Renderer&) override {}
-};
 
 TEST(EasySuspensionRules, DampingRatioForBeginnersByUpgradeOrOwnButNeverBelowTheFloor) {
   struct Case {
@@ -261,7 +252,7 @@ TEST(TruckTemplates, EveryTruckIsAWholeRigThatShowsItsWheels) {
     EXPECT_EQ(d.body->centerOfMass(), d.truck->GetComponent<game::CenterOfMass>()->center);
     EXPECT_GE(d.truck->GetComponentsInChildren<game::LandingSparkle>().size(), 4u);
     // The visible wheels follow in drawn frames.
-    w.Get<engine::Renderer>().AttachBackend(std::make_unique<NoDraw>());
+    testfixtures::DrawFrames(w);
     Begin();
     Hold(w, true);
     RunFor(w, 2);
