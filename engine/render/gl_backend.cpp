@@ -438,7 +438,7 @@ GlBackend::MeshProgram* GlBackend::MeshProgramFor(int shadows, int fog, std::str
       p.loc = {g.U("uViewProj"),       g.U("uLightVP"),    g.U("uToLight"),   g.U("uLightColor"),
                g.U("uAmbient"),        g.U("uCamPos"),     g.U("uFogColor"),  g.U("uFogRange"),
                g.U("uSkyTop"),         g.U("uSkyHorizon"), g.U("uShadowMap"), g.U("uMovingShadowMap"),
-               g.U("uShadowStrength"), g.U("uTexel"),      g.U("uMaterial")};
+               g.U("uShadowStrength"), g.U("uTexel"),      g.U("uMaterial"),  g.U("uShadowWrap")};
     } else if (error) {
       *error = failure;
     } else {
@@ -546,6 +546,8 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     }
     const bool shadows = shadowsOn_;
     const Matrix4x4 lightVP = shadows ? shadow_.lightViewProjection() : Matrix4x4{};
+    float shadowWrap[4] = {0, 0, 1, 1};
+    if (shadows) shadow_.WrapTransform(shadowWrap);
 
     glDisable(GL_BLEND);
     // Rows the overlay covers with opaque panels (an ad banner) are never seen: the 3D image
@@ -616,6 +618,7 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
       glUniform1i(m.shadowMap, 2);
       glUniform1i(m.movingShadowMap, 3);
       glUniform1f(m.texel, staticShadows ? 1.0f / static_cast<float>(shadow_.staticSize()) : 0.0f);
+      glUniform4fv(m.shadowWrap, 1, shadowWrap);
       glUniform1f(m.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.0f, 1.0f) : 0.0f);
       return &m;
     };

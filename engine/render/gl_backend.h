@@ -100,7 +100,7 @@ class GlBackend : public RenderBackend {
   // Uniform locations of the programs drawn many times a frame, found once at link.
   struct MeshLocations {
     int viewProj, lightVP, toLight, lightColor, ambient, camPos, fogColor, fogRange, skyTop, skyHorizon,
-        shadowMap, movingShadowMap, shadowStrength, texel, material;
+        shadowMap, movingShadowMap, shadowStrength, texel, material, shadowWrap;
   };
   struct MeshProgram {
     GlProgram program;

@@ -192,12 +192,13 @@ uniform sampler2DShadow uShadowMap;        // everything: the scenery kept, the 
 uniform sampler2DShadow uMovingShadowMap;  // below the top quality: the moving casters alone
 uniform float uShadowStrength;
 uniform float uTexel;
+uniform vec4 uShadowWrap;  // the kept map wraps around: where in it the look-ups' square lies
 #if SHADOWS
 float shadowFactor(float ndl) {
   vec3 p = vLight.xyz * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = mix(0.0025, 0.0006, ndl);
-  vec3 q = vec3(p.xy, p.z - bias);
+  vec3 q = vec3(SHADOWS == 1 ? p.xy : uShadowWrap.xy + p.xy * uShadowWrap.zw, p.z - bias);
 #if SHADOWS == 1
   // Moving casters: one hardware-filtered tap of their coarser map is already soft.
   float s = textureLod(uMovingShadowMap, q, 0.0);

@@ -20,12 +20,16 @@ unsigned GlTexture::Create(int width, int height, unsigned internalFormat, unsig
   return t;
 }
 
-unsigned GlTexture::CreateShadowDepth(int size) {
+unsigned GlTexture::CreateShadowDepth(int size, bool wrapping) {
   // 16 bits still resolve millimetres over the light's depth range, at half the memory of 24.
   unsigned t = Create(size, size, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr,
                       Filter::Linear);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  if (wrapping) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
   return t;
 }
 

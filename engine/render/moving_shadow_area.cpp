@@ -33,15 +33,15 @@ bool MovingShadowArea::Reaches(const Aabb& worldBox) const {
   });
 }
 
-void MovingShadowArea::TexelRects(int size, std::vector<TexelRect>& out) const {
+void MovingShadowArea::TexelRects(const TexelRect& area, std::vector<TexelRect>& out) const {
   out.clear();
-  const float half = 0.5f * static_cast<float>(size);
-  auto texel = [&](float clip, bool up) {
-    const float t = (clip + 1.0f) * half;
-    return std::clamp(static_cast<int>(up ? std::ceil(t) : std::floor(t)), 0, size);
+  auto texel = [](float clip, int from, int to, bool up) {
+    const float t = static_cast<float>(from) + (clip + 1.0f) * 0.5f * static_cast<float>(to - from);
+    return std::clamp(static_cast<int>(up ? std::ceil(t) : std::floor(t)), from, to);
   };
   for (const Aabb& v : volumes_) {
-    TexelRect r{texel(v.min.x, false), texel(v.min.y, false), texel(v.max.x, true), texel(v.max.y, true)};
+    TexelRect r{texel(v.min.x, area.x0, area.x1, false), texel(v.min.y, area.y0, area.y1, false),
+                texel(v.max.x, area.x0, area.x1, true), texel(v.max.y, area.y0, area.y1, true)};
     if (r.x0 >= r.x1 || r.y0 >= r.y1) continue;
     // Merge with every block it meets, until it meets none.
     for (std::size_t i = 0; i < out.size();) {

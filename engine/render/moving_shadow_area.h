@@ -7,27 +7,24 @@
 
 #include "engine/math/matrix4x4.h"
 #include "engine/render/aabb.h"
+#include "engine/render/texel_rect.h"
 
 namespace engine {
 
 class MovingShadowArea {
  public:
-  // Starts a frame whose maps use the light's orthographic view-projection `lightVP`, with a
-  // moving casters' map `mapSize` texels square (the margin covers its filtered tap).
+  // Starts a frame whose maps use the light's orthographic view-projection `lightVP`, whose clip
+  // square spans at least `mapSize` texels a side (the margin covers the filtered tap).
   void Reset(const math::Matrix4x4& lightVP, int mapSize);
   void AddCaster(const Aabb& worldBox);
   // Whether a moving caster's shadow can fall on anything inside `worldBox`.
   bool Reaches(const Aabb& worldBox) const;
   bool empty() const { return volumes_.empty(); }
 
-  // A block of texels of a map `size` texels square: [x0, x1) by [y0, y1).
-  struct TexelRect {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool operator==(const TexelRect&) const = default;
-  };
-  // The texels the casters' depth can cover in a map of `size` texels with this frame's light
-  // view, in blocks that do not overlap (overlapping ones are merged), clamped to the map.
-  void TexelRects(int size, std::vector<TexelRect>& out) const;
+  using TexelRect = engine::TexelRect;
+  // The texels the casters' depth can cover, where the light view's clip square spans the texels
+  // `area`, in blocks that do not overlap (overlapping ones are merged), clamped to `area`.
+  void TexelRects(const TexelRect& area, std::vector<TexelRect>& out) const;
 
  private:
   math::Matrix4x4 lightVP_;

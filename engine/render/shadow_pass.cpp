@@ -21,7 +21,7 @@ bool ShadowPass::Map::Ensure(int want) {
   size = want;
   if (want == 0) return true;
   if (failed) return false;
-  tex = GlTexture::CreateShadowDepth(want);
+  tex = GlTexture::CreateShadowDepth(want, wrapping);
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
@@ -46,9 +46,17 @@ void ShadowPass::Map::Release() {
 void ShadowPass::Release() {
   dirty_.clear();
   static_.Release();
-  spare_.Release();
   moving_.Release();
   cache_.Invalidate();
+}
+
+void ShadowPass::WrapTransform(float out[4]) const {
+  if (all_) {
+    cache_.WrapTransform(out);
+    return;
+  }
+  out[0] = out[1] = 0;
+  out[2] = out[3] = 1;
 }
 
 void ShadowPass::Fill(const Map& map, const std::vector<MeshRenderer*>& casters,
@@ -59,34 +67,23 @@ void ShadowPass::Fill(const Map& map, const std::vector<MeshRenderer*>& casters,
   if (!casters.empty()) drawn += draw(casters, lightVP, lightVP);
 }
 
-void ShadowPass::Restore(Renderer& renderer, const DrawCasters& draw, int& drawn) {
-  if (dirty_.empty()) return;
-  const math::Matrix4x4& vp = cache_.viewProjection();
-  const float half = 0.5f * static_cast<float>(static_.size);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_.fbo);
-  glViewport(0, 0, static_.size, static_.size);
-  glEnable(GL_SCISSOR_TEST);
-  for (const MovingShadowArea::TexelRect& r : dirty_) {
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+void ShadowPass::Redraw(Renderer& renderer, const TexelRect& block, const DrawCasters& draw, int& drawn) {
+  cache_.Pieces(block, pieces_);
+  for (const ShadowCache::Piece& p : pieces_) {
+    glScissor(p.map.x0, p.map.y0, p.map.width(), p.map.height());
     glClear(GL_DEPTH_BUFFER_BIT);
-    // The scenery within the block, drawn as before (the same light view, so the same depths);
-    // only its parts in the block are sent.
-    const math::Matrix4x4 block =
-        math::Matrix4x4::Ortho(static_cast<float>(r.x0) / half - 1, static_cast<float>(r.x1) / half - 1,
-                               static_cast<float>(r.y0) / half - 1, static_cast<float>(r.y1) / half - 1, -1,
-                               1) *
-        vp;
-    const Frustum blockFrustum(block);
+    // The scenery within the piece, drawn with the light view of its repeat of the map (the same
+    // depths as when the whole map was drawn); only its parts in the piece are sent.
+    const math::Matrix4x4 cull = cache_.PieceViewProjection(p);
+    const Frustum pieceFrustum(cull);
     casters_.clear();
     for (MeshRenderer* m : renderer.active()) {
       Aabb b;
-      if (m->castShadows && m->isStatic() && m->WorldBounds(b) && blockFrustum.Intersects(b))
+      if (m->castShadows && m->isStatic() && m->WorldBounds(b) && pieceFrustum.Intersects(b))
         casters_.push_back(m);
     }
-    if (!casters_.empty()) drawn += draw(casters_, vp, block);
+    if (!casters_.empty()) drawn += draw(casters_, cache_.TileViewProjection(p), cull);
   }
-  glDisable(GL_SCISSOR_TEST);
-  dirty_.clear();
 }
 
 bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math::Vector3& lightDir,
@@ -97,26 +94,16 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
     return false;
   }
   const int size = 512 << std::clamp(q.shadowResolution, 0, 3);
-  const bool all = q.shadowCasters == ShadowCasters::All;
+  all_ = q.shadowCasters == ShadowCasters::All;
   const bool hadStatic = static_.tex != 0;
-  const bool staticOk = static_.Ensure(all ? size : 0);
+  const bool staticOk = static_.Ensure(all_ ? size : 0);
   // With the scenery's map the moving casters go into it: a second map would cost every lit
   // pixel a look-up more.
-  const bool movingOk = moving_.Ensure(all ? 0 : size);
-  if (!movingOk || (all && !staticOk)) return false;
+  const bool movingOk = moving_.Ensure(all_ ? 0 : size);
+  if (!movingOk || (all_ && !staticOk)) return false;
   if (!hadStatic && static_.tex) cache_.Invalidate();  // a new map holds nothing yet
 
   const float radius = q.shadowDistance * 0.5f;
-  const std::uint64_t version = all ? renderer.staticCastersVersion() : 0;
-  const ShadowCache::Action action = cache_.Update(lightDir, focus, radius, size, version);
-  if (action != ShadowCache::Action::Keep) preparedParts_ = 0;
-  // The moving map is drawn every frame anyway; without a spare map the next cell's map is drawn
-  // at once.
-  if (!all) spare_.Ensure(0);
-  if (cache_.preparing() && (!all || !spare_.Ensure(size))) cache_.Commit();
-  const bool redraw = all && (action == ShadowCache::Action::Redraw ||
-                              (!cache_.preparing() && action != ShadowCache::Action::Keep));
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -136,46 +123,61 @@ bool ShadowPass::Render(Renderer& renderer, const QualitySettings& q, const math
     }
   };
   const int trianglesBefore = stats.triangles;
-  if (redraw) {
-    gather(true, Frustum(cache_.viewProjection()));
-    Fill(static_, casters_, cache_.viewProjection(), draw, drawn);
-    redrawn_ = true;
-    dirty_.clear();  // a fresh map holds no moving caster
-  } else if (all && cache_.preparing()) {
-    // A share of the static casters each frame; the set is the same from frame to frame, since
-    // any change to it draws the map at once.
-    const math::Matrix4x4& preparedVP = cache_.preparedViewProjection();
-    gather(true, Frustum(preparedVP));
-    const std::size_t n = casters_.size(), part = static_cast<std::size_t>(preparedParts_);
-    const std::size_t from = n * part / kPrepareFrames, to = n * (part + 1) / kPrepareFrames;
-    glBindFramebuffer(GL_FRAMEBUFFER, spare_.fbo);
-    glViewport(0, 0, spare_.size, spare_.size);
-    if (part == 0) glClear(GL_DEPTH_BUFFER_BIT);
-    if (to > from) {
-      const std::vector<MeshRenderer*> share(casters_.begin() + static_cast<std::ptrdiff_t>(from),
-                                             casters_.begin() + static_cast<std::ptrdiff_t>(to));
-      drawn += draw(share, preparedVP, preparedVP);
-    }
-    if (++preparedParts_ == kPrepareFrames) {
-      std::swap(static_, spare_);
-      cache_.Commit();
-      preparedParts_ = 0;
+  if (!all_) {
+    // The moving casters' map is drawn afresh every frame.
+    cache_.Invalidate();
+    dirty_.clear();
+    movingVP_ = ShadowCache::CellView(lightDir, focus, radius, size);
+    movingArea_.Reset(movingVP_, moving_.size);
+    gather(false, Frustum(movingVP_));
+    Fill(moving_, casters_, movingVP_, draw, drawn);
+  } else {
+    const ShadowCache::Action action =
+        cache_.Update(lightDir, focus, radius, size, renderer.staticCastersVersion());
+    if (action == ShadowCache::Action::Redraw) {
+      // A fresh map: the window is the map's own texels.
+      gather(true, Frustum(cache_.viewProjection()));
+      Fill(static_, casters_, cache_.viewProjection(), draw, drawn);
       redrawn_ = true;
-      dirty_.clear();
+      dirty_.clear();  // a fresh map holds no moving caster
     }
-  }
-  const math::Matrix4x4& vp = cache_.viewProjection();
-  movingArea_.Reset(vp, all ? static_.size : moving_.size);
-  if (all) {
-    Restore(renderer, draw, drawn);
-    gather(false, Frustum(vp));
     glBindFramebuffer(GL_FRAMEBUFFER, static_.fbo);
     glViewport(0, 0, static_.size, static_.size);
-    if (!casters_.empty()) drawn += draw(casters_, vp, vp);
-    movingArea_.TexelRects(static_.size, dirty_);
-  } else {
+    glEnable(GL_SCISSOR_TEST);
+    // Last frame's moving casters are given back where the map still shows them; where the
+    // window has moved on, the strips newly covered are drawn afresh anyway.
+    for (const TexelRect& r : dirty_) {
+      const TexelRect shown = TexelRect::Intersect(r, cache_.covered());
+      if (!shown.empty()) Redraw(renderer, shown, draw, drawn);
+    }
+    dirty_.clear();
+    cache_.TakeStrips(strips_);
+    for (const TexelRect& r : strips_) Redraw(renderer, r, draw, drawn);
+    redrawn_ = redrawn_ || !strips_.empty();
+
+    const math::Matrix4x4& vp = cache_.viewProjection();
+    // The margin is two texels of the covered square, which is narrower than the map while strips
+    // are owed.
+    movingArea_.Reset(vp, std::min(cache_.covered().width(), cache_.covered().height()));
     gather(false, Frustum(vp));
-    Fill(moving_, casters_, vp, draw, drawn);
+    if (!casters_.empty()) {
+      // Into each repeat of the map the covered texels reach, each caster only where it shows.
+      cache_.Pieces(cache_.covered(), pieces_);
+      for (const ShadowCache::Piece& p : pieces_) {
+        const math::Matrix4x4 cull = cache_.PieceViewProjection(p);
+        const Frustum pieceFrustum(cull);
+        share_.clear();
+        for (MeshRenderer* r : casters_) {
+          Aabb b;
+          if (r->WorldBounds(b) && pieceFrustum.Intersects(b)) share_.push_back(r);
+        }
+        if (share_.empty()) continue;
+        glScissor(p.map.x0, p.map.y0, p.map.width(), p.map.height());
+        drawn += draw(share_, cache_.TileViewProjection(p), cull);
+      }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    movingArea_.TexelRects(cache_.covered(), dirty_);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   stats.shadowCasters = drawn;

@@ -1,8 +1,8 @@
 #pragma once
 // The sun's shadow maps. Static casters (scenery) go into a map that is kept from frame to frame
-// and drawn again only when ShadowCache says the light's view has moved on or the scenery changed;
-// when the view moves on to the next cell, the new map is drawn into a spare one a share of the
-// casters a frame, so no single frame pays for all of it, and replaces the old one once complete.
+// and wraps around (ShadowCache): drawn whole only when the light's view, the wanted radius or the
+// scenery changed; as the shadowed area moves on, only the strips it newly covers are cleared and
+// drawn, a share a frame, so no single frame pays for a whole map and no spare map is needed.
 // Moving casters (trucks, traffic, new objects) are drawn into the kept map every frame, and the
 // next frame gives back the blocks of texels they covered (cleared, and the scenery there drawn
 // again), so a lit pixel looks up one map. Below the top quality only the moving casters are
@@ -36,7 +36,10 @@ class ShadowPass {
   bool Render(Renderer& renderer, const QualitySettings& q, const math::Vector3& lightDir,
               const math::Vector3& focus, const DrawCasters& draw, RenderStats& stats);
 
-  const math::Matrix4x4& lightViewProjection() const { return cache_.viewProjection(); }
+  // The light's view of the texels look-ups may read: clip x and y -1 to 1 across them.
+  const math::Matrix4x4& lightViewProjection() const { return all_ ? cache_.viewProjection() : movingVP_; }
+  // Where in the kept map that view's clip square lies (ShadowCache::WrapTransform).
+  void WrapTransform(float out[4]) const;
   // Depth textures; the static one is 0 when the quality draws moving casters only, the moving
   // one when they go into the static one.
   unsigned staticMap() const { return static_.tex; }
@@ -45,32 +48,33 @@ class ShadowPass {
   int movingSize() const { return moving_.tex ? moving_.size : 0; }
   // Where this frame's moving casters can throw their shadow.
   const MovingShadowArea& movingArea() const { return movingArea_; }
-  // Whether the static map in use changed this frame (drawn again at once, or a prepared one
-  // replaced it).
+  // Whether the static map changed this frame (drawn whole, or strips of it).
   bool redrawn() const { return redrawn_; }
-  // Frames over which the map for the next cell is drawn.
-  static constexpr int kPrepareFrames = 4;
 
  private:
   struct Map {
     unsigned fbo = 0, tex = 0;
     int size = 0;
+    bool wrapping = false;
     bool failed = false;
     // Makes the map `size` texels square (0: none); false when the driver refuses it.
     bool Ensure(int size);
     void Release();
   };
-  // Gives the kept map back the texels last frame's moving casters covered.
-  void Restore(Renderer& renderer, const DrawCasters& draw, int& drawn);
+  // Clears the kept map's grid texels `block` and draws the scenery there again.
+  void Redraw(Renderer& renderer, const TexelRect& block, const DrawCasters& draw, int& drawn);
   static void Fill(const Map& map, const std::vector<MeshRenderer*>& casters, const math::Matrix4x4& lightVP,
                    const DrawCasters& draw, int& drawn);
 
-  Map static_, spare_, moving_;
-  int preparedParts_ = 0;  // shares of the next cell's map drawn into the spare one
+  Map static_{.wrapping = true}, moving_;
+  bool all_ = false;  // this frame's maps: everything in the kept one, or moving casters alone
+  math::Matrix4x4 movingVP_;
   ShadowCache cache_;
   MovingShadowArea movingArea_;
-  std::vector<MovingShadowArea::TexelRect> dirty_;  // of the kept map, holding moving casters
-  std::vector<MeshRenderer*> casters_;
+  std::vector<TexelRect> dirty_;  // grid texels of the kept map holding moving casters
+  std::vector<TexelRect> strips_;
+  std::vector<ShadowCache::Piece> pieces_;
+  std::vector<MeshRenderer*> casters_, share_;
   bool redrawn_ = false;
 };
 

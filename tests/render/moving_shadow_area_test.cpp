@@ -45,13 +45,13 @@ TEST(MovingShadowArea, TexelBlocksCoverEachCasterAndMergeWhereTheyMeet) {
   MovingShadowArea area;
   area.Reset(DownLight(), 1000);
   std::vector<MovingShadowArea::TexelRect> rects;
-  area.TexelRects(1000, rects);
+  area.TexelRects({0, 0, 1000, 1000}, rects);
   EXPECT_TRUE(rects.empty());
   // 10 texels a metre; two casters side by side and one apart.
   area.AddCaster(Box({0, 1, 0}, {1, 1, 1}));
   area.AddCaster(Box({1.5f, 1, 0}, {1, 1, 1}));
   area.AddCaster(Box({-30, 1, 20}, {1, 1, 1}));
-  area.TexelRects(1000, rects);
+  area.TexelRects({0, 0, 1000, 1000}, rects);
   ASSERT_EQ(rects.size(), 2u);
   // Each block holds its casters, with the margin (two texels of a 1000 map) and at most a texel
   // of rounding to spare. The map's x and y are the world's x and z.
@@ -70,10 +70,16 @@ TEST(MovingShadowArea, TexelBlocksCoverEachCasterAndMergeWhereTheyMeet) {
   area.Reset(DownLight(), 1000);
   area.AddCaster(Box({49, 1, 0}, {2, 1, 1}));
   area.AddCaster(Box({80, 1, 0}, {2, 1, 1}));
-  area.TexelRects(1000, rects);
+  area.TexelRects({0, 0, 1000, 1000}, rects);
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_TRUE(holds({rects[0].x0, rects[0].y0, rects[0].x1 + 2, rects[0].y1}, 970, 490, 1000, 510));
   EXPECT_EQ(rects[0].x1, 1000) << "clamped to the map";
+  // The clip square may span any texels of a wrap-around map's grid: the blocks move with it.
+  const std::vector<MovingShadowArea::TexelRect> atOrigin = rects;
+  area.TexelRects({-300, 200, 700, 1200}, rects);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], (MovingShadowArea::TexelRect{atOrigin[0].x0 - 300, atOrigin[0].y0 + 200, 700,
+                                                   atOrigin[0].y1 + 200}));
 }
 
 }  // namespace
