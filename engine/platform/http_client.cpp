@@ -1,15 +1,64 @@
 #include "engine/platform/http_client.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <thread>
 
+#include "engine/core/content_dir.h"
+#include "engine/platform/http_connection.h"
+
 namespace engine {
+
+namespace {
+
+struct LoadedModule {
+  const HttpModuleApi* api = nullptr;
+  std::string error;  // why it could not be loaded
+};
+
+// Loaded once, on the first request, and kept to the end of the process (its connections' code
+// lives there). Only the game's own folders are tried, never a path from outside input.
+const LoadedModule& Module() {
+  static const LoadedModule loaded = [] {
+    LoadedModule m;
+    const std::vector<std::string> candidates = HttpClient::ModuleCandidates(ExecutableDir());
+    if (candidates.empty()) m.error = "the executable's folder is unknown";
+    for (const std::string& path : candidates) {
+      void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) {
+        m.error += (m.error.empty() ? "" : "; ") + std::string(dlerror());
+        continue;
+      }
+      using Entry = const HttpModuleApi* (*)();
+      auto entry = reinterpret_cast<Entry>(dlsym(handle, kHttpModuleEntry));
+      const HttpModuleApi* api = entry ? entry() : nullptr;
+      if (!api || api->version != kHttpModuleVersion) {
+        m.error += (m.error.empty() ? "" : "; ") + path + " is not this build's HTTP module";
+        continue;
+      }
+      m.api = api;
+      m.error.clear();
+      break;
+    }
+    return m;
+  }();
+  return loaded;
+}
+
+}  // namespace
+
+std::vector<std::string> HttpClient::ModuleCandidates(const std::string& executableDir) {
+  if (executableDir.empty()) return {};
+  // Installed: the module in the game's library folder; a build tree: beside the executable.
+  return {executableDir + "/" TORBAKK_HTTP_MODULE_DIR "/" + kHttpModuleFile,
+          executableDir + "/" + kHttpModuleFile};
+}
 
 void HttpCancel::Cancel() {
   cancelled_ = true;
@@ -110,16 +159,16 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
   const auto budget = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()) +
                       std::chrono::seconds(1);
 
-  httplib::Client client(origin);
-  client.set_connection_timeout(budget);
-  client.set_read_timeout(budget);
-  client.set_write_timeout(budget);
-  client.set_decompress(false);  // unpacked below, with a cap
-  client.set_keep_alive(false);
+  const LoadedModule& module = Module();
+  if (!module.api) {
+    out.error = "HTTP support is not available: " + module.error;
+    return out;
+  }
+  const std::unique_ptr<HttpConnection> connection(module.api->open(origin.c_str(), budget.count()));
 
   HttpCancel local;
   HttpCancel& token = cancel ? *cancel : local;
-  token.SetStopper([&client] { client.stop(); });
+  token.SetStopper([&connection] { connection->Stop(); });
 
   // The watchdog ends a request that outlives its deadline, whatever stage it is in.
   std::mutex doneMutex;
@@ -133,7 +182,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
       if (Clock::now() >= deadline) timedOut = true;
       if (timedOut || token.cancelled()) {
         lock.unlock();
-        client.stop();
+        connection->Stop();
         lock.lock();
       }
     }
@@ -141,25 +190,15 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
 
   std::string raw;
   std::string tooLarge;
-  httplib::Request req;
-  req.method = request.method;
-  req.path = path;
-  req.headers.emplace("Accept-Encoding", "gzip, deflate");
-  if (request.method == "POST") {
-    req.body = request.body;
-    req.headers.emplace("Content-Type", request.contentType);
-  }
-  req.response_handler = [&](const httplib::Response& r) {
-    if (r.has_header("Content-Length")) {
-      const std::string len = r.get_header_value("Content-Length");
-      if (len.size() > 18 || std::stoull("0" + len) > request.maxBodyBytes) {
-        tooLarge = "body of " + len + " bytes is larger than " + std::to_string(request.maxBodyBytes);
-        return false;
-      }
+  HttpConnection::Hooks hooks;
+  hooks.onHeaders = [&](const std::string* len) {
+    if (len && (len->size() > 18 || std::stoull("0" + *len) > request.maxBodyBytes)) {
+      tooLarge = "body of " + *len + " bytes is larger than " + std::to_string(request.maxBodyBytes);
+      return false;
     }
     return !token.cancelled() && !timedOut;
   };
-  req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
+  hooks.onBody = [&](const char* data, std::size_t n) {
     if (raw.size() + n > request.maxBodyBytes) {
       tooLarge = "body larger than " + std::to_string(request.maxBodyBytes) + " bytes";
       return false;
@@ -167,8 +206,9 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
     raw.append(data, n);
     return !token.cancelled() && !timedOut;
   };
-  httplib::Result res =
-      token.cancelled() ? httplib::Result{nullptr, httplib::Error::Canceled} : client.send(req);
+  HttpConnection::Result res;
+  if (!token.cancelled())
+    res = connection->Send(request.method, path, request.body, request.contentType, hooks);
   {
     std::lock_guard<std::mutex> lock(doneMutex);
     done = true;
@@ -181,13 +221,13 @@ HttpResponse HttpClient::Send(const HttpRequest& request, HttpCancel* cancel) {
     out.error = tooLarge;
   } else if (token.cancelled()) {
     out.error = "cancelled";
-  } else if (timedOut || (!res && Clock::now() >= deadline)) {
+  } else if (timedOut || (!res.complete && Clock::now() >= deadline)) {
     out.error = "no complete answer within " + std::to_string(request.deadlineSeconds) + " s";
-  } else if (!res) {
-    out.error = httplib::to_string(res.error());
+  } else if (!res.complete) {
+    out.error = res.error;
   } else {
-    out.status = res->status;
-    const std::string encoding = res->get_header_value("Content-Encoding");
+    out.status = res.status;
+    const std::string& encoding = res.contentEncoding;
     if (encoding.empty() || encoding == "identity") {
       if (raw.size() > request.maxUnpackedBytes)
         out.error = "body larger than " + std::to_string(request.maxUnpackedBytes) + " bytes";

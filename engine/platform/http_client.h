@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -50,6 +51,8 @@ class HttpClient {
   static bool SplitUrl(const std::string& url, std::string* origin, std::string* path);
   // Unpacks a gzip or zlib stream; nullopt-like false when it is broken or grows past `limit`.
   static bool Inflate(const std::string& packed, std::size_t limit, std::string* out, std::string* error);
+  // Where the HTTP module is looked for, in order, for an executable in `executableDir`.
+  static std::vector<std::string> ModuleCandidates(const std::string& executableDir);
 };
 
 }  // namespace engine
