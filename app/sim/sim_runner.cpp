@@ -12,6 +12,7 @@
 #include "app/sim/object_path.h"
 #include "engine/content/content_errors.h"
 #include "engine/content/scene_manager.h"
+#include "engine/core/draw_follower.h"
 #include "engine/core/trace.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -152,6 +153,8 @@ void SimRunner::ReportStore() {
 }
 
 void SimRunner::Read(const std::string& path) {
+  // What the last frame would have shown, had it been drawn.
+  engine::DrawFollower::BeforeDrawAll(*world_);
   engine::GameObject* g = ResolveObjectPath(*world_, path);
   json r{{"path", path}, {"found", g != nullptr}};
   if (g) {
@@ -185,6 +188,7 @@ void SimRunner::Perform(const SimStep& s) {
     Read(v.get<std::string>());
   } else if (s.action == "click") {
     std::string path = v.get<std::string>();
+    engine::DrawFollower::BeforeDrawAll(w);  // a click lands on what the screen shows
     engine::GameObject* g = ResolveObjectPath(w, path);
     if (g) BringIntoView(w, *g);
     bool clicked = g && w.Get<engine::EventSystem>().ClickPath(g->Path());

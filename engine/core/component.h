@@ -40,16 +40,30 @@ class Component : public Object {
   virtual const char* TypeName() const { return "Component"; }
 
   // Bits of the per-frame methods a type overrides (FixedUpdate, Update, LateUpdate), so the
-  // frame calls only those. Types without TORBAKK_COMPONENT get every phase.
-  static constexpr std::uint8_t kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7;
-  virtual std::uint8_t OverriddenPhases() const { return kAllPhases; }
+  // frame calls only those, and of the trigger and collision callbacks it overrides, so a step's
+  // contacts go only to those that hear them. Types without TORBAKK_COMPONENT get every bit.
+  using Phases = std::uint16_t;
+  static constexpr Phases kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4;
+  static constexpr Phases kTriggerEnter = 8, kTriggerStay = 16, kTriggerExit = 32, kCollisionEnter = 64,
+                          kCollisionStay = 128, kCollisionExit = 256, kAllPhases = 511;
+  virtual Phases OverriddenPhases() const { return kAllPhases; }
   template <typename T>
-  static constexpr std::uint8_t PhasesOf() {
+  static constexpr Phases PhasesOf() {
     using Base = void (Component::*)();
+    using Trigger = void (Component::*)(Collider&);
+    using Touch = void (Component::*)(const Collision&);
     return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 0 : kFixedPhase) |
            (std::is_same_v<decltype(&T::Update), Base> ? 0 : kUpdatePhase) |
-           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLatePhase);
+           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLatePhase) |
+           (std::is_same_v<decltype(&T::OnTriggerEnter), Trigger> ? 0 : kTriggerEnter) |
+           (std::is_same_v<decltype(&T::OnTriggerStay), Trigger> ? 0 : kTriggerStay) |
+           (std::is_same_v<decltype(&T::OnTriggerExit), Trigger> ? 0 : kTriggerExit) |
+           (std::is_same_v<decltype(&T::OnCollisionEnter), Touch> ? 0 : kCollisionEnter) |
+           (std::is_same_v<decltype(&T::OnCollisionStay), Touch> ? 0 : kCollisionStay) |
+           (std::is_same_v<decltype(&T::OnCollisionExit), Touch> ? 0 : kCollisionExit);
   }
+  // Overrides one of these callbacks (every component hears them all until the World has listed it).
+  bool Hears(Phases callbacks) const { return !isTransform_ && (phases_ & callbacks); }
 
   // Once, when the component joins its object, whether or not the object is active: for what must
   // be ready before the component is first enabled (its world's lists), not for game logic.
@@ -104,7 +118,7 @@ class Component : public Object {
   bool started_ = false;
   bool onEnableCalled_ = false;  // between OnEnable and OnDisable
   bool isTransform_ = false;
-  std::uint8_t phases_ = kAllPhases;  // OverriddenPhases(), asked when the World lists it
+  Phases phases_ = kAllPhases;  // OverriddenPhases(), asked when the World lists it
   std::uint64_t creationSeq_ = 0;
   // Where the World's lists hold it, so a removal finds it without a search (a scene unload
   // removes thousands). kNoSlot: not in that list.

@@ -223,7 +223,7 @@ class ComponentType {
 // overrides (a subclass that does not declare its own gets every phase).
 #define TORBAKK_COMPONENT(T)                                                             \
   const char* TypeName() const override { return #T; }                                   \
-  std::uint8_t OverriddenPhases() const override {                                       \
+  Phases OverriddenPhases() const override {                                             \
     return typeid(*this) == typeid(T) ? ::engine::Component::PhasesOf<T>() : kAllPhases; \
   }
 

@@ -42,11 +42,12 @@ void Mesh::MarkChanged() {
   // An edit fills the arrays again: they are what is drawn from now on.
   released_ = false;
   revision_ = ++gRevision;
-  RecalculateBounds();
+  boundsStale_ = true;
 }
 
 void Mesh::ReleaseArrays() {
   if (released_) return;
+  bounds();  // kept with the mesh
   vertexCount_ = positions.size();
   indexCount_ = indices.size();
   released_ = true;
@@ -56,8 +57,11 @@ void Mesh::ReleaseArrays() {
   std::vector<std::uint32_t>().swap(indices);
 }
 
-void Mesh::RecalculateBounds() {
+void Mesh::RecalculateBounds() { UpdateBounds(); }
+
+void Mesh::UpdateBounds() const {
   if (released_) return;  // the bounds of the arrays that went
+  boundsStale_ = false;
   if (positions.empty()) {
     bounds_ = {};
     return;

@@ -29,7 +29,12 @@ class Mesh {
   std::uint64_t revision() const { return revision_; }
   void MarkChanged();
 
-  const Aabb& bounds() const { return bounds_; }
+  // Worked out when read after an edit: a mesh edited every frame (tyre marks) that nothing reads
+  // in a frame pays once, not once per edit.
+  const Aabb& bounds() const {
+    if (boundsStale_) UpdateBounds();
+    return bounds_;
+  }
   void RecalculateBounds();
   // Counts of the arrays, kept when they are released.
   std::size_t vertexCount() const { return released_ ? vertexCount_ : positions.size(); }
@@ -71,7 +76,9 @@ class Mesh {
                       float drop = 3, int sideSteps = 4, std::uint32_t seed = 1);
 
  private:
-  Aabb bounds_;
+  void UpdateBounds() const;
+  mutable Aabb bounds_;
+  mutable bool boundsStale_ = false;
   std::uint64_t revision_ = 0;
   bool released_ = false;
   std::size_t vertexCount_ = 0, indexCount_ = 0;

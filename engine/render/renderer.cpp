@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/draw_follower.h"
 #include "engine/render/camera.h"
 #include "engine/render/frustum.h"
 #include "engine/render/mesh_filter.h"
@@ -140,6 +141,8 @@ void Renderer::UpdateVisibility() {
 }
 
 void Renderer::OnRender() {
+  // What only shows on screen is brought up to date for the frame about to be drawn.
+  if (backend_) DrawFollower::BeforeDrawAll(world_);
   // Nothing reads the scene's draw lists without a backend: headless frames skip the walk.
   if (backend_) uiBridge_.Build(world_, *this);
   onBuildDrawLists.Invoke(*this);

@@ -258,7 +258,7 @@ void TrafficVehicle::FindTyres() {
   }
 }
 
-void TrafficVehicle::LateUpdate() {
+void TrafficVehicle::BeforeDraw() {
   if (!tyresFound) FindTyres();
   Vector3 at;
   Quaternion turn;

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
+#include "engine/core/draw_follower.h"
 #include "engine/core/ref.h"
 #include "engine/core/task.h"
 #include "engine/math/quaternion.h"
@@ -23,7 +24,7 @@ namespace game {
 class HermitSpline;
 class Traffic;
 
-class TrafficVehicle : public engine::Component {
+class TrafficVehicle : public engine::DrawFollower {
  public:
   TORBAKK_COMPONENT(TrafficVehicle)
 
@@ -71,7 +72,8 @@ class TrafficVehicle : public engine::Component {
 
   void Update() override;
   void FixedUpdate() override;
-  void LateUpdate() override;
+  // The tyres shown follow their wheels in drawn frames.
+  void BeforeDraw() override;
   void OnDestroy() override;
 
  private:

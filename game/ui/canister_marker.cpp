@@ -8,7 +8,7 @@ namespace {
 const auto kReg = engine::ComponentType<CanisterMarker>("CanisterMarker");
 }  // namespace
 
-void CanisterMarker::LateUpdate() {
+void CanisterMarker::BeforeDraw() {
   if (Canister* c = Canister::Ins()) c->SetPosition(transform().position());
 }
 

@@ -1,15 +1,15 @@
 #pragma once
-// Marks the point on the truck whose screen position the fuel gauge follows.
-#include "engine/core/component.h"
+// Marks the point on the truck whose screen position the fuel gauge follows in every drawn frame.
 #include "engine/core/component_registry.h"
+#include "engine/core/draw_follower.h"
 
 namespace game {
 
-class CanisterMarker : public engine::Component {
+class CanisterMarker : public engine::DrawFollower {
  public:
   TORBAKK_COMPONENT(CanisterMarker)
 
-  void LateUpdate() override;
+  void BeforeDraw() override;
 };
 
 }  // namespace game

@@ -97,11 +97,23 @@ void RearWheelDrive::ApplyTorque(float t) {
 }
 
 void RearWheelDrive::ApplySteer(float steerAngle) {
-  const engine::Transform& root = transform();
-  for (auto& w : wheels) {
-    if (!w) continue;
-    if (root.InverseTransformPoint(w->transform().position()).z > 0) w->steerAngle = steerAngle;
+  // A wheel's place on the truck does not change while it drives: which wheels are ahead of the
+  // origin is kept instead of carrying every wheel through the hierarchy each step.
+  bool stale = steered_.size() != wheels.size() || steeredHierarchy_ != world().hierarchyVersion();
+  for (std::size_t i = 0; !stale && i < wheels.size(); ++i)
+    stale = steered_[i].wheel != wheels[i].get() ||
+            (wheels[i] && !(wheels[i]->transform().localPosition() == steered_[i].local));
+  if (stale) {
+    const engine::Transform& root = transform();
+    steered_.clear();
+    for (auto& w : wheels) {
+      const bool ahead = w && root.InverseTransformPoint(w->transform().position()).z > 0;
+      steered_.push_back({w.get(), w ? w->transform().localPosition() : Vector3{}, ahead});
+    }
+    steeredHierarchy_ = world().hierarchyVersion();
   }
+  for (std::size_t i = 0; i < wheels.size(); ++i)
+    if (wheels[i] && steered_[i].ahead) wheels[i]->steerAngle = steerAngle;
 }
 
 void RearWheelDrive::ParticleState(bool state) {

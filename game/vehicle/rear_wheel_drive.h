@@ -2,6 +2,7 @@
 // Drives the player's truck: tracks its progress along the road, steers toward the road ahead
 // and turns the throttle into wheel torque (start push, slope help, holding torque, tutorial
 // rules), then rolls the truck out to the finish target after a win or stops it after a loss.
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -87,6 +88,15 @@ class RearWheelDrive : public engine::Component {
   bool stopFinishing = false;
   float finishingTime = 0;
   bool emission = false;
+  // Which wheels steer (ahead of the origin), worked out again when the wheels or the hierarchy
+  // change or a wheel is moved on the truck.
+  struct Steered {
+    const engine::WheelCollider* wheel;
+    engine::math::Vector3 local;  // the wheel's local position when worked out
+    bool ahead;
+  };
+  std::vector<Steered> steered_;
+  std::uint64_t steeredHierarchy_ = ~std::uint64_t{0};
 };
 inline RearWheelDrive::Shared RearWheelDrive::shared;
 

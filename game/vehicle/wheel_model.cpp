@@ -43,6 +43,10 @@ void WheelModel::Update() {
   if (!wheel) return;
   // The drive controller sets its own wheels again every physics step.
   wheel->motorTorque = 1;
+}
+
+void WheelModel::BeforeDraw() {
+  if (!wheel) return;
   wheel->GetWorldPose(p, q);
   newWheel = transform().InverseTransformPoint(p);
   if (!ws) return;

@@ -1,7 +1,9 @@
 #pragma once
-// The visible wheel of a physics wheel: follows its suspension travel, steering and rolling.
+// The visible wheel of a physics wheel: follows its suspension travel, steering and rolling in
+// every drawn frame.
 #include "engine/core/component.h"
 #include "engine/core/component_registry.h"
+#include "engine/core/draw_follower.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/quaternion.h"
@@ -13,7 +15,7 @@ class WheelCollider;
 
 namespace game {
 
-class WheelModel : public engine::Component {
+class WheelModel : public engine::DrawFollower {
  public:
   TORBAKK_COMPONENT(WheelModel)
 
@@ -22,12 +24,13 @@ class WheelModel : public engine::Component {
   bool reflect = false;                    // mirror the wheel for the other side
   float sceleFactor = 1;
   engine::math::Vector3 initWheel;  // pose position in this object's frame at start
-  engine::math::Vector3 newWheel;   // ... and in the current frame
+  engine::math::Vector3 newWheel;   // ... and in the latest drawn frame
 
   engine::GameObject* visibleWheel() const { return ws.get(); }
 
   void Start() override;
   void Update() override;
+  void BeforeDraw() override;
 
  private:
   engine::Ref<engine::WheelCollider> wheel;

@@ -8,6 +8,7 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/detail/bullet_block_pool.h"
 #include "engine/physics/detail/contact_clearance.h"
+#include "engine/physics/detail/resting_world.h"
 #include "engine/physics/detail/sim_state.h"
 
 namespace engine {
@@ -48,6 +49,7 @@ class BulletWorld {
   void KeepStanding(btCollisionObject* obj);
 
   btDiscreteDynamicsWorld& world() { return world_; }
+  RestingWorld& restingWorld() { return world_; }
   btCollisionDispatcher& dispatcher() { return dispatcher_; }
 
  private:
@@ -93,7 +95,7 @@ class BulletWorld {
   Dispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
-  btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+  RestingWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
   ContactClearance clearance_;
 };
 

@@ -13,9 +13,9 @@ namespace {
 
 // The triangles around the body are gathered this far past its bounds, plus the way it travels
 // in kRegionSeconds at its speed, so a bound lasts while the body drives on.
-constexpr btScalar kRegionMargin = 0.5f;    // m
-constexpr btScalar kRegionSeconds = 0.05f;  // s
-constexpr btScalar kMaxRegion = 3.0f;       // m
+constexpr btScalar kRegionMargin = 0.5f;   // m
+constexpr btScalar kRegionSeconds = 0.1f;  // s
+constexpr btScalar kMaxRegion = 3.0f;      // m
 // A body found too close to take a bound waits this many steps before the next try.
 constexpr std::uint64_t kRetrySteps = 5;
 constexpr std::uint64_t kForgetSteps = 100;
@@ -74,6 +74,12 @@ void ContactClearance::NearCallback(btBroadphasePair& pair, btCollisionDispatche
     ++self->skipped_;
     return;
   }
+  // A bound the body has outrun (it left the region, or came near a triangle): one taken anew
+  // where the body is now shows whether the search would still find nothing.
+  if (self->outrun_ && self->Renew(pair, body, mesh) && self->Skip(pair, body, mesh)) {
+    ++self->skipped_;
+    return;
+  }
   ++self->searched_;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
   self->Renew(pair, body, mesh);
@@ -113,6 +119,7 @@ bool ContactClearance::AllEmpty(btCollisionAlgorithm* algorithm, int& count) {
 
 bool ContactClearance::Skip(const btBroadphasePair& pair, const btCollisionObject* body,
                             const btCollisionObject* mesh) {
+  outrun_ = false;
   auto it = bounds_.find(Key(pair));
   if (it == bounds_.end()) return false;
   Bound& bound = it->second;
@@ -141,17 +148,19 @@ bool ContactClearance::Skip(const btBroadphasePair& pair, const btCollisionObjec
   const btVector3 shift = now.getOrigin() - bound.bodyPose.getOrigin();
   const btScalar turn = TurnBound(now.getBasis(), bound.bodyPose.getBasis()) * bound.radius;
   const btScalar move = shift.length() + turn;
+  outrun_ = true;
   if (bound.region - move <= bound.reach) return false;
-  if (bound.nearestBox - move > bound.reach) return true;
+  if (bound.nearestBox - move > bound.reach) return outrun_ = false, true;
   for (const Near& t : bound.triangles) {
     if (t.box - move > bound.reach) continue;
     if (t.plane - std::fabs(t.normal.dot(shift)) - turn > bound.reach) continue;
     return false;
   }
+  outrun_ = false;
   return true;
 }
 
-void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObject* body,
+bool ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObject* body,
                              const btCollisionObject* mesh) {
   const std::uint64_t key = Key(pair);
   int count = 0;
@@ -160,7 +169,7 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
   if (!pair.m_algorithm || !AllEmpty(pair.m_algorithm, count) || count != compound->getNumChildShapes()) {
     // Touching: no bound until a search finds nothing again (the entry is kept, not reallocated).
     if (it != bounds_.end()) it->second.valid = false, it->second.retry = 0;
-    return;
+    return false;
   }
   const auto& triMesh = *static_cast<const btConcaveShape*>(mesh->getCollisionShape());
   if (it == bounds_.end()) {
@@ -184,7 +193,7 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
     }
   }
   Bound& bound = it->second;
-  if (!bound.valid && bound.retry > step_) return;
+  if (!bound.valid && bound.retry > step_) return false;
   bound.algorithm = pair.m_algorithm;
   bound.bodyShape = compound;
   bound.revision = compound->getUpdateRevision();
@@ -239,7 +248,7 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
   };
   Child children[8];
   const int n = compound->getNumChildShapes();
-  if (n > 8) return;
+  if (n > 8) return false;
   for (int i = 0; i < n; ++i) {
     Child& c = children[i];
     c.shape = static_cast<const btConvexShape*>(compound->getChildShape(i));
@@ -301,6 +310,7 @@ void ContactClearance::Renew(const btBroadphasePair& pair, const btCollisionObje
   triMesh.processAllTriangles(&collect, meshLo, meshHi);
   bound.valid = !collect.tooClose;
   bound.nearestBox = collect.nearestBox;
+  return bound.valid;
 }
 
 void ContactClearance::EndStep() {

@@ -61,7 +61,8 @@ class ContactClearance {
   static bool Qualifies(const btCollisionObject* a, const btCollisionObject* b,
                         const btCollisionObject*& body, const btCollisionObject*& mesh);
   bool Skip(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh);
-  void Renew(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh);
+  // Takes the pair's bound where the body is now; true when it holds (the body is clear).
+  bool Renew(const btBroadphasePair& pair, const btCollisionObject* body, const btCollisionObject* mesh);
   // The pair's manifolds: how many, and whether all are empty.
   bool AllEmpty(btCollisionAlgorithm* algorithm, int& count);
   static std::uint64_t Key(const btBroadphasePair& pair);
@@ -73,6 +74,7 @@ class ContactClearance {
   std::vector<Bounds::node_type> spare_;
   btManifoldArray manifolds_;
   std::uint64_t step_ = 0;
+  bool outrun_ = false;  // the last Skip failed only because the body moved too far for its bound
   std::uint64_t searched_ = 0, skipped_ = 0;
 };
 

@@ -168,10 +168,26 @@ void ContactTracker::DeliverSide(int eventIndex, Collider* self, Collider* other
   if (!self->gameObject().activeInHierarchy()) return;
   auto& targets = targets_;
   targets.clear();
-  for (auto& comp : self->gameObject().components()) targets.emplace_back(comp.get());
+  // Only the components that override this event's callbacks (an entering contact also stays).
+  Component::Phases hears = 0;
+  switch (ev.kind) {
+    case Event::Enter:
+      hears = ev.trigger ? Component::kTriggerEnter : Component::kCollisionEnter | Component::kCollisionStay;
+      break;
+    case Event::Stay:
+      hears = ev.trigger ? Component::kTriggerStay : Component::kCollisionStay;
+      break;
+    case Event::Exit:
+      hears = ev.trigger ? Component::kTriggerExit : Component::kCollisionExit;
+      break;
+  }
+  for (auto& comp : self->gameObject().components())
+    if (comp->Hears(hears)) targets.emplace_back(comp.get());
   Rigidbody* body = self->sim().owner.get();
   if (body && &body->gameObject() != &self->gameObject() && body->gameObject().activeInHierarchy())
-    for (auto& comp : body->gameObject().components()) targets.emplace_back(comp.get());
+    for (auto& comp : body->gameObject().components())
+      if (comp->Hears(hears)) targets.emplace_back(comp.get());
+  if (targets.empty()) return;
   Ref<Collider> otherRef(other);
 
   if (ev.trigger) {

@@ -127,6 +127,10 @@ struct WheelState {
   // World mount pose in the current substep.
   math::Vector3 worldMount;
   math::Quaternion worldMountRot;
+  // The steering turn about the mount's up, kept for the steer angle it was worked out for (the
+  // angle changes between steps, not between substeps).
+  std::uint32_t steerBits = 0x7fc00000u;  // a NaN's: no angle is kept yet
+  math::Quaternion steerTurn;
   float sprungMass = 0;
   float angularVelocity = 0;  // rad/s about the axle
   float rollAngle = 0;        // deg

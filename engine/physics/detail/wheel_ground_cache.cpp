@@ -13,7 +13,7 @@ namespace {
 // Bodies up to this size are found by the search for what can reach a wheel during a step.
 constexpr btScalar kMaxBodyRadius = 10;  // m
 // The meshes' triangles are gathered this far around a group's boxes, so they serve a few steps.
-constexpr btScalar kMeshRoom = 1.0f;  // m
+constexpr btScalar kMeshRoom = 2.0f;  // m
 // Room kept for the bodies near a wheel and for the road triangles a wheel and a whole group
 // gather, so a steady frame does not grow the lists.
 constexpr std::size_t kTypicalOthers = 16;
@@ -81,8 +81,9 @@ void WheelGroundCache::GatherGroup(btCollisionWorld& world, WheelGroundCache* wh
 
 void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
   meshes_.clear();
-  triangles_.clear();
-  if (triangles_.capacity() < kTypicalWheelTriangles) triangles_.reserve(kTypicalWheelTriangles);
+  picks_.clear();
+  source_ = &all;
+  if (picks_.capacity() < kTypicalWheelTriangles) picks_.reserve(kTypicalWheelTriangles);
   if (meshes_.capacity() < kTypicalMeshes) meshes_.reserve(kTypicalMeshes);
   if (others_.capacity() < kTypicalOthers) others_.reserve(kTypicalOthers);
   others_.assign(all.others_.begin(), all.others_.end());
@@ -95,12 +96,12 @@ void WheelGroundCache::TakeFrom(const WheelGroundCache& all) {
     LocalBox(m.toLocal, lo_, hi_, lo, hi);
     lo -= slack;
     hi += slack;
-    const int first = static_cast<int>(triangles_.size());
+    const int first = static_cast<int>(picks_.size());
     for (int i = m.first; i < m.first + m.count; ++i) {
       const Triangle& t = all.triangles_[i];
-      if (Overlap(t.lo, t.hi, lo, hi)) triangles_.push_back(t);
+      if (Overlap(t.lo, t.hi, lo, hi)) picks_.push_back(i);
     }
-    meshes_.push_back({m.object, first, static_cast<int>(triangles_.size()) - first, m.pose, m.toLocal});
+    meshes_.push_back({m.object, first, static_cast<int>(picks_.size()) - first, m.pose, m.toLocal});
   }
 }
 
@@ -146,6 +147,7 @@ void WheelGroundCache::Gather(btCollisionWorld& world, const btVector3& lo, cons
       return true;
     }
   };
+  source_ = nullptr;
   if (meshes) {
     meshes_.clear();
     triangles_.clear();
@@ -302,9 +304,10 @@ void WheelGroundCache::Cast(const btVector3& from, const btVector3& to,
     lo.setMin(bridge.m_to);
     hi.setMax(bridge.m_to);
     for (int i = m.first; i < m.first + m.count; ++i) {
-      if (!Overlap(triangles_[i].lo, triangles_[i].hi, lo, hi)) continue;
-      btVector3 v[3] = {triangles_[i].v[0], triangles_[i].v[1], triangles_[i].v[2]};
-      bridge.processTriangle(v, triangles_[i].part, triangles_[i].index);
+      const Triangle& t = source_ ? source_->triangles_[picks_[i]] : triangles_[i];
+      if (!Overlap(t.lo, t.hi, lo, hi)) continue;
+      btVector3 v[3] = {t.v[0], t.v[1], t.v[2]};
+      bridge.processTriangle(v, t.part, t.index);
     }
   }
 }

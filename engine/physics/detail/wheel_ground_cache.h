@@ -66,12 +66,16 @@ class WheelGroundCache {
     btTransform toLocal;  // its inverse: world to the mesh's space, while the mesh stays put
   };
 
-  // Keeps the triangles of `all` whose bounds reach this cache's box.
+  // Keeps the triangles of `all` whose bounds reach this cache's box, by their place in `all`
+  // (which stays as it is for the step).
   void TakeFrom(const WheelGroundCache& all);
 
   btVector3 lo_, hi_;
   std::vector<Mesh> meshes_;
   std::vector<Triangle> triangles_;
+  // Taken from a group's cache: the meshes' ranges index `picks_`, which index its triangles.
+  const WheelGroundCache* source_ = nullptr;
+  std::vector<int> picks_;
   std::vector<btCollisionObject*> others_;  // not static meshes: may move, tested whole
   bool ready_ = false;
   bool complete_ = false;

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -223,7 +224,11 @@ void WheelSet::Simulate(WheelCollider& wheel, float h, const btCollisionObject* 
   const Vector3 up = st.worldMountRot * Vector3::up();
   const Vector3 down = -up;
   const float steerDeg = std::isfinite(wheel.steerAngle) ? wheel.steerAngle : 0;
-  const Quaternion steer = st.worldMountRot * Quaternion::AngleAxis(steerDeg, Vector3::up());
+  if (std::bit_cast<std::uint32_t>(steerDeg) != st.steerBits) {
+    st.steerBits = std::bit_cast<std::uint32_t>(steerDeg);
+    st.steerTurn = Quaternion::AngleAxis(steerDeg, Vector3::up());
+  }
+  const Quaternion steer = st.worldMountRot * st.steerTurn;
   const Vector3 wheelForward = steer * Vector3::forward();
 
   // Cast from one radius above the mount so a wheel pushed past full compression still finds the

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -285,6 +286,58 @@ TEST(CollisionScenario, DestroyingAnObjectInsideACallbackIsSafe) {
   a->SetVelocity({5, 0, 0});
   StepFor(w, 0.5f);
   EXPECT_EQ(engine::FindObjectsOfType<Rigidbody>().size(), 1u);
+}
+
+// Listeners that each override one callback: the tracker hands an event only to the components
+// whose type overrides its callback, and every one of them still hears its own.
+#define HEARS_ONE(Name, Callback, Line)                    \
+  class Name : public engine::Component {                  \
+   public:                                                 \
+    TORBAKK_COMPONENT(Name)                                \
+    Log* log = nullptr;                                    \
+    void Callback override { log->lines.push_back(Line); } \
+  };
+HEARS_ONE(HearsTriggerEnter, OnTriggerEnter(Collider&), "trigger enter")
+HEARS_ONE(HearsTriggerStay, OnTriggerStay(Collider&), "trigger stay")
+HEARS_ONE(HearsTriggerExit, OnTriggerExit(Collider&), "trigger exit")
+HEARS_ONE(HearsCollisionEnter, OnCollisionEnter(const Collision&), "collision enter")
+HEARS_ONE(HearsCollisionStay, OnCollisionStay(const Collision&), "collision stay")
+HEARS_ONE(HearsCollisionExit, OnCollisionExit(const Collision&), "collision exit")
+#undef HEARS_ONE
+
+template <typename... T>
+void AddListeners(engine::GameObject& g, Log& log) {
+  ((g.AddComponent<T>()->log = &log), ...);
+}
+
+TEST(ContactDelivery, EachCallbackReachesTheComponentsThatOverrideIt) {
+  Log log;
+  engine::World w;
+  // Through a gate: enter, stays, exit.
+  Gate g = MakeGate(log, engine::layers::Default);
+  AddListeners<HearsTriggerEnter, HearsTriggerStay, HearsTriggerExit, HearsCollisionEnter>(*g.gate, log);
+  StepFor(w, 2);
+  EXPECT_EQ(Count(log, "trigger enter"), 1);
+  EXPECT_GT(Count(log, "trigger stay"), 3);
+  EXPECT_EQ(Count(log, "trigger exit"), 1);
+  EXPECT_EQ(Count(log, "collision enter"), 0) << "a trigger raises no collision callbacks";
+
+  // Onto a floor: enter, stays; lifted off: exit.
+  auto* floor = engine::GameObject::Create("Floor");
+  floor->transform().SetPosition({20, -1, 0});
+  floor->AddComponent<engine::BoxCollider>()->size = {6, 1, 6};
+  Rigidbody* box = MakeBox("Box", {20, 0.05f, 0});  // just above the floor
+  AddListeners<HearsCollisionEnter, HearsCollisionStay, HearsCollisionExit, HearsTriggerStay>(
+      box->gameObject(), log);
+  log.lines.clear();
+  StepFor(w, 0.3f);
+  EXPECT_EQ(Count(log, "collision enter"), 1);
+  EXPECT_GT(Count(log, "collision stay"), 3);
+  EXPECT_EQ(Count(log, "trigger stay"), 0);
+  box->MovePosition({20, 5, 0});
+  box->SetVelocity({0, 0, 0});
+  StepFor(w, 0.1f);
+  EXPECT_EQ(Count(log, "collision exit"), 1);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "game/traffic/traffic_start.h"
 #include "game/traffic/traffic_vehicle.h"
 #include "game/vehicle/vehicle.h"
+#include "tests/fixtures/drawn_frames.h"
 #include "tests/game/traffic/traffic_scene.h"
 
 namespace {
@@ -404,6 +405,7 @@ TEST(TrafficRide, TheTyresTurnAtThePaceTheCarGoesDrivingOrRiding) {
   const json fields = {{"initAmoutOfVehicles", 1}, {"onlyInit", true}, {"maxSpeed", 10}};
   for (const bool ride : {false, true}) {
     engine::World w;
+    testfixtures::DrawFrames(w);  // the tyres follow in drawn frames
     GameManager::shared.GameStared = true;
     Traffic* t = LoadTraffic(w, fields, 800);
     if (ride) Truck(w, -400);

@@ -120,6 +120,26 @@ TEST_F(DriveRun, StartPushDoublesInTheNextStage) {
   EXPECT_FLOAT_EQ(d.drive->currentTorque(), 4000);
 }
 
+TEST_F(DriveRun, OnlyWheelsAheadOfTheOriginSteerAndAWheelMovedAheadJoinsThem) {
+  StartRun();
+  auto ahead = [&](engine::WheelCollider* w) {
+    return d.truck->transform().InverseTransformPoint(w->transform().position()).z > 0;
+  };
+  engine::WheelCollider* rear = nullptr;
+  d.drive->ApplySteer(10);
+  for (auto& w : d.drive->wheels) {
+    EXPECT_EQ(w->steerAngle == 10, ahead(w.get()));
+    if (!ahead(w.get())) rear = w.get();
+  }
+  ASSERT_NE(rear, nullptr);
+  rear->steerAngle = 0;
+  Vector3 p = rear->transform().localPosition();
+  rear->transform().SetLocalPosition({p.x, p.y, -p.z});  // mirrored to the front
+  ASSERT_TRUE(ahead(rear));
+  d.drive->ApplySteer(20);
+  EXPECT_EQ(rear->steerAngle, 20) << "moved ahead of the origin, it steers";
+}
+
 TEST_F(DriveRun, ProgressNeverGoesBackWhenTheTruckIsPushedBack) {
   StartRun();
   Hold(w, true);

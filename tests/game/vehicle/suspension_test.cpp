@@ -13,6 +13,7 @@
 #include "game/vehicle/landing_sparkle.h"
 #include "game/vehicle/vehicle_trigger.h"
 #include "game/vehicle/wheel_model.h"
+#include "tests/fixtures/drawn_frames.h"
 #include "tests/game/vehicle/vehicle_fixture.h"
 
 namespace {
@@ -250,6 +251,8 @@ TEST(TruckTemplates, EveryTruckIsAWholeRigThatShowsItsWheels) {
     EXPECT_EQ(d.drive->particles.size(), 2u);
     EXPECT_EQ(d.body->centerOfMass(), d.truck->GetComponent<game::CenterOfMass>()->center);
     EXPECT_GE(d.truck->GetComponentsInChildren<game::LandingSparkle>().size(), 4u);
+    // The visible wheels follow in drawn frames.
+    testfixtures::DrawFrames(w);
     Begin();
     Hold(w, true);
     RunFor(w, 2);
