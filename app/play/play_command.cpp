@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -28,6 +29,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/quality_levels.h"
+#include "engine/render/raster_threads.h"
 #include "engine/render/renderer.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
@@ -189,6 +191,14 @@ int Run(const PlayOptions& o) {
     return 1;
   }
 
+  {
+    // Before the window's context is made, which is when a software driver starts its threads.
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (auto n = engine::RasterThreads::Choose(cores, std::getenv(engine::RasterThreads::kVariable))) {
+      ::setenv(engine::RasterThreads::kVariable, std::to_string(*n).c_str(), 0);
+      engine::Log::Info("render: {} raster threads for a software GL driver ({} cores)", *n, cores);
+    }
+  }
   SdlWindow window;
   SdlWindow::Options wopt;
   wopt.width = o.benchFrames > 0 ? 1280 : o.width;
@@ -276,7 +286,6 @@ int Run(const PlayOptions& o) {
     // the GPU's work. With --hold the truck drives (throttle from 1 s on); without, it stands at the
     // start, as a player sees the level before the first touch.
     constexpr int kWarmup = 120;
-    gl->CountShadedPixels(true);
     std::vector<double> ms, stepMs, finishMs, swapMs, redrawMs;
     double cpu0 = 0;
     int redraws = 0;
@@ -308,6 +317,15 @@ int Run(const PlayOptions& o) {
     }
     const double cpu = ms.empty() ? 0 : (ProcessCpuMs() - cpu0) / static_cast<double>(ms.size());
     const double mainCpu = ms.empty() ? 0 : (ThreadCpuMs() - mainCpu0) / static_cast<double>(ms.size());
+    const double peakRss = PeakRssMb();
+    // The overdraw is counted in one more frame, untimed: counting samples changes the driver's
+    // mesh programs and makes the frame wait for its count.
+    if (session.running()) {
+      gl->CountShadedPixelsNextFrame();
+      session.Pump(window);
+      world.Step(kScriptedDt);
+      window.Swap();
+    }
     const int level = world.quality().level;
     const engine::RenderStats& st = renderer.stats();
     std::printf(
@@ -330,14 +348,13 @@ int Run(const PlayOptions& o) {
         "peak RSS %.0f MB over %zu frames\n",
         level, engine::QualityLevels::Name(level), o.hold ? "driving" : "standing", window.drawableWidth(),
         window.drawableHeight(), world.quality().shadows ? "on" : "off", gl->shadowMapSize(),
-        gl->antiAliased() ? "on" : "off", Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, PeakRssMb(),
-        ms.size());
+        gl->antiAliased() ? "on" : "off", Percentile(ms, 0.5), Percentile(ms, 0.99), cpu, peakRss, ms.size());
     engine::Log::Info(
         "bench quality {}: shadow map {}, anti-aliasing {}, median {:.2f} ms, p99 {:.2f} ms, CPU {:.2f} "
         "ms/frame, "
-        "peak RSS {:.0f} MB",
+        "peak RSS {:.0f} MB; mesh pixels shaded {:.2f} per screen pixel",
         level, gl->shadowMapSize(), gl->antiAliased() ? "on" : "off", Percentile(ms, 0.5),
-        Percentile(ms, 0.99), cpu, PeakRssMb());
+        Percentile(ms, 0.99), cpu, peakRss, st.shadedPerPixel);
     world.Quit();
     return 0;
   }

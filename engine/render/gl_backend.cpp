@@ -87,7 +87,11 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
     if (!sky.Link(gl_shaders::kSkyVs, SkySource(3, true, true, true), "sky", error)) return false;
     skies_.emplace(SkyKey(3, true, true, true), std::move(sky));
   }
-  if (!quad_.Link(gl_shaders::kQuadVs, gl_shaders::kQuadFs, "overlay", error)) return false;
+  for (int kind = 0; kind < 4; ++kind) {
+    const std::string fs =
+        "#version 330 core\n#define KIND " + std::to_string(kind) + "\n" + gl_shaders::kQuadFsBody;
+    if (!quads_[kind].Link(gl_shaders::kQuadVs, fs, "overlay", error)) return false;
+  }
   if (!antiAlias_.Init(error)) return false;
   {
     // Asking a missing buffer for its size is an error: ask whether there is one, then its size.
@@ -117,8 +121,7 @@ bool GlBackend::Init(const std::string& contentDir, std::string& error) {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, off(offsetof(UiBatcher::Vertex, u)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, off(offsetof(UiBatcher::Vertex, r)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, off(offsetof(UiBatcher::Vertex, texture)));
+  // The texture kind (Vertex::texture) picks the batch's program and is not sent.
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, off(offsetof(UiBatcher::Vertex, grey)));
   glBindVertexArray(0);
@@ -160,7 +163,8 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ibo);
   }
-  for (GlProgram* p : {&depth_, &quad_}) p->Release();
+  depth_.Release();
+  for (GlProgram& p : quads_) p.Release();
   for (auto& [key, p] : meshPrograms_) p.program.Release();
   for (auto& [key, p] : skies_) p.Release();
   antiAlias_.Release();
@@ -464,10 +468,13 @@ GlProgram* GlBackend::SkyProgram(int horizon, bool night, bool clouds, bool sun)
 
 void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool useClip) {
   if (batcher.vertices().empty()) return;
-  glUseProgram(quad_.id);
-  glUniformMatrix4fv(quad_.U("uMvp"), 1, GL_FALSE, mvp.m);
-  glUniform1i(quad_.U("uSprites"), 0);
-  glUniform1i(quad_.U("uGlyphs"), 1);
+  for (GlProgram& p : quads_) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.U("uMvp"), 1, GL_FALSE, mvp.m);
+    glUniform1i(p.U("uSprites"), 0);
+    glUniform1i(p.U("uGlyphs"), 1);
+  }
+  int bound = -1;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, spriteTex_);
   glActiveTexture(GL_TEXTURE1);
@@ -489,6 +496,9 @@ void GlBackend::DrawBatches(const UiBatcher& batcher, const Matrix4x4& mvp, bool
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
+    const int kind = std::clamp(b.texture, 0, 3);
+    if (kind != bound) glUseProgram(quads_[kind].id);
+    bound = kind;
     glDrawArrays(GL_TRIANGLES, static_cast<int>(b.first), static_cast<int>(b.count));
   }
   glDisable(GL_SCISSOR_TEST);
@@ -674,11 +684,6 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
     };
     if (countShaded_) {
       if (!shadedQuery_) glGenQueries(1, &shadedQuery_);
-      if (shadedPending_) {
-        GLuint64 samples = 0;
-        glGetQueryObjectui64v(shadedQuery_, GL_QUERY_RESULT, &samples);
-        stats.shadedPerPixel = static_cast<float>(static_cast<double>(samples) / (double(width_) * height_));
-      }
       glBeginQuery(GL_SAMPLES_PASSED, shadedQuery_);
     }
     longSingles_.clear();
@@ -713,7 +718,10 @@ void GlBackend::Draw(World& world, Renderer& renderer) {
 
     if (countShaded_) {
       glEndQuery(GL_SAMPLES_PASSED);
-      shadedPending_ = true;
+      GLuint64 samples = 0;
+      glGetQueryObjectui64v(shadedQuery_, GL_QUERY_RESULT, &samples);
+      stats.shadedPerPixel = static_cast<float>(static_cast<double>(samples) / (double(width_) * height_));
+      countShaded_ = false;
     }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);

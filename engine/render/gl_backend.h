@@ -62,9 +62,10 @@ class GlBackend : public RenderBackend {
   int shadowMapSize() const { return shadowsOn_ ? std::max(shadow_.staticSize(), shadow_.movingSize()) : 0; }
   // Whether the last frame drew the scenery's shadow map again.
   bool shadowMapRedrawn() const { return shadowsOn_ && shadow_.redrawn(); }
-  // Counts the mesh pixels shaded in each frame's 3D image (RenderStats::shadedPerPixel), for
-  // benchmarks: reading the count waits for the frame before.
-  void CountShadedPixels(bool on) { countShaded_ = on; }
+  // Counts the mesh pixels shaded in the next frame's 3D image (RenderStats::shadedPerPixel), for
+  // benchmarks. That frame waits for its count and its mesh programs count samples, so it is not
+  // one to time.
+  void CountShadedPixelsNextFrame() { countShaded_ = true; }
   // Whether the last frame's 3D image went through the edge-smoothing pass.
   bool antiAliased() const { return antiAliased_; }
   // Whether the window has a depth buffer; without one every 3D image is drawn offscreen.
@@ -156,7 +157,8 @@ class GlBackend : public RenderBackend {
   // pixel), built on first use; null when it does not build (said in `error`, else in the log).
   MeshProgram* MeshProgramFor(int shadows, int fog, std::string* error = nullptr);
 
-  GlProgram depth_, quad_;
+  GlProgram depth_;
+  GlProgram quads_[4];  // the overlay's and billboards' programs, one per UiBatcher texture kind
   std::map<int, MeshProgram> meshPrograms_;
   std::map<int, GlProgram> skies_;
   AntiAliasPass antiAlias_;
@@ -182,7 +184,6 @@ class GlBackend : public RenderBackend {
   int frameShadows_ = 0;               // this frame's richest kind of shadows
   bool countShaded_ = false;
   unsigned shadedQuery_ = 0;
-  bool shadedPending_ = false;
   static constexpr int kFlushTriangles = 12000;
   // Faces longer than this share of the fog's depth (end minus start) take their fog per pixel.
   static constexpr float kLongFaceShare = 0.125f;

@@ -282,38 +282,40 @@ const char* const kQuadVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aTexture;
 layout(location = 4) in float aGrey;
 uniform mat4 uMvp;
 out vec2 vUv;
 out vec4 vColor;
-out float vTexture;
 out float vGrey;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vTexture = aTexture;
   vGrey = aGrey;
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
-const char* const kQuadFs = R"(#version 330 core
+// Follows the version line and KIND (a UiBatcher texture kind: 0 plain colour, 1 sprite, 2 glyph
+// coverage, 3 soft puff): each batch samples one kind, and software GL would run every read of a
+// shader that chose among them for every pixel.
+const char* const kQuadFsBody = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vTexture;
 in float vGrey;
 out vec4 fragColor;
 uniform sampler2D uSprites;
 uniform sampler2D uGlyphs;
 void main() {
   vec4 c = vColor;
-  if (vTexture > 2.5) {
-    // Soft round puff for particles: smooth falloff from the centre.
-    float r = length(vUv * 2.0 - 1.0);
-    c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.4);
-  } else if (vTexture > 1.5) c.a *= texture(uGlyphs, vUv).r;
-  else if (vTexture > 0.5) c *= texture(uSprites, vUv);
+#if KIND == 3
+  // Soft round puff for particles: smooth falloff from the centre.
+  float r = length(vUv * 2.0 - 1.0);
+  c.a *= pow(clamp(1.0 - r, 0.0, 1.0), 1.4);
+#elif KIND == 2
+  c.a *= texture(uGlyphs, vUv).r;
+#elif KIND == 1
+  c *= texture(uSprites, vUv);
+#endif
   if (vGrey > 0.5) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
   if (c.a <= 0.002) discard;
   fragColor = c;

@@ -16,6 +16,6 @@ extern const char* const kSkyVs;
 extern const char* const kSkyFsHead;
 extern const char* const kSkyFsBody;
 extern const char* const kQuadVs;
-extern const char* const kQuadFs;
+extern const char* const kQuadFsBody;
 
 }  // namespace engine::gl_shaders

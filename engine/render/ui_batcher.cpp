@@ -11,7 +11,32 @@ namespace engine {
 using math::Color;
 using math::Vector3;
 
+void UiBatcher::OpenBatch(bool clipped, const Rect& clip, int texture) {
+  CloseBatch();
+  Batch b;
+  b.first = static_cast<std::uint32_t>(vertices_.size());
+  b.clipped = clipped;
+  b.clip = clip;
+  b.texture = texture;
+  batches_.push_back(b);
+}
+
+void UiBatcher::CloseBatch() {
+  if (!batches_.empty())
+    batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
+}
+
 void UiBatcher::Tri(const Vertex& a, const Vertex& b, const Vertex& c) {
+  const int texture = static_cast<int>(a.texture);
+  if (batches_.empty()) {
+    OpenBatch(false, {}, texture);
+  } else if (Batch& cur = batches_.back(); cur.texture != texture) {
+    // Another kind of texture under the same clip: a batch of its own, unless nothing is in this one yet.
+    if (vertices_.size() == cur.first)
+      cur.texture = texture;
+    else
+      OpenBatch(cur.clipped, cur.clip, texture);
+  }
   vertices_.push_back(a);
   vertices_.push_back(b);
   vertices_.push_back(c);
@@ -37,13 +62,8 @@ void UiBatcher::Build(const UiDrawList& list) {
   int clip = -2;
   for (const auto& c : list.commands()) {
     if (c.clip != clip) {
-      if (!batches_.empty())
-        batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
-      Batch b;
-      b.first = static_cast<std::uint32_t>(vertices_.size());
-      b.clipped = c.clip >= 0 && static_cast<std::size_t>(c.clip) < list.clips().size();
-      if (b.clipped) b.clip = list.clips()[static_cast<std::size_t>(c.clip)];
-      batches_.push_back(b);
+      const bool clipped = c.clip >= 0 && static_cast<std::size_t>(c.clip) < list.clips().size();
+      OpenBatch(clipped, clipped ? list.clips()[static_cast<std::size_t>(c.clip)] : Rect{}, kNone);
       clip = c.clip;
     }
     if (c.color.a <= 0) continue;
@@ -52,8 +72,7 @@ void UiBatcher::Build(const UiDrawList& list) {
     else
       Text(c);
   }
-  if (!batches_.empty())
-    batches_.back().count = static_cast<std::uint32_t>(vertices_.size()) - batches_.back().first;
+  CloseBatch();
 }
 
 void UiBatcher::Quad(const UiDrawList::Command& c) {
@@ -286,7 +305,7 @@ void UiBatcher::BuildBillboards(const BillboardList& list, const Vector3& right,
       }
     }
   }
-  if (!vertices_.empty()) batches_.push_back({0, static_cast<std::uint32_t>(vertices_.size()), false, {}});
+  CloseBatch();
 }
 
 }  // namespace engine

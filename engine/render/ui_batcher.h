@@ -1,6 +1,7 @@
 #pragma once
 // Turns the frame's draw lists into triangle vertices for the GPU: quads with fills, nine-slice
-// sprites, glyph runs and camera-facing billboards. Pure CPU work; one batch per clip rectangle.
+// sprites, glyph runs and camera-facing billboards. Pure CPU work; one batch per clip rectangle and
+// run of one texture kind, so each batch is drawn by a program that samples only what it needs.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,7 @@ class UiBatcher {
     std::uint32_t first = 0, count = 0;  // vertices
     bool clipped = false;
     Rect clip;
+    int texture = kNone;  // what every vertex of the batch samples
   };
 
   UiBatcher(const FontAtlas* fonts, const SpriteAtlas* sprites) : fonts_(fonts), sprites_(sprites) {}
@@ -51,6 +53,8 @@ class UiBatcher {
   void Rect2(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
              const math::Color& col, int tex, bool grey);
   void Tri(const Vertex& a, const Vertex& b, const Vertex& c);
+  void OpenBatch(bool clipped, const Rect& clip, int texture);
+  void CloseBatch();
 
   const FontAtlas* fonts_;
   const SpriteAtlas* sprites_;

@@ -158,6 +158,11 @@ TEST_F(PlayUnderXvfb, TheRendererDrawsWhatTheQualityLevelSets) {
         << text.str();
     EXPECT_EQ(text.str().find("the window has no depth buffer") == std::string::npos, c.windowDepth)
         << text.str();
+    // The overdraw is counted in a frame after the timed ones.
+    const std::string shaded = "mesh pixels shaded ";
+    const auto at = text.str().find(shaded);
+    ASSERT_NE(at, std::string::npos) << text.str();
+    EXPECT_GT(std::stof(text.str().substr(at + shaded.size())), 0.1f) << text.str();
   }
 }
 

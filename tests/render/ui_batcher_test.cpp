@@ -106,8 +106,41 @@ TEST(UiBatcher, SplitsBatchesAtClipChangesAndMarksGreyAndSprites) {
   EXPECT_EQ(v[6].grey, 1);
   EXPECT_EQ(v[12].grey, 0);
   EXPECT_EQ(v.back().texture, UiBatcher::kNone);  // unknown sprite: plain colour
+  // Each batch samples one kind of texture, which every one of its vertices carries.
+  for (const auto& batch : b.batches())
+    for (std::uint32_t i = batch.first; i < batch.first + batch.count; ++i)
+      EXPECT_EQ(v[i].texture, batch.texture) << "vertex " << i;
+  EXPECT_EQ(b.batches()[1].texture, UiBatcher::kSprite);
   // Nine-slice corners keep their pixel size: the first corner is 1x1.
   EXPECT_NEAR(Area({v[12], v[13], v[14], v[15], v[16], v[17]}), 1.0f, 1e-4);
+}
+
+TEST(UiBatcher, SplitsAClipsRunAtEachChangeOfTextureKindInDrawOrder) {
+  nlohmann::json index = {{"sprites", {{"dot", {{"x", 0}, {"y", 0}, {"w", 2}, {"h", 2}}}}}};
+  engine::SpriteAtlas atlas;
+  ASSERT_TRUE(atlas.LoadFrom(index, std::vector<std::uint8_t>(2 * 2 * 4, 255), 2, 2, "test"));
+  UiDrawList list;
+  list.SetClip({0, 0, 50, 50});
+  list.AddQuad({0, 0, 10, 10}, {1, 1, 1, 1});
+  list.AddQuad({0, 0, 10, 10}, {1, 1, 1, 1});
+  list.AddQuad({5, 5, 10, 10}, {1, 1, 1, 1}, "dot");
+  list.AddQuad({0, 0, 10, 10}, {1, 1, 1, 1});
+  UiBatcher b(nullptr, &atlas);
+  b.Build(list);
+  // Painter's order stays: plain, sprite, plain again, all under the clip.
+  ASSERT_EQ(b.batches().size(), 3u);
+  const int kinds[3] = {UiBatcher::kNone, UiBatcher::kSprite, UiBatcher::kNone};
+  const std::uint32_t counts[3] = {12, 6, 6};
+  std::uint32_t first = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(b.batches()[i].texture, kinds[i]);
+    EXPECT_EQ(b.batches()[i].first, first);
+    EXPECT_EQ(b.batches()[i].count, counts[i]);
+    EXPECT_TRUE(b.batches()[i].clipped);
+    EXPECT_EQ(b.batches()[i].clip.width, 50);
+    first += counts[i];
+  }
+  EXPECT_EQ(first, b.vertices().size());
 }
 
 // A 16x16 rounded sprite with 4-pixel borders, drawn as buttons and bars are.
