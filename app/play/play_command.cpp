@@ -7,7 +7,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -29,7 +28,6 @@
 #include "engine/platform/platform.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/quality_levels.h"
-#include "engine/render/raster_threads.h"
 #include "engine/render/renderer.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/prefs.h"
@@ -191,14 +189,6 @@ int Run(const PlayOptions& o) {
     return 1;
   }
 
-  {
-    // Before the window's context is made, which is when a software driver starts its threads.
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    if (auto n = engine::RasterThreads::Choose(cores, std::getenv(engine::RasterThreads::kVariable))) {
-      ::setenv(engine::RasterThreads::kVariable, std::to_string(*n).c_str(), 0);
-      engine::Log::Info("render: {} raster threads for a software GL driver ({} cores)", *n, cores);
-    }
-  }
   SdlWindow window;
   SdlWindow::Options wopt;
   wopt.width = o.benchFrames > 0 ? 1280 : o.width;
