@@ -73,7 +73,7 @@ void ShadowPass::Redraw(Renderer& renderer, const TexelRect& block, const DrawCa
     glScissor(p.map.x0, p.map.y0, p.map.width(), p.map.height());
     glClear(GL_DEPTH_BUFFER_BIT);
     // The scenery within the piece, drawn with the light view of its repeat of the map (the same
-    // depths as when the whole map was drawn); only its parts in the piece are sent.
+    // depths as when the whole map was drawn); only what of it falls in the piece is sent.
     const math::Matrix4x4 cull = cache_.PieceViewProjection(p);
     const Frustum pieceFrustum(cull);
     casters_.clear();
